@@ -141,8 +141,9 @@ void drop(const char* uuid) {
 
 // Runs on the "Intellisense" thread: fills the host from the catalogue of a PostgreSQL connection.
 // Nothing starts once `cancel` fired; a running collection ends at its next row when the
-// connection closes.
-void collect(GObject* host, Connection* connection, const char* database, GCancellable* cancel) {
+// connection closes. `own`: the connection was opened for this collection alone, which reads on it
+// and opens none besides.
+void collect(GObject* host, Connection* connection, const char* database, GCancellable* cancel, bool own = false) {
     if (!host || g_cancellable_is_cancelled(cancel)) return;
     Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     if (g_strcmp0(server ? corvane_providers_contracts_server_get_provider(server) : nullptr, "PostgreSQL") != 0) return;
@@ -152,6 +153,7 @@ void collect(GObject* host, Connection* connection, const char* database, GCance
         GEE_ABSTRACT_MAP(corvane_interface_intelli_sense_intelli_setting_get_settings(setting.get())), "POSTGRESQL")));
     if (g_cancellable_is_cancelled(cancel)) return;
     auto collector = corvane::adopt(corvane_interface_intelli_sense_postgres_collector_new(vendor.get()));
+    corvane_interface_intelli_sense_postgres_collector_set_reads_given(collector.get(), own);
     corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector.get()),
                                                        CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(host), connection, database);
 }
@@ -193,7 +195,7 @@ void collect_on_own_connection(ThreadData* d) {
         corvane_debug("completion metadata: %s could not be opened: %s", d->database.c_str(), error ? error->message : "");
         return;
     }
-    metadata::collect(d->host.get(), connection.get(), d->database.c_str(), d->cancel.get());
+    metadata::collect(d->host.get(), connection.get(), d->database.c_str(), d->cancel.get(), true);
     Ref<Connection> mine;
     {
         std::lock_guard guard(d->own->lock);

@@ -101,6 +101,7 @@ struct _CorvaneInterfaceIntelliSensePostgresCollector {
 
 struct CorvaneInterfaceIntelliSensePostgresCollectorPrivate {
     Ref<Connection> own;                                          // the catalogue connection of a running collect()
+    bool reads_given = false;  // the given connection is the collection's own: no other is opened
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);  // the given connection closed
 };
 
@@ -128,6 +129,13 @@ bool alive(PostgresCollector* self, Connection* given, const char* step) {
     return false;
 }
 
+// A catalogue statement failed. One that a close of its connection ended (the collection stopped:
+// an ordinary event) is only noted in the debug log.
+void report_failure(Connection* db, const char* failure, const char* message) {
+    if (is_open(db)) corvane_warning("%s: %s", failure, message);
+    else corvane_debug("completion metadata: %s: %s", failure, message);
+}
+
 // Runs one catalogue statement with its parameters (the database name) and gives its rows.
 Ref<TableModel> query(Connection* db, const char* sql, const char* database, const char* failure) {
     GPtrArray* params = g_ptr_array_new();
@@ -139,7 +147,7 @@ Ref<TableModel> query(Connection* db, const char* sql, const char* database, con
     g_ptr_array_unref(params);
     Ref<TableModel> model;
     if (!results) {
-        corvane_warning("%s: %s", failure, error ? error->message : "");
+        report_failure(db, failure, error ? error->message : "");
         return model;
     }
     for (gint i = 0; i < count; ++i) {
@@ -289,7 +297,7 @@ void each_row(Batch& batch, Connection* db, const char* sql, const char* failure
     Ref<CorvaneProvidersContractsIDataReader> reader =
         corvane::adopt(corvane_brennic_contracts_database_iconnection_execute_reader(db, sql, error.out()));
     if (!reader) {
-        corvane_warning("%s: %s", failure, error ? error->message : "");
+        report_failure(db, failure, error ? error->message : "");
         return;
     }
     // A PostgreSQL reader's texts are used where libpq keeps them; others are copied.
@@ -310,7 +318,7 @@ void each_row(Batch& batch, Connection* db, const char* sql, const char* failure
         }
         if (!row(cells)) break;
     }
-    if (error) corvane_warning("%s: %s", failure, error->message);
+    if (error) report_failure(db, failure, error->message);
     batch.flush();
     corvane_providers_contracts_idata_reader_close(reader.get(), nullptr);
 }
@@ -350,17 +358,21 @@ static void real_collect(CollectorBase* base, DataHost* host, Connection* connec
     p->stop = std::make_shared<std::atomic<bool>>(false);
     gulong watch = corvane::on(connection, "closed", [stop = p->stop](Connection*) { stop->store(true); });
 
-    // A connection of our own to the same profile, with the user's network settings.
-    Ref<Connection> own = corvane::adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
-    Ref<CorvaneBrennicContractsSettingUserSetting> settings = corvane::adopt(corvane_brennic_helpers_service_helper_setting());
-    GObject* network = settings ? G_OBJECT(corvane_brennic_contracts_setting_user_setting_get_network(settings.get())) : nullptr;
-    corvane::Error error;
-    if (corvane_brennic_contracts_database_iconnection_open(own.get(), corvane_brennic_contracts_database_iconnection_get_server(connection),
-                                                            network, error.out()) && is_open(own.get())) {
-        p->own = own;
+    if (p->reads_given) {
+        // Opened for this collection alone, by the caller, who closes it.
+        p->own = corvane::retain(connection);
     } else {
-        corvane_warning("Collect schema data failed: %s", error ? error->message : "the connection did not open");
-        own.reset();
+        // A connection of our own to the same profile, with the user's network settings.
+        Ref<Connection> own = corvane::adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+        Ref<CorvaneBrennicContractsSettingUserSetting> settings = corvane::adopt(corvane_brennic_helpers_service_helper_setting());
+        GObject* network = settings ? G_OBJECT(corvane_brennic_contracts_setting_user_setting_get_network(settings.get())) : nullptr;
+        corvane::Error error;
+        if (corvane_brennic_contracts_database_iconnection_open(own.get(), corvane_brennic_contracts_database_iconnection_get_server(connection),
+                                                                network, error.out()) && is_open(own.get())) {
+            p->own = own;
+        } else {
+            corvane_warning("Collect schema data failed: %s", error ? error->message : "the connection did not open");
+        }
     }
     // Key words need no server; the catalogue steps run only over our own connection.
     if (p->own) {
@@ -370,10 +382,8 @@ static void real_collect(CollectorBase* base, DataHost* host, Connection* connec
         corvane_interface_intelli_sense_collector_base_collect_keywords(base, host, connection, database);
     }
     g_signal_handler_disconnect(connection, watch);
-    if (p->own) {
-        corvane_brennic_contracts_database_iconnection_close(p->own.get());
-        p->own.reset();
-    }
+    if (p->own && !p->reads_given) corvane_brennic_contracts_database_iconnection_close(p->own.get());
+    p->own.reset();
 }
 
 static void real_collect_functions(CollectorBase* base, DataHost* host, Connection* connection, const gchar* database) {
@@ -461,4 +471,9 @@ static void corvane_interface_intelli_sense_postgres_collector_init(PostgresColl
 PostgresCollector* corvane_interface_intelli_sense_postgres_collector_new(CorvaneInterfaceIntelliSenseVendorSetting* vendor) {
     return CORVANE_INTERFACE_INTELLI_SENSE_POSTGRES_COLLECTOR(
         corvane_interface_intelli_sense_collector_base_construct(CORVANE_INTERFACE_INTELLI_SENSE_TYPE_POSTGRES_COLLECTOR, vendor));
+}
+
+void corvane_interface_intelli_sense_postgres_collector_set_reads_given(PostgresCollector* self, gboolean reads_given) {
+    g_return_if_fail(CORVANE_INTERFACE_INTELLI_SENSE_IS_POSTGRES_COLLECTOR(self));
+    priv(self)->reads_given = reads_given;
 }

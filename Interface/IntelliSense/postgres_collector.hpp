@@ -17,5 +17,10 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceIntelliSensePostgresCollector, corvane_inte
 // the server as a parameter.
 CorvaneInterfaceIntelliSensePostgresCollector* corvane_interface_intelli_sense_postgres_collector_new(
     CorvaneInterfaceIntelliSenseVendorSetting* vendor);
+// With `reads_given`, the connection given to collect() is one opened for the collection alone
+// (on the database to collect): the catalogue is read on it, no other connection is opened, and the
+// caller closes it (which stops a running collection at its next row).
+void corvane_interface_intelli_sense_postgres_collector_set_reads_given(CorvaneInterfaceIntelliSensePostgresCollector* self,
+                                                                        gboolean reads_given);
 
 G_END_DECLS

@@ -9,6 +9,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Helpers/statement_list.hpp"
 #include "Brennic/Transform/object_changes.hpp"
+#include "Common/main_loop.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Actions/actions_base.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
@@ -334,17 +335,16 @@ void edited(CorvaneInterfaceObjectsWorksheet* sheet) {
     if (!as_read || as_read->pending) return;
     // One look once the edits of a burst are in (a load fills every widget, each an edit).
     as_read->pending = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) -> gboolean {
-        auto* sheet = CORVANE_INTERFACE_OBJECTS_WORKSHEET(data);
+    corvane::idle_once([held = retain(sheet)] {
+        auto* sheet = held.get();
         auto* as_read = static_cast<AsRead*>(g_object_get_data(G_OBJECT(sheet), kAsReadKey));
-        if (!as_read) return G_SOURCE_REMOVE;
+        if (!as_read) return;
         as_read->pending = false;
         if (panel_widget_get_modified(PANEL_WIDGET(sheet)) && holds_as_read(sheet, as_read)) {
             panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
             g_signal_emit_by_name(sheet, "changed");
         }
-        return G_SOURCE_REMOVE;
-    }, g_object_ref(sheet), g_object_unref);
+    });
 }
 
 void measure_edits(CorvaneInterfaceObjectsWorksheet* sheet, GtkNotebook* book, std::function<bool()> as_read) {

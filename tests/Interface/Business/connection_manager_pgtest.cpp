@@ -329,6 +329,39 @@ TEST(ConnectionManager, TheMetadataOfADatabaseIsSharedByItsHoldersAndGoesWithThe
     corvane_brennic_contracts_database_iconnection_close(plain.get());
 }
 
+// A collection of a database's metadata takes one session of that database, no more: a user whose
+// role allows the workspace's session and one other still gets the database's names.
+TEST(ConnectionManager, TheMetadataOfADatabaseIsCollectedOnASingleSession) {
+    g_mkdir_with_parents(path_join(shell_home(), "Corvane").c_str(), 0700);
+    ScratchDb a("cm"), b("cm");
+    const std::string role = "limited_" + b.name();
+    b.exec("CREATE TABLE b_items (id integer)");
+    b.exec("CREATE ROLE \"" + role + "\" LOGIN CONNECTION LIMIT 2");
+    b.exec("GRANT SELECT ON b_items TO \"" + role + "\"");
+    struct DropRole {
+        ScratchDb& db;
+        std::string role;
+        ~DropRole() { db.exec("DROP OWNED BY \"" + role + "\"; DROP ROLE \"" + role + "\""); }
+    } drop_role{b, role};
+    business::set_collect_delay(0);
+    auto server = profile("PostgreSQL", a.name());
+    corvane_providers_contracts_server_set_username(server.get(), role.c_str());
+    auto conn = open_async(server.get(), true);
+    ASSERT_TRUE(conn);
+    const std::string uuid = uuid_of(conn.get());
+    // The workspace's own collection is over (its session gone) before the database's begins.
+    ASSERT_TRUE(spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000));
+    ASSERT_TRUE(spin_until([] { return collector_threads() == 0; }, 5000));
+    const std::string key = hold(conn.get(), b.name());
+    ASSERT_NE(key, "");
+    auto host = host_of(key);
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(spin_until([&] { return holds(tables_in(host.get()), "b_items"); }, 20000));
+    release(key);
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
+    EXPECT_TRUE(spin_until([&] { return sessions_on(b) == "0"; }, 10000)) << sessions_on(b);
+}
+
 // The last holder lets go while the collection runs: its thread is waited for, and its connection
 // is gone from the server.
 TEST(ConnectionManager, LettingGoOfADatabasesMetadataStopsItsRunningCollection) {
