@@ -256,24 +256,30 @@ TEST(PostgresCollector, StopsOnceTheConnectionCloses) {
     // filed thousands at a time, so many thousands of them).
     db.exec("DO $$ BEGIN FOR i IN 1..1500 LOOP EXECUTE format('CREATE TABLE t%s (%s)', i, "
             "(SELECT string_agg('c' || k || ' int', ', ') FROM generate_series(1, 30) k)); END LOOP; END $$");
-    auto conn = open_on(db.name());
-    auto host = adopt(corvane_interface_intelli_sense_data_host_new(db.name().c_str()));
-    auto collector = adopt(corvane_interface_intelli_sense_postgres_collector_new(nullptr));
-    std::thread worker([&] {
-        corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector.get()),
-                                                           host.get(), conn.get(), db.name().c_str());
-    });
-    auto columns = [&] {
-        auto list = member_list();
-        return corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), list.get(), "public", "", G_MAXINT);
-    };
-    // Wait until the columns arrive (the tables come first), then close.
-    while (columns() <= 1500 && columns() < 1500 * 31) g_usleep(200);
-    corvane_brennic_contracts_database_iconnection_close(conn.get());
-    const int at_close = columns();
-    worker.join();
-    EXPECT_LE(columns() - at_close, 1) << "at most the record in flight when the connection closed";
-    EXPECT_LT(columns(), 1500 * 31);
+    // The close must land while the columns come in: a collection that was quicker than the close
+    // shows nothing, and is run again.
+    for (int attempt = 0;; attempt++) {
+        auto conn = open_on(db.name());
+        auto host = adopt(corvane_interface_intelli_sense_data_host_new(db.name().c_str()));
+        auto collector = adopt(corvane_interface_intelli_sense_postgres_collector_new(nullptr));
+        std::thread worker([&] {
+            corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector.get()),
+                                                               host.get(), conn.get(), db.name().c_str());
+        });
+        auto columns = [&] {
+            auto list = member_list();
+            return corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), list.get(), "public", "", G_MAXINT);
+        };
+        // Wait until the columns arrive (the tables come first), then close.
+        while (columns() <= 1500 && columns() < 1500 * 31) g_usleep(200);
+        corvane_brennic_contracts_database_iconnection_close(conn.get());
+        const int at_close = columns();
+        worker.join();
+        if (at_close >= 1500 * 31 && attempt < 9) continue;
+        EXPECT_LE(columns() - at_close, 1) << "at most the record in flight when the connection closed";
+        EXPECT_LT(columns(), 1500 * 31);
+        break;
+    }
 }
 
 TEST(CollectorBase, KeywordsAndVendorFunctions) {
