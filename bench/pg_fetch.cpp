@@ -2,8 +2,9 @@
 // Goals: the provider within 1.3x the walk's time, its peak memory at most 0.6x a PQexec result's.
 //
 // Each measurement runs in a child process of its own, so its peak memory is its own; the figure
-// printed is that peak less the peak of a child that only connects. Times are the best of three runs. Needs PGHOST/PGPORT/PGUSER
-// (scripts/bench sets them for its disposable server).
+// printed is that peak less the peak of a child that only connects. Times are the best of five runs,
+// the modes taking turns. Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable
+// server).
 #include "Providers/Contracts/server.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
@@ -155,13 +156,22 @@ Figures measure(const char* self, const char* mode, int query) {
     return {atof(buf), usage.ru_maxrss};
 }
 
-// The fastest of a few runs, since other work on the machine only ever adds time.
-Figures best_of(const char* self, const char* mode, int query, int runs = 3) {
-    Figures best = measure(self, mode, query);
-    for (int i = 1; i < runs; ++i) {
-        Figures f = measure(self, mode, query);
-        if (f.seconds < best.seconds) best.seconds = f.seconds;
-        if (f.peak_kb > best.peak_kb) best.peak_kb = f.peak_kb;
+// The fastest of a few runs of each, since other work on the machine only ever adds time. The
+// runs alternate, so that a change in the machine's load during the benchmark (or where the system
+// happens to place the client and the server) weighs on each mode alike.
+struct Best {
+    Figures raw, provider, pqexec;
+};
+void keep_best(Figures& best, const Figures& f, bool first) {
+    if (first || f.seconds < best.seconds) best.seconds = f.seconds;
+    if (first || f.peak_kb > best.peak_kb) best.peak_kb = f.peak_kb;
+}
+Best best_of(const char* self, int query, int runs = 5) {
+    Best best{};
+    for (int i = 0; i < runs; ++i) {
+        keep_best(best.raw, measure(self, "raw", query), i == 0);
+        keep_best(best.provider, measure(self, "provider", query), i == 0);
+        keep_best(best.pqexec, measure(self, "pqexec", query), i == 0);
     }
     return best;
 }
@@ -194,9 +204,8 @@ int main(int argc, char** argv) {
     for (int q = 0; q < kQueryCount; ++q) {
         // Warm the server's caches once.
         measure(argv[0], "raw", q);
-        Figures raw = best_of(argv[0], "raw", q);
-        Figures prov = best_of(argv[0], "provider", q);
-        Figures exec = best_of(argv[0], "pqexec", q);
+        const Best best = best_of(argv[0], q);
+        const Figures &raw = best.raw, &prov = best.provider, &exec = best.pqexec;
         printf("\n%s\n", kQueries[q]);
         printf("  (a) libpq single-row walk   %7.3f s   peak %7.1f MB\n", raw.seconds, (raw.peak_kb - base) / 1024.0);
         printf("  (b) provider -> TableModel  %7.3f s   peak %7.1f MB\n", prov.seconds, (prov.peak_kb - base) / 1024.0);
