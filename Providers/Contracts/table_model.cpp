@@ -276,11 +276,18 @@ void table_model_set_materializer(CorvaneProvidersContractsTableModel* model, gu
     row_list::set_materializer(priv(model)->rows, column, fn, user_data, destroy);
 }
 
+// Whether no cell has a negative length (one test for the row rather than one per cell).
+static bool lengths_valid(const CellSpan* cells, guint n) {
+    int any = 0;
+    for (guint c = 0; c < n; ++c) any |= cells[c].len;
+    return any >= 0;
+}
+
 void table_model_append_raw(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n) {
     g_return_if_fail(model != NULL);
     g_return_if_fail(cells != NULL || n == 0);
     g_return_if_fail(n == guint(n_columns(model)));
-    for (guint c = 0; c < n; ++c) g_return_if_fail(cells[c].len >= 0);
+    g_return_if_fail(lengths_valid(cells, n));
     auto* p = priv(model);
     gint position = n_rows(model);
     if (!row_list::append_raw(p->rows, cells, n)) {

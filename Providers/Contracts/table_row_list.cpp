@@ -420,67 +420,105 @@ static void forget_all_raw(CorvaneProvidersContractsTableRowList* self) {
         if (is_raw_item(list->_items[i])) forget_raw(self, i);
 }
 
+// Copies a cell's text. Most cells are short: those are copied here in at most two moves, which may
+// overlap, rather than through a call; no byte past the text is read.
+static inline void copy_text(char* to, const char* from, size_t len) {
+    auto move = [to, from](auto word, size_t at) {
+        std::memcpy(&word, from + at, sizeof word);
+        std::memcpy(to + at, &word, sizeof word);
+    };
+    struct Block16 {
+        guint64 a, b;
+    };
+    if (len > 32) {
+        std::memcpy(to, from, len);
+    } else if (len >= 16) {
+        move(Block16{}, 0);
+        move(Block16{}, len - 16);
+    } else if (len >= 8) {
+        move(guint64{}, 0);
+        move(guint64{}, len - 8);
+    } else if (len >= 4) {
+        move(guint32{}, 0);
+        move(guint32{}, len - 4);
+    } else if (len) {
+        to[0] = from[0];
+        to[len / 2] = from[len / 2];
+        to[len - 1] = from[len - 1];
+    }
+}
+
 // Writes a row of `n` cells into `stored` (room for the head, the ends of `Size` bytes each and the
 // cells as store_row measured them): the ends' width is fixed per row, so each width has its own
 // loop. The cells marked in `shared` refer to the row in `last`; the others are copied, and `last`
 // takes those long enough to share.
 template <unsigned Size>
-static void fill_row(unsigned char* stored, const CellSpan* cells, guint n, guint64 shared, LastTexts& last) {
+static void fill_row(unsigned char* stored, const CellSpan* cells, guint n, guint64 shared, LastText* last) {
     constexpr Width w = Width::of_size(Size);
     const guint16 head = guint16(n | w.head_bits);
     std::memcpy(stored, &head, sizeof head);
     unsigned char* end_out = stored + sizeof(guint16);
-    char* out = reinterpret_cast<char*>(end_out + size_t(n) * Size);
-    guint32 offset = 0;
+    char* const bytes = reinterpret_cast<char*>(end_out + size_t(n) * Size);
+    char* out = bytes;
     for (guint c = 0; c < n; ++c, end_out += Size) {
-        const CellSpan& cell = cells[c];
+        const CellSpan cell = cells[c];
+        guint32 mark = 0;
         if (!cell.data) {
-            put_end(end_out, w, offset | w.null_bit);
+            mark = w.null_bit;
         } else if (c < 64 && (shared >> c & 1u)) {
-            std::memcpy(out + offset, &last[c].row, kShared);
-            offset += kShared;
-            put_end(end_out, w, offset | w.null_bit);
+            std::memcpy(out, &last[c].row, kShared);
+            out += kShared;
+            mark = w.null_bit;
         } else {
-            char* text = out + offset;
-            if (cell.len) std::memcpy(text, cell.data, size_t(cell.len));
-            offset += guint32(cell.len);
-            put_end(end_out, w, offset);
-            if (cell.len >= kMinShared) last[c] = {stored, text, cell.len};
+            copy_text(out, cell.data, size_t(cell.len));
+            if (cell.len >= kMinShared) last[c] = {stored, out, cell.len};
+            out += cell.len;
         }
-        out[offset++] = '\0';
+        put_end(end_out, w, guint32(out - bytes) | mark);
+        *out++ = '\0';
     }
 }
 
-// Whether two texts of `len` bytes (at least 8) are the same. Most texts that differ from the one
-// above them differ in their first bytes, which are compared here without a call.
+// Whether two texts of `len` bytes (at least 9) are the same. Most texts that differ from the one
+// above them differ in their first bytes, and most that repeat are short (a moment, a status): both
+// are compared here eight bytes at a time without a call, never reading past either text.
 static inline bool same_text(const char* a, const char* b, size_t len) {
-    guint64 x, y;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
-    return x == y && std::memcmp(a + sizeof x, b + sizeof y, len - sizeof x) == 0;
+    auto same8 = [a, b](size_t at) {
+        guint64 x, y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        return x == y;
+    };
+    if (!same8(0)) return false;
+    if (len <= 16) return same8(len - 8);
+    if (len <= 32) return same8(8) && same8(len - 16) && same8(len - 8);
+    return std::memcmp(a + 8, b + 8, len - 8) == 0;
 }
 
 // Stores one row of `n` cells in `arena`; null when it cannot be stored raw (2 GiB or 16,384 cells).
 // A cell whose text equals that column's text in `last[column]` refers to it instead of copying it;
 // `last` is then updated with the columns this row holds in full.
-static Stored store_row(Arena& arena, const CellSpan* cells, guint n, LastTexts& last) {
+static Stored store_row(Arena& arena, const CellSpan* cells, guint n, LastTexts& lasts) {
     if (n > kMaxCells) return nullptr;
-    if (last.size() != n) last.assign(n, LastText{});
+    if (lasts.size() != n) lasts.assign(n, LastText{});
+    LastText* last = lasts.data();
     // One bit per shared cell; rows of many columns are rare and go without sharing past 64.
     guint64 shared = 0;
     // Each cell ends in a zero byte.
     size_t bytes = n;
-    for (guint c = 0; c < n; ++c) {
-        const CellSpan& cell = cells[c];
+    const guint sharing = std::min(n, 64u);
+    for (guint c = 0; c < sharing; ++c) {
+        const CellSpan cell = cells[c];
         if (!cell.data) continue;
-        const LastText& before = last[c];
-        if (cell.len >= kMinShared && before.len == cell.len && c < 64 && same_text(before.data, cell.data, size_t(cell.len))) {
+        if (cell.len >= kMinShared && last[c].len == cell.len && same_text(last[c].data, cell.data, size_t(cell.len))) {
             shared |= guint64(1) << c;
             bytes += kShared;
         } else {
             bytes += size_t(cell.len);
         }
     }
+    for (guint c = sharing; c < n; ++c)
+        if (cells[c].data) bytes += size_t(cells[c].len);
     if (bytes > kMaxBytes) return nullptr;
     const Width w = Width::for_bytes(bytes);
     auto* stored = reinterpret_cast<unsigned char*>(arena.alloc(sizeof(guint16) + size_t(n) * w.size + bytes));
@@ -598,7 +636,11 @@ static void corvane_providers_contracts_table_row_list_init(CorvaneProvidersCont
 namespace corvane::dravon::row_list {
 
 static CorvaneProvidersContractsTableRowList* cast(GeeArrayList* list) {
-    g_return_val_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(list, CORVANE_PROVIDERS_CONTRACTS_TYPE_TABLE_ROW_LIST), nullptr);
+    // A row list's class is its own (nothing derives from it): compared first, without a call.
+    static const GType type = CORVANE_PROVIDERS_CONTRACTS_TYPE_TABLE_ROW_LIST;
+    const auto* instance = reinterpret_cast<GTypeInstance*>(list);
+    if (G_LIKELY(instance && instance->g_class && instance->g_class->g_type == type)) return SELF(list);
+    g_return_val_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(list, type), nullptr);
     return SELF(list);
 }
 

@@ -118,8 +118,7 @@ inline CellSpan own_cell_sized(Stored row, guint n, guint column, bool* marked) 
     return {bytes + begin, int((end & w.mask()) - begin)};
 }
 
-inline CellSpan own_cell(Stored row, guint column, bool* marked) {
-    const guint16 head = head_of(row);
+inline CellSpan own_cell(Stored row, guint16 head, guint column, bool* marked) {
     const guint n = head & kMaxCells;
     switch (head & 0xc000u) {
     case 0: return own_cell_sized<1>(row, n, column, marked);
@@ -128,16 +127,18 @@ inline CellSpan own_cell(Stored row, guint column, bool* marked) {
     }
 }
 
-inline CellSpan cell_of(Stored row, guint column) {
+// The cell at `column` of `row`, whose head is `head`.
+inline CellSpan cell_of(Stored row, guint16 head, guint column) {
     bool marked = false;
-    CellSpan own = own_cell(row, column, &marked);
+    CellSpan own = own_cell(row, head, column, &marked);
     if (!marked) return own;
     if (own.len == 0) return {nullptr, 0};
     // Shared: the row named holds this column's text in full.
     Stored source;
     std::memcpy(&source, own.data, sizeof source);
-    return own_cell(source, column, &marked);
+    return own_cell(source, head_of(source), column, &marked);
 }
+inline CellSpan cell_of(Stored row, guint column) { return cell_of(row, head_of(row), column); }
 
 // A raw row sits in the list's own item slot, marked by its lowest bit (objects are never at odd
 // addresses), so a raw row costs one pointer in the list and nothing else.
@@ -160,8 +161,9 @@ inline bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out) {
     gpointer item = list->_items[row];
     if (!stored::is_raw_item(item)) return false;
     stored::Stored at = stored::stored_of(item);
-    if (column >= stored::cells_of(at)) return false;
-    *out = stored::cell_of(at, column);
+    const guint16 head = stored::head_of(at);
+    if (column >= (head & stored::kMaxCells)) return false;
+    *out = stored::cell_of(at, head, column);
     return true;
 }
 

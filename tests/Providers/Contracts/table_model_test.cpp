@@ -757,6 +757,30 @@ TEST(TableModelBulk, RepeatedTextsReadBackAsAppended) {
     g_rand_free(rand);
 }
 
+// A text that differs from the one above it in a single byte, wherever that byte is, is stored as
+// itself and not as a repeat of the text above; the text above and a true repeat read back too.
+TEST(TableModelBulk, TextsDifferingInOneByteAreNotTakenForRepeats) {
+    CorvaneProvidersContractsDataType kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING};
+    auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 1));
+    std::vector<std::string> expected;
+    for (size_t len = 9; len <= 70; ++len) {
+        std::string base(len, 'a');
+        for (size_t i = 0; i < len; ++i) base[i] = char('a' + (len + i * 5) % 26);
+        for (size_t at = 0; at < len; ++at) {
+            std::string changed = base;
+            changed[at] = char(changed[at] == 'z' ? 'y' : changed[at] + 1);
+            for (const std::string* text : {&base, &changed, &changed, &base}) {
+                CellSpan cell{text->data(), int(text->size())};
+                table_model_append_raw(table.get(), &cell, 1);
+                expected.push_back(*text);
+            }
+        }
+    }
+    table_model_bulk_commit(table.get());
+    ASSERT_EQ(n_items(table.get()), expected.size());
+    for (guint r = 0; r < expected.size(); ++r) ASSERT_EQ(cell_text(table.get(), r, 0), expected[r]) << r;
+}
+
 // A snapshot taken a part at a time: each row as it was when its part was taken (a row made into
 // objects after its part stays raw in the snapshot, one made before reads as made), rows past the
 // parts taken are not there, and a whole pass gives what table_model_snapshot_raw gives.
