@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -56,30 +55,23 @@ inline void put_end(unsigned char* at, Width w, guint32 end) {
 
 // Makes the pages of [at, at + len) of `chunk` ready for writing on a thread of its own, without
 // changing what they hold (the chunk's owner may be writing next to them meanwhile); the chunk is
-// kept until then, and `done` (when given) takes the time it was finished. Where the system cannot do
-// this, the pages are made when first written to.
-using DoneAt = std::shared_ptr<std::atomic<gint64>>;
+// kept until then. Where the system cannot do this, the pages are made when first written to.
 struct Populate {
     std::shared_ptr<void> chunk;
     void* at;
     size_t len;
-    DoneAt done;
 };
 void populate(gpointer data, gpointer) {
     std::unique_ptr<Populate> job(static_cast<Populate*>(data));
 #ifdef MADV_POPULATE_WRITE
-    // Widened to whole pages: slots made ready ahead need not start on one.
-    const auto start = reinterpret_cast<uintptr_t>(job->at) & ~uintptr_t(4095);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(job->at) + job->len + 4095) & ~uintptr_t(4095);
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    madvise(job->at, job->len, MADV_POPULATE_WRITE);
 #endif
-    if (job->done) job->done->store(g_get_monotonic_time(), std::memory_order_release);
 }
 void populate_later([[maybe_unused]] const std::shared_ptr<void>& chunk, [[maybe_unused]] void* at,
-                    [[maybe_unused]] size_t len, [[maybe_unused]] const DoneAt& done = nullptr) {
+                    [[maybe_unused]] size_t len) {
 #ifdef MADV_POPULATE_WRITE
     static GThreadPool* pool = g_thread_pool_new(populate, nullptr, 1, FALSE, nullptr);
-    g_thread_pool_push(pool, new Populate{chunk, at, len, done}, nullptr);
+    g_thread_pool_push(pool, new Populate{chunk, at, len}, nullptr);
 #endif
 }
 
@@ -117,8 +109,6 @@ public:
         left_ = 0;
         next_ = 4096;
         ahead_at_ = UINTPTR_MAX;
-        asked_at_ = 0;
-        lead_ = kLead;
     }
     // Takes over the chunks of `other` (whose bytes stay where they are); `other` is left empty.
     void absorb(Arena& other) {
@@ -163,7 +153,7 @@ private:
                 auto* start = static_cast<char*>(chunk_.get());
                 size = length;
                 chunk_end_ = reinterpret_cast<uintptr_t>(start) + length;
-                ahead_at_ = reinterpret_cast<uintptr_t>(start) + lead_;
+                ahead_at_ = reinterpret_cast<uintptr_t>(start) + kLead;
                 return start;
             }
         }
@@ -177,21 +167,20 @@ private:
         return block;
     }
 
-    // The writing has reached ahead_at_, some way into a page (see pace): the page after it is
-    // made ready (the kernel clears it) on another thread meanwhile, so that filling a large result
-    // does not wait for the kernel on each new page. Past the last page of a chunk, that is the
-    // first page of the next chunk, mapped now. Only one page is made ahead of the writing, so a
-    // result takes at most one page it does not use.
+    // The writing has reached ahead_at_, three quarters into a page: the page after it is made
+    // ready (the kernel clears it) on another thread meanwhile, so that filling a large result does
+    // not wait for the kernel on each new page. Past the last page of a chunk, that is the first
+    // page of the next chunk, mapped now. Only one page is made ahead of the writing, so a result
+    // takes at most one page it does not use.
     void populate_ahead() {
-        pace();
         const uintptr_t page = (ahead_at_ & ~uintptr_t(kHuge - 1)) + kHuge;
         ahead_at_ = UINTPTR_MAX;
         if (page >= chunk_end_) {
             prepare_spare();
             return;
         }
-        populate_later(chunk_, reinterpret_cast<void*>(page), kHuge, done_);
-        ahead_at_ = page + lead_;
+        populate_later(chunk_, reinterpret_cast<void*>(page), kHuge);
+        ahead_at_ = page + kLead;
     }
     // Maps the chunk the writing goes on to next (of next_ bytes) and makes its first page ready.
     void prepare_spare() {
@@ -200,26 +189,7 @@ private:
         spare_ = map_chunk(length);
         if (!spare_) return;
         spare_length_ = length;
-        populate_later(spare_, spare_.get(), kHuge, done_);
-    }
-    // Sets how far into its page the writing goes before the next page is asked for, from how long
-    // the kernel took to make the page asked for last, against how long the writing took since:
-    // the next page must be ready before the writing gets there, with half that time again to
-    // spare. Where pages come quickly that is late in the page (kLead), so that a result ending in
-    // a page seldom takes the next one too; where the kernel is slow to clear them (a busy virtual
-    // machine), earlier, down to the start of the page.
-    void pace() {
-        const gint64 now = g_get_monotonic_time();
-        if (asked_at_ > 0) {
-            const gint64 writing = now - asked_at_;
-            const gint64 done = done_->load(std::memory_order_acquire);
-            // Not done yet: it takes at least as long as the writing did.
-            const gint64 took = done >= asked_at_ ? done - asked_at_ : writing;
-            size_t lead = kLead;
-            while (lead > 0 && gint64(kHuge - lead) * writing < 3 * took * gint64(kHuge) / 2) lead -= kHuge / 4;
-            lead_ = lead;
-        }
-        asked_at_ = now;
+        populate_later(spare_, spare_.get(), kHuge);
     }
     void release() {
         chunks_.clear();
@@ -227,7 +197,9 @@ private:
         spare_.reset();
     }
 
-    // How far into a page the writing goes, at most, before the page after it is asked for.
+    // How far into a page the writing goes before the page after it is asked for: late enough
+    // that a result ending in a page seldom takes the next one too, early enough that the next
+    // page is mostly ready when the writing gets there.
     static constexpr size_t kLead = kHuge / 4 * 3;
     static constexpr size_t kSmallMax = size_t(4) << 20;
 
@@ -244,11 +216,6 @@ private:
     // The chunk mapped ahead of the writing (see prepare_spare), and its size.
     std::shared_ptr<void> spare_;
     size_t spare_length_ = 0;
-    // The pacing of the pages asked for ahead (see pace): when the last was asked for, when the
-    // background thread finished it, and how far into its page the writing now asks for the next.
-    gint64 asked_at_ = 0;
-    DoneAt done_ = std::make_shared<std::atomic<gint64>>(0);
-    size_t lead_ = kLead;
 };
 
 struct MaterializerSlot {
@@ -299,70 +266,17 @@ gpointer* new_slots(const gpointer* old, size_t used, size_t capacity) {
     return slots;
 }
 
-// A large list's slots: room for at least this many, from calloc, whose blocks of this size are
-// fresh memory (never cleared by hand) that costs nothing until written to. The list then seldom
-// grows again, and its slots take memory only as rows come.
-constexpr size_t kLargeSlots = (size_t(32) << 20) / sizeof(gpointer);
-constexpr size_t kSlotsPerPage = corvane::kHugePage / sizeof(gpointer);
-
-gpointer* large_slots(size_t capacity) {
-    const size_t bytes = capacity * sizeof(gpointer);
-    auto* slots = static_cast<gpointer*>(g_try_malloc0(bytes));
-#ifdef MADV_HUGEPAGE
-    if (slots) {
-        const auto start = reinterpret_cast<uintptr_t>(slots);
-        const uintptr_t first = (start + corvane::kHugePage - 1) & ~uintptr_t(corvane::kHugePage - 1);
-        const uintptr_t last = (start + bytes) & ~uintptr_t(corvane::kHugePage - 1);
-        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
-    return slots;
-}
-
-// Where a large list's writing, once there, has the next 2 MB of its slots made ready on the
-// background thread (see look_ahead).
-struct SlotsAhead {
-    size_t at = 0;
-};
-
-// Makes the page of slots after the one being written ready, once the writing is seven eighths
-// through it: a page of slots holds 262,144 rows, so even then the kernel has ample time. Only the
-// large slots are looked after (smaller ones are written as Gee grows them). Nothing is kept for the
-// job: making pages ready changes no byte, so it is harmless where the slots have moved meanwhile.
-void look_ahead(GeeArrayList* list, SlotsAhead& ahead) {
-    const size_t size = size_t(list->_size), capacity = size_t(list->_items_length1);
-    ahead.at = SIZE_MAX;
-    if (capacity < kLargeSlots) return;
-    const size_t page = size / kSlotsPerPage * kSlotsPerPage;
-    const size_t mark = page + kSlotsPerPage / 8 * 7;
-    if (size < mark) {
-        ahead.at = mark;
-        return;
-    }
-    const size_t next = page + kSlotsPerPage;
-    if (next < capacity) populate_later(nullptr, list->_items + next, std::min(kSlotsPerPage, capacity - next) * sizeof(gpointer));
-    ahead.at = next + kSlotsPerPage / 8 * 7;
-}
-
-// Makes room for `more` items as Gee would (twice the room when full); from 2 MB of slots on, as
-// large slots (see kLargeSlots). Smaller lists are left to grow as Gee grows them.
-void room_for(GeeArrayList* list, size_t more, SlotsAhead& ahead) {
+// Makes room for `more` items as Gee would (twice the room when full), on 2 MB pages once the room
+// is 2 MB or more; smaller lists are left to grow as Gee grows them.
+void room_for(GeeArrayList* list, size_t more) {
     const size_t needed = size_t(list->_size) + more;
     if (needed <= size_t(list->_items_length1)) return;
-    size_t capacity = std::max(needed, 2 * size_t(list->_items_length1));
+    const size_t capacity = std::max(needed, 2 * size_t(list->_items_length1));
     if (capacity * sizeof(gpointer) < corvane::kHugePage || capacity > size_t(G_MAXINT)) return;
-    capacity = std::min(std::max(capacity, kLargeSlots), size_t(G_MAXINT));
-    gpointer* slots = large_slots(capacity);
-    if (slots) {
-        if (list->_size) std::memcpy(slots, list->_items, size_t(list->_size) * sizeof(gpointer));
-    } else {
-        capacity = std::max(needed, 2 * size_t(list->_items_length1));
-        slots = new_slots(list->_items, size_t(list->_size), capacity);
-    }
+    gpointer* slots = new_slots(list->_items, size_t(list->_size), capacity);
     g_free(list->_items);
     list->_items = slots;
     list->_items_length1 = list->__items_size_ = gint(capacity);
-    ahead.at = 0;
 }
 
 }  // namespace
@@ -404,7 +318,6 @@ struct CorvaneProvidersContractsTableRowListPrivate {
     // The DataVersion of raw rows appended with one (the differences of a comparison), given to the
     // row when it is made; the stored form has no room for it.
     std::unordered_map<Stored, guint> versions;
-    SlotsAhead slots_ahead;
 };
 
 static void list_iface_init(GeeListIface* iface);
@@ -758,8 +671,7 @@ bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint versio
     Stored stored = store_row(p->arena, cells, n, p->last);
     if (!stored) return false;
     if (version) p->versions[stored] = version;
-    room_for(list, 1, p->slots_ahead);
-    if (G_UNLIKELY(size_t(list->_size) >= p->slots_ahead.at)) look_ahead(list, p->slots_ahead);
+    room_for(list, 1);
     parent_add(reinterpret_cast<GeeAbstractCollection*>(list), nullptr);
     list->_items[list->_size - 1] = raw_item(stored);
     ++p->raw_count;
@@ -786,7 +698,7 @@ guint append_block(GeeArrayList* list, RawRowBlock& block) {
         b.slots = nullptr;
         b.slots_length = 0;
     }
-    room_for(list, b.entries.size(), p->slots_ahead);
+    room_for(list, b.entries.size());
     p->arena.absorb(b.arena);
     // The block's next rows go to a new arena: none may refer to these.
     b.last.clear();

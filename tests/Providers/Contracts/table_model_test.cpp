@@ -958,12 +958,10 @@ TEST(TableModelBulk, LargeTablesKeepEveryRowWhileTheirRoomGrows) {
             }
             table_model_bulk_commit(table.get());
         };
-        // Exactly as many rows as the room a block brings holds (2 MB of slots), so the row object
-        // added next makes Gee grow that room itself. Rows appended one by one have had large
-        // room since they passed 1 MB of slots.
+        // Exactly as many rows as the room made at 2 MB of slots holds, so the row object added
+        // next makes Gee grow that room itself.
         append(262144);
-        if (blocks) EXPECT_EQ(list->_items_length1, 262144);
-        else EXPECT_GE(list->_items_length1, 262144 * 8);
+        EXPECT_EQ(list->_items_length1, 262144);
         corvane_providers_contracts_table_model_insert(table.get(), 1, row_of({"inserted", "object"}).get());
         want0.insert(want0.begin() + 1, "0:inserted");  // an error value's text
         want1.insert(want1.begin() + 1, "0:object");
