@@ -636,10 +636,8 @@ static void corvane_providers_contracts_table_row_list_init(CorvaneProvidersCont
 namespace corvane::dravon::row_list {
 
 static CorvaneProvidersContractsTableRowList* cast(GeeArrayList* list) {
-    // A row list's class is its own (nothing derives from it): compared first, without a call.
+    // The type is looked up once: this runs for every row appended.
     static const GType type = CORVANE_PROVIDERS_CONTRACTS_TYPE_TABLE_ROW_LIST;
-    const auto* instance = reinterpret_cast<GTypeInstance*>(list);
-    if (G_LIKELY(instance && instance->g_class && instance->g_class->g_type == type)) return SELF(list);
     g_return_val_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(list, type), nullptr);
     return SELF(list);
 }

@@ -277,6 +277,14 @@ std::string hold(Conn* conn, const std::string& database) {
     return str_or(key.get());
 }
 void release(const std::string& key) { corvane_interface_business_connection_manager_release_database_metadata(manager(), key.c_str()); }
+// Holds the metadata of `database` once the connection's own collection is over and its thread
+// gone, so that the database's collection runs alone; "" when that does not come or nothing is held.
+std::string hold_after_own_collection(Conn* conn, const std::string& database) {
+    const std::string uuid = uuid_of(conn);
+    if (!spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000)) return "";
+    if (!spin_until([] { return collector_threads() == 0; }, 5000)) return "";
+    return hold(conn, database);
+}
 
 }  // namespace
 
@@ -348,11 +356,8 @@ TEST(ConnectionManager, TheMetadataOfADatabaseIsCollectedOnASingleSession) {
     corvane_providers_contracts_server_set_username(server.get(), role.c_str());
     auto conn = open_async(server.get(), true);
     ASSERT_TRUE(conn);
-    const std::string uuid = uuid_of(conn.get());
     // The workspace's own collection is over (its session gone) before the database's begins.
-    ASSERT_TRUE(spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000));
-    ASSERT_TRUE(spin_until([] { return collector_threads() == 0; }, 5000));
-    const std::string key = hold(conn.get(), b.name());
+    const std::string key = hold_after_own_collection(conn.get(), b.name());
     ASSERT_NE(key, "");
     auto host = host_of(key);
     ASSERT_TRUE(host);
@@ -370,10 +375,7 @@ TEST(ConnectionManager, LettingGoOfADatabasesMetadataStopsItsRunningCollection) 
     business::set_collect_delay(0);
     auto conn = open_async(profile("PostgreSQL", a.name()).get(), true);
     ASSERT_TRUE(conn);
-    const std::string uuid = uuid_of(conn.get());
-    ASSERT_TRUE(spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000));
-    ASSERT_TRUE(spin_until([] { return collector_threads() == 0; }, 5000));
-    const std::string key = hold(conn.get(), b.name());
+    const std::string key = hold_after_own_collection(conn.get(), b.name());
     ASSERT_NE(key, "");
     ASSERT_TRUE(spin_until([&] { return collector_threads() == 1; }, 20000));
     release(key);
