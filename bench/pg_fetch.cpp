@@ -2,7 +2,7 @@
 // Goals: the provider within 1.3x the walk's time, its peak memory at most 0.6x a PQexec result's.
 //
 // Each measurement runs in a child process of its own, so its peak memory is its own; the figure
-// printed is that peak less the peak of a child that only connects. Times are the best of five runs,
+// printed is that peak less the peak of a child that only connects. Times are the best of nine runs,
 // the modes taking turns. Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable
 // server).
 #include "Providers/Contracts/server.hpp"
@@ -158,7 +158,9 @@ Figures measure(const char* self, const char* mode, int query) {
 
 // The fastest of a few runs of each, since other work on the machine only ever adds time. The
 // runs alternate, so that a change in the machine's load during the benchmark (or where the system
-// happens to place the client and the server) weighs on each mode alike.
+// happens to place the client and the server) weighs on each mode alike. Nine turns, since the
+// server's backend may run at one of two speeds from one connection to the next (on a machine whose
+// processes share cores, say): with five, one mode sometimes had no run at the faster speed.
 struct Best {
     Figures raw, provider, pqexec;
 };
@@ -166,7 +168,7 @@ void keep_best(Figures& best, const Figures& f, bool first) {
     if (first || f.seconds < best.seconds) best.seconds = f.seconds;
     if (first || f.peak_kb > best.peak_kb) best.peak_kb = f.peak_kb;
 }
-Best best_of(const char* self, int query, int runs = 5) {
+Best best_of(const char* self, int query, int runs = 9) {
     Best best{};
     for (int i = 0; i < runs; ++i) {
         keep_best(best.raw, measure(self, "raw", query), i == 0);
