@@ -95,6 +95,10 @@ struct Core : std::enable_shared_from_this<Core> {
     std::atomic<guint64> closes{0};
     // A job is running on the worker now (a close cancels its statement).
     std::atomic<bool> busy{false};
+    // The job running now is an open, which holds the connection for no statement of anyone's: its
+    // own queries (the version, the schema) run after the connection shows open, and a statement
+    // sent meanwhile follows it without waiting behind anything. Cleared with busy.
+    std::atomic<bool> opening{false};
     // The id of the job running now, when it can be stopped; guarded by mutex.
     guint64 running_id = 0;
     // The connection was open and libpq found it lost.
@@ -183,6 +187,7 @@ struct Core : std::enable_shared_from_this<Core> {
                 running_id = 0;
             }
             busy = false;
+            opening = false;
             follow_provider();
             if (job.handed) job.handed();
             // The job's captures (the last reference to the connection, perhaps) go here, with
@@ -263,7 +268,7 @@ struct Core : std::enable_shared_from_this<Core> {
     // Whether a job runs now or waits to run.
     bool is_busy() {
         std::lock_guard lock(mutex);
-        return busy.load() || !ready.empty() || !parked.empty() || lease != 0;
+        return (busy.load() && !opening.load()) || !ready.empty() || !parked.empty() || lease != 0;
     }
     // An open failed: the connection is failed, unless a close came meanwhile.
     void fail_open() {
@@ -746,7 +751,13 @@ static gboolean conn_open(Self* self, CorvaneProvidersContractsServer* server, G
     take_network(*core, network);
     bool ok = false;
     auto server_ref = p->server;
-    if (!run_sync(core, [&] { ok = do_open(*core, server_ref.get(), error); }, error)) return FALSE;
+    // An open from a job of this connection runs inside that job, which stays busy.
+    const bool own_job = !core->on_worker();
+    if (!run_sync(core, [&] {
+            if (own_job) core->opening = true;
+            ok = do_open(*core, server_ref.get(), error);
+        }, error))
+        return FALSE;
     return ok;
 }
 
@@ -759,6 +770,7 @@ static void conn_open_async(Self* self, CorvaneProvidersContractsServer* server,
     take_network(*core, network);
     auto server_ref = p->server;
     run_async(self, core, reinterpret_cast<gpointer>(conn_open_async), callback, user_data, [core, server_ref](GTask* task) {
+        core->opening = true;
         GError* error = nullptr;
         if (do_open(*core, server_ref.get(), &error)) g_task_return_boolean(task, TRUE);
         else g_task_return_error(task, error);

@@ -215,6 +215,38 @@ TEST(PostgreSQLConnection, FailedOpenIsStatusThreeWithAnError) {
     EXPECT_STREQ(error->message, "The connection is not open.");
 }
 
+// An open reads the server's version and the session's schema after the connection shows open:
+// that is no statement anyone waits behind, so a page that runs its text at that moment says
+// nothing about waiting. Watched without pause from the moment the open is asked for.
+TEST(PostgreSQLConnection, AnOpenHoldsTheConnectionForNoStatement) {
+    ScratchDb db;
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    auto server = profile(db.name());
+    bool done = false;
+    corvane_brennic_contracts_database_iconnection_open_async(
+        conn.get(), server.get(), nullptr,
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            Error e;
+            EXPECT_TRUE(corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r,
+                                                                                  e.out()));
+            *static_cast<bool*>(d) = true;
+        },
+        &done);
+    int open_before_done = 0, busy_while_open = 0;
+    const gint64 until = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+    while (!done && g_get_monotonic_time() < until) {
+        if (corvane_brennic_contracts_database_iconnection_get_status(conn.get()) == 2) {
+            ++open_before_done;
+            if (corvane_brennic_contracts_database_iconnection_get_busy(conn.get())) ++busy_while_open;
+        }
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_GT(open_before_done, 0) << "the open's own reads were not watched";
+    EXPECT_EQ(busy_while_open, 0) << "of " << open_before_done;
+    EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_get_busy(conn.get()));
+}
+
 TEST(PostgreSQLConnection, ExecuteFormsAndParameters) {
     ScratchDb db;
     auto conn = open_on(db.name());
