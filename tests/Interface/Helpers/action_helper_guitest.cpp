@@ -140,11 +140,14 @@ TEST(ActionHelper, LoadImageFileWritesThePathOrNothing) {
         if (accept) {
             auto file = adopt(g_file_new_for_path(png.c_str()));
             gtk_file_chooser_set_file(GTK_FILE_CHOOSER(chooser), file.get(), nullptr);
-            // The chooser takes the answer once it has loaded the folder; ask until it does.
-            for (int i = 0; i < 25 && !test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); i++) {
-                gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-                test::spin_until([] { return test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); }, 200);
-            }
+            // The chooser takes the answer once it has loaded the folder and selected the file; it is
+            // answered once, as a user would: an answer it is still working on must not be followed by
+            // another while the dialog goes away.
+            ASSERT_TRUE(test::spin_until([&] {
+                auto chosen = adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser)));
+                return chosen && g_file_equal(chosen.get(), file.get());
+            }));
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
         } else {
             gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
         }
