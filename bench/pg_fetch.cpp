@@ -1,10 +1,14 @@
 // Fetching a million rows: raw libpq (single-row walk) against the provider filling a TableModel.
-// Goals: the provider within 1.3x the walk's time, its peak memory at most 0.6x a PQexec result's.
+// Goals: the provider within 1.15x the walk's time (median of paired turns), its peak memory at most
+// 0.6x a PQexec result's.
 //
 // Each measurement runs in a child process of its own, so its peak memory is its own; the figure
-// printed is that peak less the peak of a child that only connects. Times are the best of nine runs,
-// the modes taking turns. Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable
-// server).
+// printed is that peak less the peak of a child that only connects. The modes take turns, nine turns
+// in all; two figures are printed: the best of the nine runs of each mode, and the median of the
+// nine paired ratios (each turn's provider run over the walk run just before it, on the same
+// server). The median is the goal: the best of nine swings with how the machine backs fresh memory,
+// the paired median does not. Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its
+// disposable server).
 #include "Providers/Contracts/server.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
@@ -19,7 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,6 +169,7 @@ Figures measure(const char* self, const char* mode, int query) {
 // processes share cores, say): with five, one mode sometimes had no run at the faster speed.
 struct Best {
     Figures raw, provider, pqexec;
+    double paired_median = 0;  // median over the turns of provider / walk
 };
 void keep_best(Figures& best, const Figures& f, bool first) {
     if (first || f.seconds < best.seconds) best.seconds = f.seconds;
@@ -170,11 +177,17 @@ void keep_best(Figures& best, const Figures& f, bool first) {
 }
 Best best_of(const char* self, int query, int runs = 9) {
     Best best{};
+    std::vector<double> ratios;
     for (int i = 0; i < runs; ++i) {
-        keep_best(best.raw, measure(self, "raw", query), i == 0);
-        keep_best(best.provider, measure(self, "provider", query), i == 0);
+        const Figures raw = measure(self, "raw", query), provider = measure(self, "provider", query);
+        keep_best(best.raw, raw, i == 0);
+        keep_best(best.provider, provider, i == 0);
         keep_best(best.pqexec, measure(self, "pqexec", query), i == 0);
+        ratios.push_back(provider.seconds / raw.seconds);
     }
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    best.paired_median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
     return best;
 }
 
@@ -212,8 +225,9 @@ int main(int argc, char** argv) {
         printf("  (a) libpq single-row walk   %7.3f s   peak %7.1f MB\n", raw.seconds, (raw.peak_kb - base) / 1024.0);
         printf("  (b) provider -> TableModel  %7.3f s   peak %7.1f MB\n", prov.seconds, (prov.peak_kb - base) / 1024.0);
         printf("      plain PQexec result     %7.3f s   peak %7.1f MB\n", exec.seconds, (exec.peak_kb - base) / 1024.0);
-        printf("  ratio b/a %.2f (goal <= 1.3); memory b/PQexec %.2f (goal <= 0.6)\n", prov.seconds / raw.seconds,
-               double(prov.peak_kb - base) / double(exec.peak_kb - base));
+        printf("  ratio b/a: median of paired turns %.2f (goal <= 1.15), best of nine %.2f; memory b/PQexec %.2f "
+               "(goal <= 0.6)\n",
+               best.paired_median, prov.seconds / raw.seconds, double(prov.peak_kb - base) / double(exec.peak_kb - base));
     }
     return 0;
 }
