@@ -598,7 +598,13 @@ private:
     // foreign keys of this run's tables that refer to it.
     bool drop_dependents(Object& o, const std::string& key, std::set<std::string>& visited, GError** error) {
         Rows dependents, keys;
-        if (!tgt_->query(std::string("SELECT DISTINCT n.dependent FROM (") + brennic::deps::needs_sql() + ") n WHERE n.referenced = $1",
+        // What needs it or a sequence that goes with it (a serial column's, an identity's).
+        if (!tgt_->query(std::string("SELECT DISTINCT n.dependent FROM (") + brennic::deps::needs_sql() +
+                             ") n WHERE n.referenced = $1 OR n.referenced IN (SELECT 'r' || d.objid::text FROM pg_catalog.pg_depend d "
+                             "JOIN pg_catalog.pg_class s ON s.oid = d.objid AND s.relkind = 'S' "
+                             "WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+                             "AND d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass AND 'r' || d.refobjid::text = $1 "
+                             "AND d.deptype IN ('a', 'i'))",
                          {key.c_str()}, dependents, error))
             return false;
         if (!tgt_->query("SELECT c.conname, 'r' || c.conrelid::text FROM pg_catalog.pg_constraint c WHERE c.contype = 'f' "

@@ -433,15 +433,15 @@ std::string created_database(const std::string& statement) {
 // Why the run ends when its session was lost at statement `n` (`answered`: the statement succeeded
 // before the loss), saying which statements ran.
 std::string connection_lost(guint64 n, bool answered) {
-    const std::string before = n > 1 ? corvane::ui::statement_range(1, n - 1) : std::string();
-    CString text(answered ? g_strdup_printf(_("The connection to the server was lost after statement %s, so the run ends here: %s ran, "
-                                              "and nothing after it was sent."),
-                                            std::to_string(n).c_str(), corvane::ui::statement_range(1, n).c_str())
-                 : n > 1  ? g_strdup_printf(_("The connection to the server was lost at statement %s, so the run ends here: %s ran; "
-                                              "statement %s did not complete, and nothing after it was sent."),
-                                            std::to_string(n).c_str(), before.c_str(), std::to_string(n).c_str())
-                          : g_strdup(_("The connection to the server was lost at statement 1, so the run ends here: no statement "
-                                       "ran, and nothing after it was sent.")));
+    const std::string number = std::to_string(n);
+    CString text(answered ? g_strdup_printf(_("The connection to the server was lost after statement %s: the run ends here.\nWhat ran: %s. "
+                                              "Nothing after it was sent."),
+                                            number.c_str(), corvane::ui::statement_range(1, n).c_str())
+                 : n > 1  ? g_strdup_printf(_("The connection to the server was lost at statement %s: the run ends here.\nWhat ran: %s. "
+                                              "Statement %s did not complete, and nothing after it was sent."),
+                                            number.c_str(), corvane::ui::statement_range(1, n - 1).c_str(), number.c_str())
+                          : g_strdup(_("The connection to the server was lost at statement 1: the run ends here.\nNo statement ran: "
+                                       "statement 1 did not complete, and nothing after it was sent.")));
     return text.get();
 }
 

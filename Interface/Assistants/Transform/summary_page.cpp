@@ -62,6 +62,8 @@ void column_setup_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemF
     GtkWidget* label = gtk_label_new(nullptr);
     gtk_widget_set_hexpand(label, TRUE);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
+    // A text wider than its column ends in "…" and shows whole in its tooltip.
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
     gtk_list_item_set_child(item, label);
 }
 
@@ -70,7 +72,9 @@ void column_bind_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFa
     GtkWidget* label = gtk_list_item_get_child(item);
     if (!row || !GTK_IS_LABEL(label)) return;
     gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
-    gtk_label_set_text(GTK_LABEL(label), pl::text_at(row, index).c_str());
+    const std::string text = pl::text_at(row, index);
+    gtk_label_set_text(GTK_LABEL(label), text.c_str());
+    gtk_widget_set_tooltip_text(label, text.empty() ? nullptr : text.c_str());
 }
 
 void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) {

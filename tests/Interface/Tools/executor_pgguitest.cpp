@@ -387,8 +387,8 @@ TEST(SaysWhatItDoes, AnExecutorThatLosesItsConnectionStopsAtOnceSayingWhichState
     PQfinish(holder);
     EXPECT_EQ(f.counts(), (Counts{2, 2, 1})) << f.messages();
     const std::string shown = f.messages();
-    EXPECT_NE(shown.find("The connection to the server was lost at statement 2, so the run ends here: statement 1 ran; statement 2 did "
-                         "not complete, and nothing after it was sent."),
+    EXPECT_NE(shown.find("The connection to the server was lost at statement 2: the run ends here.\nWhat ran: statement 1. Statement 2 "
+                         "did not complete, and nothing after it was sent."),
               std::string::npos)
         << shown;
     EXPECT_EQ(occurrences(shown, "===>"), 1u) << shown;
