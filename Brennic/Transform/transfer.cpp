@@ -18,6 +18,7 @@
 #include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Transform/transfer_arrivals.hpp"
 #include "Brennic/Transform/transfer_keys.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/server.hpp"
@@ -28,6 +29,13 @@ namespace sql = corvane::brennic::sql;
 using Connection = CorvaneBrennicContractsDatabaseIConnection;
 using Progress = CorvaneBrennicContractsThreadProgress;
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
+using Server = CorvaneProvidersContractsServer;
+
+// The target objects the user was shown as dropped (see show_drops), read by each run as it starts.
+struct ShownDrops {
+    std::mutex lock;
+    std::optional<std::set<std::string>> keys;
+};
 
 struct _CorvaneBrennicTransformTransfer {
     GObject parent_instance;
@@ -37,6 +45,7 @@ struct _CorvaneBrennicTransformTransfer {
     CorvaneProvidersContractsServer* source_profile;  // taken by initialize for the run
     CorvaneProvidersContractsServer* target_profile;
     Progress* progress;
+    ShownDrops* shown;
 };
 
 static void transfer_iface_init(CorvaneBrennicTransformITransformInterface* iface);
@@ -160,6 +169,8 @@ struct Column {
 struct Object {
     std::string kind, schema, name;  // source
     std::string target_name;
+    std::string owner;                  // the owner the run gave it on the target ("" when it made nothing)
+    std::vector<std::string> dropped;  // what the run dropped on the target for it, as the output names it
     bool advanced = false;
     bool view_as_table = false;
     std::string fields, records;
@@ -169,9 +180,19 @@ struct Object {
     bool mapped = false;
 };
 
+// What one run works from: the options as it reads them, the two profiles it connects with, and
+// where it reports.
+struct RunInputs {
+    std::map<std::string, std::string> keys;
+    Ref<Server> source_profile, target_profile;
+    Progress* progress = nullptr;         // borrowed; NULL when the run only reads its arrivals
+    GCancellable* cancellable = nullptr;  // borrowed, or NULL
+    std::optional<std::set<std::string>> shown;  // the drops the user was shown (see show_drops)
+};
+
 class Run {
 public:
-    Run(Self* self) : self_(self) {}
+    explicit Run(RunInputs in) : in_(std::move(in)) {}
 
     void start() {
         const gint64 started = g_get_monotonic_time();
@@ -207,14 +228,24 @@ public:
         finish();
     }
 
+    // What the run would find and do on its target, read without changing anything there.
+    bool arrivals(brennic::transfer::Arrivals& out, GError** error) {
+        reading_ = true;
+        read_options();
+        const bool ok = open(error) && read_arrivals(out, error);
+        close();
+        return ok;
+    }
+
 private:
-    Self* self_;
+    RunInputs in_;
+    bool reading_ = false;  // only reading what the run would find: nothing is written
     gint64 started_ = 0;
     std::optional<Db> src_, tgt_;
     // A cancel closes both connections: what runs stops, the target's open transaction is rolled back.
     std::unique_ptr<brennic::pg::CloseOnCancel> stop_src_, stop_tgt_;
 
-    GCancellable* cancellable() const { return corvane_brennic_transform_itransform_get_cancellable(CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(self_)); }
+    GCancellable* cancellable() const { return in_.cancellable; }
     bool cancelled() const { return g_cancellable_is_cancelled(cancellable()); }
     std::string source_db_, source_schema_, target_db_, target_schema_;
     // The objects' own schema when they all come from one: it becomes the target schema. When they
@@ -225,13 +256,12 @@ private:
     std::vector<Object> objects_;
     std::map<std::string, std::string> results_;  // OPTION|RESULT|* copies
     std::set<std::string> target_roles_;          // the roles of the target's server the run may give objects to
+    std::string target_role_;                     // the role the run connects to the target as
 
     // -- options
     std::string opt(const char* key) {
-        auto* v = static_cast<gchar*>(gee_abstract_map_get(GEE_ABSTRACT_MAP(self_->options), key));
-        std::string out = v ? v : "";
-        g_free(v);
-        return out;
+        auto found = in_.keys.find(key);
+        return found == in_.keys.end() ? std::string() : found->second;
     }
     bool option(const char* name, bool absent) {
         auto it = results_.find(name);
@@ -243,16 +273,7 @@ private:
         source_schema_ = opt("OPTION|SOURCE|SCHEMA");
         target_db_ = opt("OPTION|TARGET|DATABASE");
         target_schema_ = opt("OPTION|TARGET|SCHEMA");
-        std::map<std::string, std::string> keys;
-        GeeMapIterator* it = gee_abstract_map_map_iterator(GEE_ABSTRACT_MAP(self_->options));
-        while (gee_map_iterator_next(it)) {
-            auto* k = static_cast<gchar*>(gee_map_iterator_get_key(it));
-            auto* v = static_cast<gchar*>(gee_map_iterator_get_value(it));
-            keys[k ? k : ""] = v ? v : "";
-            g_free(k);
-            g_free(v);
-        }
-        g_object_unref(it);
+        const auto& keys = in_.keys;
         const std::string result = "OPTION|RESULT|";
         for (const auto& [k, v] : keys)
             if (k.compare(0, result.size(), result) == 0) results_[k.substr(result.size())] = v;
@@ -302,7 +323,7 @@ private:
 
     // -- progress
     template <typename F> void update(F change) {
-        Progress* p = self_->progress;
+        Progress* p = in_.progress;
         if (!p) return;
         corvane_brennic_contracts_thread_progress_lock(p);
         change(p);
@@ -310,30 +331,33 @@ private:
         corvane_brennic_contracts_thread_progress_unlock(p);
     }
     void say(const std::string& text) {
-        if (self_->progress) corvane_brennic_contracts_thread_progress_offer(self_->progress, text.c_str());
+        if (in_.progress) corvane_brennic_contracts_thread_progress_offer(in_.progress, text.c_str());
         update([](Progress*) {});
     }
     void fail_message(const std::string& text) {
         say(text);
         update([](Progress* p) { p->error_count++; });
     }
-    void finish() {
+    void close() {
         if (src_) {
             Error ignored;
             src_->exec("ROLLBACK", ignored.out());
             src_->close();
         }
         if (tgt_) tgt_->close();
+    }
+    void finish() {
+        close();
         say(std::string(_("Finished.")));
         update([](Progress* p) { p->finished = TRUE; });
     }
 
     bool open(GError** error) {
-        auto s = brennic::open_own_connection(self_->source_profile, source_db_.c_str(), error);
+        auto s = brennic::open_own_connection(in_.source_profile.get(), source_db_.c_str(), error);
         if (!s) return false;
         src_.emplace(std::move(s), G_LOG_LEVEL_DEBUG);
         stop_src_ = std::make_unique<brennic::pg::CloseOnCancel>(cancellable(), src_->get());
-        auto t = brennic::open_own_connection(self_->target_profile, target_db_.c_str(), error);
+        auto t = brennic::open_own_connection(in_.target_profile.get(), target_db_.c_str(), error);
         if (!t) return false;
         tgt_.emplace(std::move(t), G_LOG_LEVEL_INFO);
         stop_tgt_ = std::make_unique<brennic::pg::CloseOnCancel>(cancellable(), tgt_->get());
@@ -344,7 +368,7 @@ private:
         const std::string source_path = several_ ? std::string() : sql::quote_ident(moved_schema_);
         const std::string target_path = several_ ? std::string() : sql::quote_ident(target_schema_);
         if (!src_->exec("SELECT pg_catalog.set_config('search_path', $1, true)", error, {source_path.c_str()})) return false;
-        if (!several_ && option("CREATE_SCHEMA", false) &&
+        if (!reading_ && !several_ && option("CREATE_SCHEMA", false) &&
             !tgt_->exec("CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(target_schema_), error))
             return false;
         // What the run makes keeps the owner the source gives it, where the target has that role and
@@ -355,6 +379,8 @@ private:
                          {}, roles, error))
             return false;
         for (size_t r = 0; r < roles.size(); ++r) target_roles_.insert(cell(roles, r, 0));
+        if (!tgt_->query("SELECT CURRENT_USER::text", {}, roles, error)) return false;
+        target_role_ = cell(roles, 0, 0);
         // A routine is checked when it runs, not when it is made: it may read a table made after it.
         if (!tgt_->exec("SET check_function_bodies = false", error)) return false;
         return tgt_->exec("SELECT pg_catalog.set_config('search_path', $1, false)", error, {target_path.c_str()});
@@ -425,16 +451,202 @@ private:
     // The owner a made object takes: the source's owner when the target has that role (and the run
     // may give objects to it), else none: the run's own role keeps it.
     std::string kept_owner(const std::string& source_owner) const { return target_roles_.count(source_owner) ? source_owner : std::string(); }
+    // The owner an object the run makes has: the one it keeps, else the run's own role.
+    std::string made_owner(const std::string& source_owner) const {
+        const std::string kept = kept_owner(source_owner);
+        return kept.empty() ? target_role_ : kept;
+    }
+
+    // -- What stands on the target where the objects arrive, and dropping it.
+
+    // What a relation arrives as on the target ("table", "view", "materialized view"), from the
+    // source's relkind.
+    std::string arrives_as(const Object& o, const std::string& relkind) const {
+        if (!view_kind(o.kind) || o.view_as_table) return "table";
+        return relkind == "m" ? "materialized view" : "view";
+    }
+    // Whether the run drops an existing object `what` arrives as (a routine is replaced).
+    bool drops(const std::string& what) {
+        if (what == "table") return option("TABLE", true) && option("DROP_OBJECT", true);
+        if (what == "view" || what == "materialized view") return option("DROP_OBJECT", true);
+        return true;
+    }
+    // Whether the user was shown that the run drops the object `what` at `target`.
+    bool shown(const std::string& what, const std::string& target) const {
+        return !in_.shown || in_.shown->count(what + " " + target) > 0;
+    }
+
+    // The routines of the target where `o` arrives: "p<oid>" and their signatures, as DROP names them.
+    bool target_routines(const Object& o, std::vector<std::pair<std::string, std::string>>& out, GError** error) {
+        Rows rows;
+        if (!tgt_->query("SELECT 'p' || p.oid::text, pg_catalog.pg_get_function_identity_arguments(p.oid) FROM pg_catalog.pg_proc p "
+                         "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 "
+                         "AND p.prokind = $3 ORDER BY p.oid",
+                         {target_schema_of(o.schema).c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error))
+            return false;
+        out.clear();
+        for (size_t r = 0; r < rows.size(); ++r) out.emplace_back(cell(rows, r, 0), target_relation(o) + "(" + cell(rows, r, 1) + ")");
+        return true;
+    }
+
+    // One object of the target that the run may drop for one of its objects that has not come yet.
+    struct Standing {
+        std::string what, target, statement_name;  // statement_name: what DROP names (a routine with its arguments)
+    };
+
+    // The objects of the target that stand where this run's objects still to come arrive and that the
+    // run drops anyway, by catalogue key ("r<oid>", "p<oid>").
+    bool standing(const Object& now, std::map<std::string, Standing>& out, GError** error) {
+        out.clear();
+        for (const auto& o : objects_) {
+            if (o.done || &o == &now) continue;
+            if (routine_kind(o.kind)) {
+                std::vector<std::pair<std::string, std::string>> routines;
+                if (!target_routines(o, routines, error)) return false;
+                for (const auto& [key, signature] : routines) out[key] = {o.kind, target_relation(o), signature};
+                continue;
+            }
+            Rows rows;
+            if (!src_->query("SELECT c.relkind::text FROM pg_catalog.pg_class c WHERE c.oid = pg_catalog.to_regclass($1)",
+                             {source_relation(o).c_str()}, rows, error))
+                return false;
+            const std::string what = arrives_as(o, cell(rows, 0, 0));
+            if (!drops(what)) continue;
+            const std::string target = target_relation(o);
+            if (!tgt_->query("SELECT 'r' || c.oid::text FROM pg_catalog.pg_class c WHERE c.oid = pg_catalog.to_regclass($1)",
+                             {target.c_str()}, rows, error))
+                return false;
+            if (!rows.empty()) out[cell(rows, 0, 0)] = {what, target, target};
+        }
+        return true;
+    }
+
+    // Drops the object `what` that stands where `o` arrives, if there is one. Only a drop the user
+    // was shown, and never with CASCADE: the objects of this run that depend on it (made again
+    // later) are dropped first, each named; anything else that depends on it makes the server
+    // refuse the drop, and its refusal names what depends on it.
+    bool drop_target(Object& o, const std::string& what, GError** error) {
+        const std::string target = target_relation(o);
+        Rows found;
+        if (!tgt_->query("SELECT 'r' || c.oid::text FROM pg_catalog.pg_class c WHERE c.oid = pg_catalog.to_regclass($1)",
+                         {target.c_str()}, found, error))
+            return false;
+        if (found.empty()) return true;
+        std::set<std::string> visited;
+        return drop_standing(o, {what, target, target}, cell(found, 0, 0), visited, error);
+    }
+
+    // What each object meets on the target now, and what the run does with it there.
+    bool read_arrivals(brennic::transfer::Arrivals& out, GError** error) {
+        out.objects.clear();
+        out.target_role = target_role_;
+        for (const auto& o : objects_) {
+            brennic::transfer::Arrival a;
+            a.kind = o.kind;
+            a.schema = o.schema;
+            a.name = o.name;
+            a.target = target_relation(o);
+            std::string source_owner, target_owner;
+            Rows rows;
+            if (routine_kind(o.kind)) {
+                const char* prokind = o.kind == "procedure" ? "p" : "f";
+                const char* owner_sql = "SELECT pg_catalog.pg_get_userbyid(p.proowner) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+                                        "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3 ORDER BY p.oid LIMIT 1";
+                if (!src_->query(owner_sql, {o.schema.c_str(), o.name.c_str(), prokind}, rows, error)) return false;
+                source_owner = cell(rows, 0, 0);
+                if (!tgt_->query(owner_sql, {target_schema_of(o.schema).c_str(), o.name.c_str(), prokind}, rows, error)) return false;
+                a.what = o.kind;
+                a.exists = !rows.empty();
+                target_owner = cell(rows, 0, 0);
+            } else {
+                const char* owner_sql = "SELECT c.relkind::text, pg_catalog.pg_get_userbyid(c.relowner) FROM pg_catalog.pg_class c "
+                                        "WHERE c.oid = pg_catalog.to_regclass($1)";
+                if (!src_->query(owner_sql, {source_relation(o).c_str()}, rows, error)) return false;
+                source_owner = cell(rows, 0, 1);
+                a.what = arrives_as(o, cell(rows, 0, 0));
+                if (!tgt_->query(owner_sql, {a.target.c_str()}, rows, error)) return false;
+                a.exists = !rows.empty();
+                target_owner = cell(rows, 0, 1);
+            }
+            a.dropped = a.exists && drops(a.what);
+            a.made = (!a.exists || a.dropped) && (a.what != "table" || option("TABLE", true));
+            a.owner = a.made ? made_owner(source_owner) : target_owner;
+            out.objects.push_back(std::move(a));
+        }
+        return true;
+    }
+
+    bool drop_standing(Object& o, const Standing& it, const std::string& key, std::set<std::string>& visited, GError** error) {
+        if (!visited.insert(key).second) return true;
+        if (!shown(it.what, it.target)) {
+            g_set_error(error, kDomain, -2, _("%s %s is on the target, and the summary did not show that it would be dropped: it is left as it is."),
+                        it.what.c_str(), it.target.c_str());
+            return false;
+        }
+        if (!drop_dependents(o, key, visited, error)) return false;
+        CString upper(g_ascii_strup(it.what.c_str(), -1));
+        if (!tgt_->exec("DROP " + std::string(upper.get()) + " " + it.statement_name, error)) {
+            if (error && *error)
+                g_prefix_error(error, _("%s %s on the target was not dropped (nothing is dropped with it): "), it.what.c_str(), it.target.c_str());
+            return false;
+        }
+        o.dropped.push_back(it.what + " " + it.statement_name);
+        return true;
+    }
+
+    // Before the object `key` of the target goes: the objects of this run that depend on it, and the
+    // foreign keys of this run's tables that refer to it.
+    bool drop_dependents(Object& o, const std::string& key, std::set<std::string>& visited, GError** error) {
+        Rows dependents, keys;
+        // What needs it or a sequence that goes with it (a serial column's, an identity's).
+        if (!tgt_->query(std::string("SELECT DISTINCT n.dependent FROM (") + brennic::deps::needs_sql() +
+                             ") n WHERE n.referenced = $1 OR n.referenced IN (SELECT 'r' || d.objid::text FROM pg_catalog.pg_depend d "
+                             "JOIN pg_catalog.pg_class s ON s.oid = d.objid AND s.relkind = 'S' "
+                             "WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+                             "AND d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass AND 'r' || d.refobjid::text = $1 "
+                             "AND d.deptype IN ('a', 'i'))",
+                         {key.c_str()}, dependents, error))
+            return false;
+        if (!tgt_->query("SELECT c.conname, 'r' || c.conrelid::text FROM pg_catalog.pg_constraint c WHERE c.contype = 'f' "
+                         "AND 'r' || c.confrelid::text = $1 AND c.conrelid <> c.confrelid ORDER BY c.conname",
+                         {key.c_str()}, keys, error))
+            return false;
+        if (dependents.empty() && keys.empty()) return true;
+        std::map<std::string, Standing> others;
+        if (!standing(o, others, error)) return false;
+        for (size_t r = 0; r < keys.size(); ++r) {
+            auto found = others.find(cell(keys, r, 1));
+            if (found == others.end() || found->second.what != "table" || !shown(found->second.what, found->second.target)) continue;
+            const std::string name = sql::quote_ident(cell(keys, r, 0));
+            if (!tgt_->exec("ALTER TABLE " + found->second.target + " DROP CONSTRAINT " + name, error)) return false;
+            o.dropped.push_back(std::string(_("foreign key ")) + name + " " + _("of table ") + found->second.target);
+        }
+        for (size_t r = 0; r < dependents.size(); ++r) {
+            auto found = others.find(cell(dependents, r, 0));
+            if (found != others.end() && !drop_standing(o, found->second, found->first, visited, error)) return false;
+        }
+        return true;
+    }
 
     std::string source_relation(const Object& o) const { return sql::quote_qualified(o.schema, o.name); }
     std::string target_relation(const Object& o) const { return sql::quote_qualified(target_schema_of(o.schema), o.target_name); }
     std::string label(const Object& o) const { return o.kind + " " + source_relation(o); }
 
     // One object in its own savepoint on the source and (with TRANSACTION) its own target transaction.
+    // What the run dropped on the target for `o`, named.
+    void say_dropped(const Object& o) {
+        if (o.dropped.empty()) return;
+        std::string list;
+        for (const auto& d : o.dropped) list += (list.empty() ? "" : ", ") + d;
+        say(label(o) + ": " + _("dropped on the target first: ") + list);
+    }
+
     bool transfer_object(Object& o) {
         const bool tx = option("TRANSACTION", true);
         Error error;
         gint64 rows = -1;
+        o.dropped.clear();
+        o.owner.clear();
         bool ok = src_->exec("SAVEPOINT corvane_object", error.out());
         if (ok && tx) ok = tgt_->exec("BEGIN", error.out());
         if (ok) {
@@ -447,14 +659,17 @@ private:
             Error ignored;
             src_->exec("RELEASE SAVEPOINT corvane_object", ignored.out());
             o.done = true;
+            say_dropped(o);
             std::string line = label(o) + " -> " + target_relation(o);
             if (rows >= 0) line += ": " + std::to_string(rows) + " " + _("rows");
+            if (!o.owner.empty()) line += std::string(", ") + _("owner ") + sql::quote_ident(o.owner);
             say(line);
             update([](Progress* p) { p->processed_count++; });
             return true;
         }
         Error ignored;
         if (tx) tgt_->exec("ROLLBACK", ignored.out());
+        else say_dropped(o);  // without a transaction of its own, what went stays gone
         src_->exec("ROLLBACK TO SAVEPOINT corvane_object", ignored.out());
         fail_message(label(o) + " " + _("failed: ") + (error ? error->message : "") +
                      (tx ? std::string(" ") + _("(its target was left as it was)") : std::string()));
@@ -612,7 +827,7 @@ private:
         const std::string target = target_relation(o);
         const bool is_table = o.kind == "table";
         const bool build = option("TABLE", true);
-        if (option("DROP_OBJECT", true) && build && !tgt_->exec("DROP TABLE IF EXISTS " + target + " CASCADE", error)) return false;
+        if (build && drops("table") && !drop_target(o, "table", error)) return false;
         // Columns drawing from a sequence, whose position follows the source's after the rows.
         std::vector<std::pair<const Column*, std::string>> drawing;
         if (build) {
@@ -674,6 +889,7 @@ private:
                 // sequence it made has its own owner: the table's when its column owns it.
                 std::vector<std::string> owners;
                 const std::string table_owner = kept_owner(cell(relation, 0, 2));
+                o.owner = made_owner(cell(relation, 0, 2));
                 if (!table_owner.empty()) owners.push_back("ALTER TABLE " + target + " OWNER TO " + sql::quote_ident(table_owner));
                 for (const Column* c : made) {
                     const std::string owner = c->sequence_owned ? table_owner : kept_owner(c->sequence_owner);
@@ -942,11 +1158,12 @@ private:
         const std::string target = target_relation(o);
         const std::string options = cell(rows, 0, 2), comment = cell(rows, 0, 3);
         const bool populated = cell(rows, 0, 4) != "false";
-        if (option("DROP_OBJECT", true) && !tgt_->exec("DROP " + kind + " IF EXISTS " + target + " CASCADE", error)) return false;
+        if (drops(arrives_as(o, cell(rows, 0, 0))) && !drop_target(o, arrives_as(o, cell(rows, 0, 0)), error)) return false;
         std::string ddl = "CREATE " + kind + " " + target + (options.empty() ? "" : " WITH (" + options + ")") + " AS " + body;
         if (materialized && !populated) ddl += " WITH NO DATA";
         if (!tgt_->exec(ddl, error)) return false;
         const std::string owner = kept_owner(cell(rows, 0, 5));
+        o.owner = made_owner(cell(rows, 0, 5));
         if (!owner.empty() && !tgt_->exec("ALTER " + kind + " " + target + " OWNER TO " + sql::quote_ident(owner), error)) return false;
         if (!comment.empty() && !tgt_->exec("COMMENT ON " + kind + " " + target + " IS " + sql::quote_literal(comment), error)) return false;
         Rows columns;
@@ -977,6 +1194,14 @@ private:
             return false;
         }
         o.target_name = o.name;
+        // A routine replaces the one of its name there: only one the user was shown.
+        std::vector<std::pair<std::string, std::string>> standing;
+        if (!target_routines(o, standing, error)) return false;
+        if (!standing.empty() && !shown(o.kind, target_relation(o))) {
+            g_set_error(error, kDomain, -2, _("%s %s is on the target, and the summary did not show that it would be replaced: it is left as it is."),
+                        o.kind.c_str(), target_relation(o).c_str());
+            return false;
+        }
         for (size_t r = 0; r < rows.size(); ++r) {
             std::string def = cell(rows, r, 1);
             const std::string qualified = cell(rows, r, 0);
@@ -986,6 +1211,7 @@ private:
             const std::string routine = std::string(cell(rows, r, 2) == "p" ? "PROCEDURE " : "FUNCTION ") + target_relation(o) + "(" +
                                         cell(rows, r, 3) + ")";
             const std::string owner = kept_owner(cell(rows, r, 5));
+            o.owner = made_owner(cell(rows, r, 5));
             if (!owner.empty() && !tgt_->exec("ALTER " + routine + " OWNER TO " + sql::quote_ident(owner), error)) return false;
             const std::string comment = cell(rows, r, 4);
             if (!comment.empty() && !tgt_->exec("COMMENT ON " + routine + " IS " + sql::quote_literal(comment), error)) return false;
@@ -1113,7 +1339,17 @@ void handle(CorvaneBrennicTransformITransform* t) {
             return;
         }
     }
-    Run(self).start();
+    RunInputs in;
+    in.keys = brennic::transfer::options_of(self->options);
+    in.source_profile = retain(self->source_profile);
+    in.target_profile = retain(self->target_profile);
+    in.progress = self->progress;
+    in.cancellable = corvane_brennic_transform_itransform_get_cancellable(t);
+    {
+        std::lock_guard lock(self->shown->lock);
+        in.shown = self->shown->keys;
+    }
+    Run(std::move(in)).start();
 }
 
 void dispose(GObject* object) {
@@ -1129,6 +1365,7 @@ void finalize(GObject* object) {
     auto* self = CORVANE_BRENNIC_TRANSFORM_TRANSFER(object);
     g_clear_object(&self->options);
     if (self->progress) corvane_brennic_contracts_thread_progress_unref(self->progress);
+    delete self->shown;
     G_OBJECT_CLASS(corvane_brennic_transform_transfer_parent_class)->finalize(object);
 }
 
@@ -1147,7 +1384,7 @@ static void corvane_brennic_transform_transfer_class_init(CorvaneBrennicTransfor
     G_OBJECT_CLASS(klass)->finalize = finalize;
 }
 
-static void corvane_brennic_transform_transfer_init(Self*) {}
+static void corvane_brennic_transform_transfer_init(Self* self) { self->shown = new ShownDrops; }
 
 CorvaneBrennicTransformTransfer* corvane_brennic_transform_transfer_new(GeeHashMap* options) {
     g_return_val_if_fail(GEE_IS_HASH_MAP(options), nullptr);
@@ -1155,3 +1392,44 @@ CorvaneBrennicTransformTransfer* corvane_brennic_transform_transfer_new(GeeHashM
     self->options = GEE_HASH_MAP(g_object_ref(options));
     return self;
 }
+
+namespace corvane::brennic::transfer {
+
+std::map<std::string, std::string> options_of(GeeHashMap* options) {
+    std::map<std::string, std::string> keys;
+    GeeMapIterator* it = gee_abstract_map_map_iterator(GEE_ABSTRACT_MAP(options));
+    while (gee_map_iterator_next(it)) {
+        CString k(static_cast<gchar*>(gee_map_iterator_get_key(it)));
+        CString v(static_cast<gchar*>(gee_map_iterator_get_value(it)));
+        keys[k ? k.get() : ""] = v ? v.get() : "";
+    }
+    g_object_unref(it);
+    return keys;
+}
+
+bool read_arrivals(CorvaneProvidersContractsServer* source, CorvaneProvidersContractsServer* target,
+                   const std::map<std::string, std::string>& options, GCancellable* cancellable, Arrivals& out, GError** error) {
+    g_return_val_if_fail(source != nullptr && target != nullptr, false);
+    RunInputs in;
+    in.keys = options;
+    in.source_profile = retain(source);
+    in.target_profile = retain(target);
+    in.cancellable = cancellable;
+    if (Run(std::move(in)).arrivals(out, error)) return true;
+    // A read stopped on purpose says so, whatever the closed connection answered.
+    if (g_cancellable_is_cancelled(cancellable)) {
+        g_clear_error(error);
+        g_cancellable_set_error_if_cancelled(cancellable, error);
+    }
+    return false;
+}
+
+std::string drop_key(const Arrival& arrival) { return arrival.what + " " + arrival.target; }
+
+void show_drops(CorvaneBrennicTransformTransfer* transfer, std::optional<std::set<std::string>> shown) {
+    g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_TRANSFER(transfer));
+    std::lock_guard lock(transfer->shown->lock);
+    transfer->shown->keys = std::move(shown);
+}
+
+}  // namespace corvane::brennic::transfer

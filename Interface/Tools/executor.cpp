@@ -23,6 +23,7 @@
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/Helpers/statement_numbers.hpp"
 #include "Interface/Shell/thread_run_host.hpp"
 #include "Providers/Contracts/iprovider.hpp"
@@ -429,6 +430,21 @@ std::string created_database(const std::string& statement) {
     return next_word(statement, at, quoted);
 }
 
+// Why the run ends when its session was lost at statement `n` (`answered`: the statement succeeded
+// before the loss), saying which statements ran.
+std::string connection_lost(guint64 n, bool answered) {
+    const std::string number = std::to_string(n);
+    CString text(answered ? g_strdup_printf(_("The connection to the server was lost after statement %s: the run ends here.\nWhat ran: %s. "
+                                              "Nothing after it was sent."),
+                                            number.c_str(), corvane::ui::statement_range(1, n).c_str())
+                 : n > 1  ? g_strdup_printf(_("The connection to the server was lost at statement %s: the run ends here.\nWhat ran: %s. "
+                                              "Statement %s did not complete, and nothing after it was sent."),
+                                            number.c_str(), corvane::ui::statement_range(1, n - 1).c_str(), number.c_str())
+                          : g_strdup(_("The connection to the server was lost at statement 1: the run ends here.\nNo statement ran: "
+                                       "statement 1 did not complete, and nothing after it was sent.")));
+    return text.get();
+}
+
 // Runs one statement and counts it; false when the run must end (`stop` then says whether with a
 // closing line).
 bool run_statement(Run* host, Session& session, const char* statement, GError** stop) {
@@ -466,6 +482,12 @@ bool run_statement(Run* host, Session& session, const char* statement, GError** 
         corvane_brennic_contracts_thread_progress_offer(p, line.get());
     }
     corvane_brennic_contracts_thread_progress_unlock(p);
+    if (!open) {
+        // The session is gone (the server ended it, or the network did): every later statement
+        // would only fail the same way, "Continue on error" or not.
+        g_set_error_literal(stop, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, connection_lost(host->numbered, !error).c_str());
+        return false;
+    }
     if (!error) return true;
     if (error->domain == G_IO_ERROR) return false;  // the connection itself failed: the run ends
     if (host->continue_on_error) return true;
@@ -672,6 +694,8 @@ void finalize(GObject* object) {
 static void corvane_interface_executor_class_init(CorvaneInterfaceExecutorClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = dispose;
     G_OBJECT_CLASS(klass)->finalize = finalize;
+    // Escape closes the window as "Close" does: while a script runs, it asks first.
+    corvane::ui::close_on_escape(GTK_WIDGET_CLASS(klass));
 }
 
 static void corvane_interface_executor_init(Self* self) {

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Brennic/Transform/transfer.hpp"
+#include "Brennic/Transform/transfer_arrivals.hpp"
 #include "Brennic/Transform/transfer_keys.hpp"
 #include "Common/ref.hpp"
 #include "tests/Brennic/Transform/item_tables.hpp"
@@ -64,8 +65,11 @@ public:
     void object(const char* kind, const std::string& schema, const std::string& name, const std::string& setting, const std::string& value) {
         set(object_key(kind, schema, name, setting), value);
     }
+    // The drops a summary showed (see show_drops); none given: the run drops what it meets.
+    std::optional<std::set<std::string>> shown;
     Outcome run() {
         auto transfer = adopt(corvane_brennic_transform_transfer_new(options_.get()));
+        corvane::brennic::transfer::show_drops(transfer.get(), shown);
         auto* t = CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(transfer.get());
         auto source = open_connection("postgres"), target = open_connection("postgres");
         corvane_brennic_transform_itransform_set_server_source(t, source.get());
@@ -383,4 +387,56 @@ TEST(OthersWorkKept, ATransferRecreatingTablesKeepsTheirOwners) {
     EXPECT_EQ(target.exec("SELECT pg_get_userbyid(proowner) FROM pg_proc WHERE proname = 'item_count'"), roles.a);
     EXPECT_EQ(schema_dump(target.name()), schema_dump(source.name()));
     EXPECT_EQ(row_checksums(target.name()), row_checksums(source.name()));
+}
+
+// A table or view that a run makes again is dropped only when the user was shown that drop, and never
+// with CASCADE: a view that someone else made on the target's table makes the server refuse the drop,
+// naming that view, and the table keeps its rows; an object of the run that depends on it is dropped
+// first and made again after it. The output names every drop.
+TEST(SaysWhatItDoes, ATransferDropsOnlyWhatItWasShownAndNothingElseWithIt) {
+    struct Case {
+        const char* name;
+        const char* target_sql;  // the target before the run
+        std::vector<const char*> views;  // the run's views besides the table t
+        std::optional<std::set<std::string>> shown;
+        guint64 errors;
+        std::vector<std::string> said;  // among the messages
+        const char* rows;               // t's rows after the run
+        const char* relations;          // the relations of public after the run
+    };
+    const std::string t = "table \"public\".\"t\"";
+    const Case cases[] = {
+        {"someone else's view on it", "CREATE TABLE t (id int, old text); INSERT INTO t VALUES (9, 'kept'); CREATE VIEW other AS SELECT old FROM t",
+         {}, std::nullopt, 1,
+         {t + " on the target was not dropped (nothing is dropped with it): ", "view other depends on table t",
+          "(its target was left as it was)"},
+         "9", "other:v,t:r"},
+        {"the run's own view on it", "CREATE TABLE t (id int PRIMARY KEY, v text); INSERT INTO t VALUES (9, 'old'); CREATE VIEW tv AS SELECT id FROM t",
+         {"tv"}, std::nullopt, 0,
+         {"table \"public\".\"t\": dropped on the target first: view \"public\".\"tv\", " + t, "-> \"public\".\"t\": 2 rows, owner "},
+         "1,2", "t:r,tv:v"},
+        {"a drop not shown", "CREATE TABLE t (id int); INSERT INTO t VALUES (9)", {}, std::set<std::string>{}, 1,
+         {t + " is on the target, and the summary did not show that it would be dropped: it is left as it is."}, "9", "t:r"},
+        {"a drop shown", "CREATE TABLE t (id int); INSERT INTO t VALUES (9)", {}, std::set<std::string>{t}, 0,
+         {"table \"public\".\"t\": dropped on the target first: " + t}, "1,2", "t:r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDb source("xds"), target("xdt");
+        source.exec("CREATE TABLE t (id int PRIMARY KEY, v text); INSERT INTO t VALUES (1, 'a'), (2, 'b'); CREATE VIEW tv AS SELECT id FROM t");
+        target.exec(c.target_sql);
+        Job job(source, "public", target, "public");
+        job.set("OPTION|RESULT|CONTINUE", "true");
+        job.object("table", "public", "t", "MODE", "false");
+        for (const char* view : c.views) job.object("view", "public", view, "MODE", "false");
+        job.shown = c.shown;
+        Outcome out = job.run();
+        EXPECT_TRUE(out.finished);
+        EXPECT_EQ(out.errors, c.errors) << out.text();
+        for (const auto& line : c.said) EXPECT_NE(out.text().find(line), std::string::npos) << line << "\n---\n" << out.text();
+        EXPECT_EQ(target.exec("SELECT string_agg(id::text, ',' ORDER BY id) FROM t"), c.rows);
+        EXPECT_EQ(target.exec("SELECT string_agg(relname || ':' || relkind::text, ',' ORDER BY relname) FROM pg_class "
+                              "WHERE relnamespace = 'public'::regnamespace AND relkind IN ('r', 'v')"),
+                  c.relations);
+    }
 }

@@ -138,6 +138,11 @@ struct TransformWindow {
     }
     void next(guint to) {
         spin_for(100);  // as a user would, the page is looked at before Next
+        // The summary is read before Next leaves it (it refuses to go on while it reads).
+        if (index() == 2 && CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SUMMARY_PAGE(page(2))) {
+            auto* summary = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(page(2));
+            ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_transform_summary_page_get_reading(summary); }, 20000));
+        }
         g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
         ASSERT_TRUE(spin_until([&] { return index() == to; }, 20000)) << "page " << to << ": " << corvane_interface_assistants_assistant_get_last_toast(base());
         spin_for(20);

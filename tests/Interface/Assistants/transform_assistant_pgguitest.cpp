@@ -23,6 +23,7 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Providers/Contracts/server_setting.hpp"
+#include "tests/Brennic/Transform/item_tables.hpp"
 #include "tests/Interface/Assistants/connection_choice.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/running_job.hpp"
@@ -123,6 +124,11 @@ struct TransferFixture {
 
     void next(guint to) {
         spin_for(100);  // as a user would, the page is looked at before Next
+        // The summary is read before Next leaves it (it refuses to go on while it reads).
+        if (index() == 2 && CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SUMMARY_PAGE(page(2))) {
+            auto* summary = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(page(2));
+            ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_transform_summary_page_get_reading(summary); }, 20000));
+        }
         g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
         ASSERT_TRUE(spin_until([&] { return index() == to; }, 20000)) << "page " << to << ": " << corvane_interface_assistants_assistant_get_last_toast(base());
         spin_for(20);
@@ -577,4 +583,58 @@ TEST(StopAndClose, AClickOnTheQuestionAfterTheTransferEndedClosesTheWindow) {
     EXPECT_EQ(sum(t.f.target, "SELECT id, name, n FROM t.parent"), sum(t.f.source, "SELECT id, name, n FROM s.parent"));
     EXPECT_EQ(sum(t.f.target, "SELECT * FROM t.child"), sum(t.f.source, "SELECT * FROM s.child"));
     EXPECT_TRUE(t.target_left()) << "the transfer's sessions stayed on the target";
+}
+
+// Into a target whose table t has a view that another role made on it: the summary names the table
+// as dropped before it is made again and the owner each table gets there (its source's, a role the
+// target has), read from the databases; a new table ("fresh", made first) is made with its owner; the run then refuses to drop the table, naming the view,
+// which stays, and the table keeps its rows. Without the view the table is dropped and made again with
+// its owner, and the output names both.
+TEST(SaysWhatItDoes, ATransferNamesTheTablesItDropsAndTheOwnersAndLeavesAnothersView) {
+    for (const bool with_view : {true, false}) {
+        SCOPED_TRACE(with_view ? "a view on the target's table" : "no view on it");
+        ItemRoles roles;
+        const std::string source_sql = "CREATE SCHEMA work; CREATE TABLE work.t (id int PRIMARY KEY, v text); "
+                                       "INSERT INTO work.t VALUES (1, 'a'), (2, 'b'); ALTER TABLE work.t OWNER TO " + ItemRoles::q(roles.a) +
+                                       "; CREATE TABLE work.fresh (id int); ALTER TABLE work.fresh OWNER TO " + ItemRoles::q(roles.b);
+        std::string target_sql = "CREATE TABLE public.t (id int, old text); INSERT INTO public.t VALUES (9, 'kept');";
+        if (with_view) target_sql += "CREATE VIEW public.v AS SELECT old FROM public.t; ALTER VIEW public.v OWNER TO " + ItemRoles::q(roles.c);
+        TransferFixture f(source_sql.c_str(), target_sql.c_str());
+        ASSERT_NO_FATAL_FAILURE(f.open());
+        ASSERT_NO_FATAL_FAILURE(f.connect("work", "public"));
+        ASSERT_NO_FATAL_FAILURE(f.next(1));
+        guint tables = f.find("Tables", gint(f.find("work", gint(f.find(f.source.name())))));
+        corvane_interface_assistants_transform_objects_page_toggle(f.objects(), f.find("t", gint(tables)), TRUE);
+        corvane_interface_assistants_transform_objects_page_toggle(f.objects(), f.find("fresh", gint(tables)), TRUE);
+        ASSERT_NO_FATAL_FAILURE(f.next(2));
+        ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_transform_summary_page_get_reading(f.summary()); }, 20000));
+        std::map<std::string, std::string> rows;
+        auto* model = corvane_interface_assistants_transform_summary_page_get_model(f.summary());
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(model)); i++) {
+            auto row = adopt(pl::row_at(model, i));
+            rows[pl::text_at(row.get(), 0) + " " + pl::text_at(row.get(), 1)] =
+                pl::text_at(row.get(), 2) + " | " + pl::text_at(row.get(), 4) + " | " + pl::text_at(row.get(), 5);
+        }
+        EXPECT_EQ(rows["table work.t"], "public.t | Dropped and made again | " + roles.a);
+        EXPECT_EQ(rows["table work.fresh"], "public.fresh | New | " + roles.b);
+        const std::string note = corvane_interface_assistants_transform_summary_page_get_note(f.summary());
+        EXPECT_NE(note.find("Dropped in “" + f.target.name() + "” before they are made again: table \"public\".\"t\"."), std::string::npos)
+            << note;
+        EXPECT_NE(note.find("else “postgres”, the role the transfer connects as"), std::string::npos) << note;
+
+        ASSERT_NO_FATAL_FAILURE(f.run());
+        const std::string said = f.messages();
+        EXPECT_EQ(f.target.exec("SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.fresh'::regclass"), roles.b);
+        if (with_view) {
+            EXPECT_NE(said.find("table \"public\".\"t\" on the target was not dropped (nothing is dropped with it)"), std::string::npos) << said;
+            EXPECT_NE(said.find("view v depends on table t"), std::string::npos) << said;
+            EXPECT_EQ(f.target.exec("SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.v'::regclass"), roles.c);
+            EXPECT_EQ(f.target.exec("SELECT string_agg(id || ':' || old, ',') FROM public.t"), "9:kept");
+        } else {
+            EXPECT_NE(said.find("table \"work\".\"t\": dropped on the target first: table \"public\".\"t\""), std::string::npos) << said;
+            EXPECT_NE(said.find("-> \"public\".\"t\": 2 rows, owner \"" + roles.a + "\""), std::string::npos) << said;
+            EXPECT_EQ(f.target.exec("SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.t'::regclass"), roles.a);
+            EXPECT_EQ(f.target.exec("SELECT string_agg(id || ':' || v, ',' ORDER BY id) FROM public.t"), "1:a,2:b");
+        }
+    }
 }

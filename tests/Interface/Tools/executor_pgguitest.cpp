@@ -358,3 +358,86 @@ TEST(OthersWorkKept, AFailingTransactionOfAScriptSaysWhatTheServerKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the window `watched` went (waiting for it).
+bool window_went(Watched& watched) { return spin_until([&] { return watched.gone(); }, 10000); }
+
+}  // namespace
+
+// A script whose session the server ends while statement 2 waits (the test's own session ends it,
+// as an administrator would): with "Continue on error" the run ends there at once and says which
+// statements ran; none of the 150 after it is tried.
+TEST(SaysWhatItDoes, AnExecutorThatLosesItsConnectionStopsAtOnceSayingWhichStatementsRan) {
+    ExecutorFixture f;
+    ASSERT_TRUE(corvane_interface_compat_switch_row_get_active(f.continue_on_error()));
+    std::string text = "CREATE TABLE lost (a int);\nSELECT pg_advisory_lock(4108);\n";
+    for (int i = 0; i < 150; i++) text += "INSERT INTO lost VALUES (" + std::to_string(i) + ");\n";
+    const std::string file = f.script(text);
+    PGconn* holder = pg_connect(f.db.name());
+    pg_exec(holder, "SELECT pg_advisory_lock(4108)");
+    gtk_editable_set_text(f.path(), file.c_str());
+    g_signal_emit_by_name(f.button(), "clicked");
+    ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the script never came to the lock";
+    EXPECT_EQ(f.db.exec("SELECT count(pg_catalog.pg_terminate_backend(pid)) FROM pg_catalog.pg_stat_activity "
+                        "WHERE datname = pg_catalog.current_database() AND wait_event_type = 'Lock'"),
+              "1");
+    ASSERT_TRUE(spin_until([&] { return f.done(); }, 30000));
+    PQfinish(holder);
+    EXPECT_EQ(f.counts(), (Counts{2, 2, 1})) << f.messages();
+    const std::string shown = f.messages();
+    EXPECT_NE(shown.find("The connection to the server was lost at statement 2: the run ends here.\nWhat ran: statement 1. Statement 2 "
+                         "did not complete, and nothing after it was sent."),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(occurrences(shown, "===>"), 1u) << shown;
+    EXPECT_EQ(shown.find("no connection to the server"), std::string::npos) << shown;
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM lost"), "0");
+}
+
+// Escape on the executor's window, pressed as a person presses it: while a script runs it asks as
+// "Close" does, wherever the focus is, and Escape on the question keeps the window and its run;
+// "Stop and close" stops the run. On an idle window Escape closes it.
+TEST(SaysWhatItDoes, EscapeOnTheExecutorAsksWhileItRunsAndClosesItWhenIdle) {
+    {
+        ExecutorFixture f;
+        f.db.exec("CREATE TABLE held (n int)");
+        const std::string file = f.script("INSERT INTO held VALUES (1);\n");
+        HeldTable held(f.db.name(), "held");
+        GtkWidget* window = f.root();
+        ASSERT_TRUE(real_keys_available(window));
+        gtk_editable_set_text(f.path(), file.c_str());
+        g_signal_emit_by_name(f.button(), "clicked");
+        ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the script never came to the table";
+
+        send_real_key(window, GDK_KEY_Escape);
+        AdwMessageDialog* question = wait_question("The script is still running.");
+        ASSERT_TRUE(question) << "Escape did nothing";
+        send_real_key(GTK_WIDGET(question), GDK_KEY_Escape);
+        ASSERT_TRUE(no_question_left());
+        spin_for(100);
+        EXPECT_TRUE(gtk_widget_get_visible(window));
+        EXPECT_TRUE(waits_for_lock(f.db)) << "Cancel stopped the script";
+
+        // The same with the messages in focus.
+        GtkWidget* messages = find_widget(window, [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); });
+        ASSERT_TRUE(messages);
+        gtk_widget_grab_focus(messages);
+        send_real_key(window, GDK_KEY_Escape);
+        question = wait_question("The script is still running.");
+        ASSERT_TRUE(question) << "Escape in the messages did nothing";
+        Watched watched(window);
+        f.window = nullptr;
+        EXPECT_TRUE(stopped_and_closed(question, GTK_WINDOW(window)));
+        EXPECT_TRUE(spin_until([&] { return !waits_for_lock(f.db); }, 10000)) << "the statement still waits for the table";
+        EXPECT_TRUE(window_went(watched));
+    }
+    ExecutorFixture idle;
+    GtkWidget* window = idle.root();
+    Watched watched(window);
+    send_real_key(window, GDK_KEY_Escape);
+    EXPECT_TRUE(window_went(watched)) << "Escape left the idle window";
+    if (watched.gone()) idle.window = nullptr;
+    EXPECT_TRUE(no_question_left());
+}
