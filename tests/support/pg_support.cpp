@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <atomic>
+#include <cerrno>
 #include <unistd.h>
 #include <sys/wait.h>
 #include <vector>
@@ -150,9 +151,39 @@ PGconn* ScratchDb::conn() {
     return conn_;
 }
 
+namespace {
+
+// A line the cluster's watcher said, without its end; "" when it said nothing more.
+std::string said_by(int fd) {
+    std::string line;
+    char c;
+    for (;;) {
+        ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || c == '\n') return line;
+        line += c;
+    }
+}
+
+}  // namespace
+
+// The cluster is started by a watcher (scripts/pg-server watch) in a session of its own, whose
+// standard input is a pipe that only this process holds (GLib opens it close-on-exec, so no program
+// started from here, the server included, holds it too). However this process ends, by this
+// destructor or without it (killed on a timeout, aborted, _exit), the pipe closes with it and the
+// watcher stops and removes the cluster.
 PrivateServer::PrivateServer() {
-    dir_ = "/tmp/corvane-private-" + std::to_string(getpid()) + "-" + std::to_string(g_random_int_range(0, 1000000));
-    if (!run("start")) {
+    dir_ = std::string(CORVANE_PRIVATE_PREFIX) + "-" + std::to_string(getpid()) + "-" + std::to_string(g_random_int_range(0, 1000000));
+    const std::string script = std::string(CORVANE_SOURCE_DIR) + "/scripts/pg-server";
+    const gchar* argv[] = {"setsid", script.c_str(), "watch", dir_.c_str(), nullptr};
+    GError* error = nullptr;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                                  nullptr, nullptr, nullptr, &watch_, &said_, nullptr, &error)) {
+        ADD_FAILURE() << "could not start a cluster in " << dir_ << ": " << error->message;
+        g_error_free(error);
+        return;
+    }
+    if (said_by(said_) != "ready") {
         ADD_FAILURE() << "could not start a cluster in " << dir_;
         return;
     }
@@ -161,8 +192,12 @@ PrivateServer::PrivateServer() {
 }
 
 PrivateServer::~PrivateServer() {
-    std::string cmd = std::string(CORVANE_SOURCE_DIR) + "/scripts/pg-server stop " + dir_ + " --remove >/dev/null 2>&1";
-    [[maybe_unused]] int rc = std::system(cmd.c_str());
+    if (watch_ >= 0) close(watch_);
+    // The watcher says "stopped" once the cluster is gone (or ends without a word).
+    if (said_ >= 0) {
+        said_by(said_);
+        close(said_);
+    }
 }
 
 bool PrivateServer::run(const char* command) {
