@@ -23,7 +23,8 @@ TEST(TestServer, AnswersAndIsolatesScratchDatabases) {
 }
 
 // A private cluster goes with the test process that started it, also when that process ends without
-// running its destructors: killed (as a test is on its timeout), aborted, or gone through _exit.
+// running its destructors: killed (as a test is on its timeout), aborted, or gone through _exit; also
+// after the test started it again itself.
 TEST(TestServer, APrivateClusterGoesWithItsTestProcessHoweverItEnds) {
     struct Ending {
         const char* name;
@@ -39,10 +40,12 @@ TEST(TestServer, APrivateClusterGoesWithItsTestProcessHoweverItEnds) {
         SCOPED_TRACE(ending.name);
         int said[2];
         ASSERT_EQ(pipe(said), 0);
-        // The test process: its cluster answers, it says where, and it ends.
+        // The test process: its cluster, crashed and started again from here, answers; it says
+        // where, and it ends.
         EXPECT_EXIT(
             {
                 PrivateServer server;
+                if (!server.crash() || !server.restart()) _exit(100);
                 const std::string info = "host=" + server.dir() + " port=" + std::to_string(server.port()) + " dbname=postgres";
                 if (PQping(info.c_str()) == PQPING_OK) {
                     const std::string line = server.dir() + " " + std::to_string(server.port()) + "\n";
