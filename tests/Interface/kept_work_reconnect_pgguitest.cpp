@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <libpanel.h>
 #include <libpq-fe.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Interface/Business/connection_manager.hpp"
@@ -62,6 +66,27 @@ struct CrashedTab {
         std::string out = PQstatus(conn) == CONNECTION_OK ? pg_exec(conn, statement) : "";
         PQfinish(conn);
         return out;
+    }
+    // The server's processes (the postmaster first, then its children) get `signal`: SIGSTOP holds
+    // every statement where it is, SIGKILL then ends the server as a crash does.
+    void signal_server(int signal) {
+        std::ifstream pid_file(server.dir() + "/data/postmaster.pid");
+        pid_t postmaster = 0;
+        pid_file >> postmaster;
+        ASSERT_GT(postmaster, 0);
+        std::vector<pid_t> all{postmaster};
+        for (const std::string& entry : files_in("/proc")) {
+            std::ifstream stat("/proc/" + entry + "/stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+            // pid (name) state ppid ...
+            std::istringstream rest(line.substr(line.rfind(')') + 1));
+            std::string state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == postmaster) all.push_back(pid_t(std::stol(entry)));
+        }
+        for (pid_t pid : all) kill(pid, signal);
     }
     CorvaneInterfaceContractsIdeIWorkspace* workspace() const { return corvane_interface_contracts_ide_iworkbench_get_workspace(app->bench()); }
     AdwTabView* tabs() const { return ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(app->bench())); }
@@ -213,6 +238,36 @@ TEST(KeptWork, TheTabClosesOrAsksAtTheFirstClickAfterACrash) {
             spin_for(300);
             EXPECT_TRUE(tab.app->notes().empty()) << tab.app->notes().front();
         }
+}
+
+// A table's page closed while it still reads the table's columns, the server crashing meanwhile
+// (its processes held still while the page opens and closes, then killed): the closed page says
+// nothing, neither of its columns nor of its rows.
+TEST(KeptWork, APageClosedWhileItReadsItsColumnsSaysNothingWhenTheServerCrashes) {
+    CrashedTab tab;
+    // The tree has read what it shows first.
+    auto* tree = corvane_interface_contracts_ide_iworkspace_get_repository(tab.workspace());
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(spin_until([&] { return adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(tree, nullptr, "items", FALSE)) != nullptr; },
+                           15000));
+    tab.signal_server(SIGSTOP);
+    auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(tab.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, "items",
+                                                                       "corvane-object-table", "postgres", "public", "items", "", FALSE);
+    ASSERT_TRUE(sheet);
+    GWeakRef gone;
+    g_weak_ref_init(&gone, sheet);
+    g_object_unref(sheet);  // the workspace keeps it
+    panel_widget_close(PANEL_WIDGET(sheet));
+    EXPECT_TRUE(spin_until([&] {
+        auto still = adopt(static_cast<GtkWidget*>(g_weak_ref_get(&gone)));
+        return !still || !gtk_widget_get_parent(still.get());
+    }, 15000));
+    tab.signal_server(SIGKILL);
+    // The page goes once its reads ended.
+    EXPECT_TRUE(spin_until([&] { return !adopt(static_cast<GtkWidget*>(g_weak_ref_get(&gone))); }, 30000));
+    g_weak_ref_clear(&gone);
+    spin_for(300);
+    EXPECT_TRUE(tab.app->notes().empty()) << tab.app->notes().front();
 }
 
 // The server crashed and started again, a table's edit pending: Save at the tab's close question

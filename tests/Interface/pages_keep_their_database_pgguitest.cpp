@@ -466,23 +466,23 @@ TEST(PagesKeepTheirDatabase, RestoredPagesOfAProfileWithoutADatabaseRunOnTheirRe
     ASSERT_TRUE(spin_until([&] {
         if (f.app->note("Do you want to save changes?")) f.app->answer("Do you want to save changes?", "1");
         return adw_tab_view_get_n_pages(tabs) == 0;
-    }, 15000)) << testing::PrintToString(f.app->notes());
+    }, kOutcome)) << testing::PrintToString(f.app->notes());
     corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
     f.sql("postgres", "DROP DATABASE gamma WITH (FORCE)");
 
     f.reopen();
     ASSERT_TRUE(spin_until([&] { return f.pages(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW).size() == 2 &&
-                                        f.pages(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW).size() == 2; }, 20000));
+                                        f.pages(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW).size() == 2; }, kOutcome));
     GtkWidget* beta = f.page(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, "beta");
     GtkWidget* gamma = f.page(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, "gamma");
     ASSERT_TRUE(beta && gamma);
-    EXPECT_TRUE(spin_until([&] { return contains(message_of(beta), "beta.public."); }, 10000)) << message_of(beta);
-    EXPECT_TRUE(spin_until([&] { return contains(tab_tooltip(beta), "“beta”"); })) << tab_tooltip(beta);
+    EXPECT_TRUE(spin_until([&] { return contains(message_of(beta), "beta.public."); }, kOutcome)) << message_of(beta);
+    EXPECT_TRUE(spin_until([&] { return contains(tab_tooltip(beta), "“beta”"); }, kOutcome)) << tab_tooltip(beta);
     run(beta, "SELECT current_database()");
     EXPECT_EQ(first_cell(beta), "beta");
 
     EXPECT_TRUE(contains(message_of(gamma), "gamma.public.")) << message_of(gamma);
-    EXPECT_TRUE(spin_until([&] { return contains(messages(gamma), "Failed to open database gamma"); }, 10000)) << messages(gamma);
+    EXPECT_TRUE(spin_until([&] { return contains(messages(gamma), "Failed to open database gamma"); }, kOutcome)) << messages(gamma);
     run(gamma, "CREATE TABLE ran_here (id int)");
     EXPECT_EQ(first_cell(gamma), "");
     for (const char* database : {"postgres", "alpha", "beta"})
@@ -491,12 +491,12 @@ TEST(PagesKeepTheirDatabase, RestoredPagesOfAProfileWithoutADatabaseRunOnTheirRe
     GtkWidget* beta_rows = f.page(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, "beta");
     GtkWidget* gamma_rows = f.page(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, "gamma");
     ASSERT_TRUE(beta_rows && gamma_rows);
-    EXPECT_TRUE(spin_until([&] { return cell(beta_rows, 0, 1) == "beta"; }, 15000)) << cell(beta_rows, 0, 1);
+    EXPECT_TRUE(spin_until([&] { return cell(beta_rows, 0, 1) == "beta"; }, kOutcome)) << cell(beta_rows, 0, 1);
     EXPECT_TRUE(spin_until([&] {
         for (const auto& note : f.app->notes())
             if (note.rfind("Failed to open database gamma", 0) == 0) return true;
         return false;
-    }, 10000)) << testing::PrintToString(f.app->notes());
+    }, kOutcome)) << testing::PrintToString(f.app->notes());
     EXPECT_EQ(rows_of(gamma_rows) ? g_list_model_get_n_items(G_LIST_MODEL(rows_of(gamma_rows))) : 0u, 0u);
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/wait.h>
 #include <vector>
@@ -150,9 +152,50 @@ PGconn* ScratchDb::conn() {
     return conn_;
 }
 
+namespace {
+
+// A line the cluster's watcher said, without its end; "" when it said nothing more.
+std::string said_by(int fd) {
+    std::string line;
+    char c;
+    for (;;) {
+        ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || c == '\n') return line;
+        line += c;
+    }
+}
+
+}  // namespace
+
+// The cluster is started by a watcher (scripts/pg-server watch) in a session of its own, whose
+// standard input is a pipe that only this process holds: its end here is close-on-exec from the
+// start, so no program started from here (a server started again by restart() included) holds it
+// too. However this process ends, by this destructor or without it (killed on a timeout, aborted,
+// _exit), the pipe closes with it and the watcher stops and removes the cluster.
 PrivateServer::PrivateServer() {
-    dir_ = "/tmp/corvane-private-" + std::to_string(getpid()) + "-" + std::to_string(g_random_int_range(0, 1000000));
-    if (!run("start")) {
+    dir_ = std::string(CORVANE_PRIVATE_PREFIX) + "-" + std::to_string(getpid()) + "-" + std::to_string(g_random_int_range(0, 1000000));
+    const std::string script = std::string(CORVANE_SOURCE_DIR) + "/scripts/pg-server";
+    const gchar* argv[] = {"setsid", script.c_str(), "watch", dir_.c_str(), nullptr};
+    int input[2], output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe for the watcher of " << dir_;
+        return;
+    }
+    GError* error = nullptr;
+    const bool spawned = g_spawn_async_with_pipes_and_fds(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                                                          nullptr, nullptr, input[0], output[1], -1, nullptr, nullptr, 0, nullptr, nullptr,
+                                                          nullptr, nullptr, &error);
+    close(input[0]);
+    close(output[1]);
+    watch_ = input[1];
+    said_ = output[0];
+    if (!spawned) {
+        ADD_FAILURE() << "could not start a cluster in " << dir_ << ": " << error->message;
+        g_error_free(error);
+        return;
+    }
+    if (said_by(said_) != "ready") {
         ADD_FAILURE() << "could not start a cluster in " << dir_;
         return;
     }
@@ -161,8 +204,12 @@ PrivateServer::PrivateServer() {
 }
 
 PrivateServer::~PrivateServer() {
-    std::string cmd = std::string(CORVANE_SOURCE_DIR) + "/scripts/pg-server stop " + dir_ + " --remove >/dev/null 2>&1";
-    [[maybe_unused]] int rc = std::system(cmd.c_str());
+    if (watch_ >= 0) close(watch_);
+    // The watcher says "stopped" once the cluster is gone (or ends without a word).
+    if (said_ >= 0) {
+        said_by(said_);
+        close(said_);
+    }
 }
 
 bool PrivateServer::run(const char* command) {

@@ -56,7 +56,8 @@ private:
 };
 
 // A cluster of the test's own (scripts/pg-server in a folder under /tmp), for tests that stop or
-// crash a server: the shared one must keep running for the others. Removed at the end.
+// crash a server: the shared one must keep running for the others. Stopped and removed at the end,
+// also when the test process ends without running its destructors.
 class PrivateServer {
 public:
     PrivateServer();
@@ -71,6 +72,8 @@ private:
     bool run(const char* command);
     std::string dir_;
     int port_ = 0;
+    int watch_ = -1;  // the watcher's standard input: it stops the cluster once this closes
+    int said_ = -1;   // what the watcher says ("ready", then "stopped")
 };
 
 }  // namespace corvane::test

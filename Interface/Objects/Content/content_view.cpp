@@ -63,6 +63,9 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     // nothing runs while it opens, and nothing at all when it could not be opened.
     bool opening = false;
     bool no_connection = false;
+    // The page left its workspace (its tab, its workspace or the program closed): its reads end
+    // without a word; the connection may have gone with it, or the server before it.
+    bool closed = false;
 };
 
 namespace {
@@ -171,7 +174,9 @@ struct Load {
     }
 };
 
-bool superseded(const Load& load) { return disposed(load.self.get()) || priv(load.self.get())->load_serial != load.serial; }
+bool superseded(const Load& load) {
+    return disposed(load.self.get()) || priv(load.self.get())->closed || priv(load.self.get())->load_serial != load.serial;
+}
 
 gint clamp_int(gint64 value) { return gint(std::clamp<gint64>(value, G_MININT, G_MAXINT)); }
 
@@ -579,7 +584,7 @@ struct Fill {
 void fill_done(Fill* fill) {
     std::unique_ptr<Fill> owned(fill);
     Self* self = fill->self.get();
-    if (disposed(self) || priv(self)->table != fill->table) return;
+    if (disposed(self) || priv(self)->closed || priv(self)->table != fill->table) return;
     if (!fill->failure.empty()) error_on_view(self, printf_string(_("Failed to load columns: %s"), fill->failure.c_str()));
     corvane_interface_objects_content_builder_initialize(self->builder, fill->table.get());
     // The grid's lists of the table's columns, each a NULL-terminated list of names.
@@ -598,6 +603,9 @@ void fill_done(Fill* fill) {
     give(corvane_interface_data_grid_data_grid_view_set_copy_generated, content::stored_generated(fill->table.get()));
     // A clone leaves the key columns the server fills itself (identity, serial) to it.
     give(corvane_interface_data_grid_data_grid_view_set_filled_keys, content::server_filled_keys(fill->table.get()));
+    // Then the first page: rows that show take edits, and an edit is saved through the keys and
+    // generated columns just given to the grid.
+    start_load(self, "*", "", "", 1, records_limit(), nullptr);
 }
 
 void view_filled(GObject* source, GAsyncResult* result, gpointer data) {
@@ -630,7 +638,9 @@ void table_filled(GObject* source, GAsyncResult* result, gpointer data) {
     corvane_brennic_contracts_database_iadaptable_fill_meta_view_async(adapter, fill->view.get(), view_filled, fill);
 }
 
-// The table's description and its first page, through the page's connection.
+// The table's description, then its first page (fill_done), through the page's connection. The
+// description is read on a thread of its own, one statement after another: a page requested
+// meanwhile would run between them and show rows before the grid knows the table's keys.
 void begin_reading(Self* self) {
     auto* p = priv(self);
     Connection* connection = connection_of(self);
@@ -643,9 +653,6 @@ void begin_reading(Self* self) {
     } else {
         corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(adapter.get(), p->table.get(), TRUE, table_filled, fill);
     }
-
-    // The first page does not wait for the columns: the connection runs its calls in order anyway.
-    start_load(self, "*", "", "", 1, records_limit(), nullptr);
 }
 
 // The tab's tooltip names the table (or view) with its schema and database: tables of one name live
@@ -846,6 +853,12 @@ static void dispose(GObject* obj) {
     G_OBJECT_CLASS(corvane_interface_objects_content_view_parent_class)->dispose(obj);
 }
 
+// Leaving the workspace: what the page still reads ends without a word.
+static void real_closing(CorvaneInterfaceObjectsWorksheet* sheet) {
+    priv(SELF(sheet))->closed = true;
+    PARENT_CLASS->closing(sheet);
+}
+
 static void finalize(GObject* obj) {
     corvane::priv_destroy(priv(SELF(obj)));
     G_OBJECT_CLASS(corvane_interface_objects_content_view_parent_class)->finalize(obj);
@@ -860,6 +873,7 @@ static void corvane_interface_objects_content_view_class_init(CorvaneInterfaceOb
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->save = real_save;
+    sc->closing = real_closing;
     // Its rows come from its own database, wherever the workspace's connection goes.
     corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
 

@@ -15,7 +15,9 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -215,36 +217,151 @@ TEST(PostgreSQLConnection, FailedOpenIsStatusThreeWithAnError) {
     EXPECT_STREQ(error->message, "The connection is not open.");
 }
 
+namespace {
+
+// A relay between a connection and the test server (over TCP) that holds back the first statement
+// whose text has `marker` until release(): the connection's state meanwhile can be watched at
+// leisure, whatever the machine's speed.
+class HeldRelay {
+public:
+    explicit HeldRelay(std::string marker) : marker_(std::move(marker)), server_port_(pg_server().port) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 1) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe(wake_) != 0) {
+            ADD_FAILURE() << "no relay";
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { relay(); });
+    }
+    ~HeldRelay() {
+        stopping_ = true;
+        nudge();
+        if (thread_.joinable()) thread_.join();
+        for (int fd : {listener_, wake_[0], wake_[1]})
+            if (fd >= 0) close(fd);
+    }
+    guint16 port() const { return port_; }
+    // The statement was seen and is held back.
+    bool held() const { return held_; }
+    void release() {
+        released_ = true;
+        nudge();
+    }
+
+private:
+    void nudge() {
+        if (wake_[1] >= 0) [[maybe_unused]] ssize_t n = write(wake_[1], "x", 1);
+    }
+    static bool send_all(int fd, const char* data, size_t size) {
+        while (size > 0) {
+            ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            data += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+    void relay() {
+        pollfd waiting[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        while (poll(waiting, 2, -1) < 0 && errno == EINTR) {}
+        if (stopping_ || !(waiting[0].revents & POLLIN)) return;
+        const int client = accept(listener_, nullptr, nullptr);
+        const int server = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(guint16(server_port_));
+        if (client >= 0 && server >= 0 && connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            std::string parked;
+            char buffer[65536];
+            for (bool open = true; open && !stopping_;) {
+                if (released_ && !parked.empty()) {
+                    open = send_all(server, parked.data(), parked.size());
+                    parked.clear();
+                }
+                pollfd fds[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+                if (poll(fds, 3, -1) < 0) continue;
+                if (fds[2].revents & POLLIN) [[maybe_unused]] ssize_t n = read(wake_[0], buffer, sizeof buffer);
+                if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                    ssize_t n = recv(client, buffer, sizeof buffer, 0);
+                    if (n <= 0) break;
+                    std::string chunk(buffer, size_t(n));
+                    if (!held_ && chunk.find(marker_) != std::string::npos) held_ = true;
+                    parked += chunk;
+                    if (!held_ || released_) {
+                        open = send_all(server, parked.data(), parked.size());
+                        parked.clear();
+                    }
+                }
+                if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+                    ssize_t n = recv(server, buffer, sizeof buffer, 0);
+                    if (n <= 0 || !send_all(client, buffer, size_t(n))) break;
+                }
+            }
+        }
+        if (client >= 0) close(client);
+        if (server >= 0) close(server);
+    }
+
+    std::string marker_;
+    int server_port_;
+    int listener_ = -1;
+    int wake_[2] = {-1, -1};
+    guint16 port_ = 0;
+    std::atomic<bool> held_{false}, released_{false}, stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
 // An open reads the server's version and the session's schema after the connection shows open:
 // that is no statement anyone waits behind, so a page that runs its text at that moment says
-// nothing about waiting. Watched without pause from the moment the open is asked for.
+// nothing about waiting. The open's read of the schema is held back on its way to the server until
+// the connection was seen open meanwhile; watched without pause from the moment the open is asked
+// for until it is done.
 TEST(PostgreSQLConnection, AnOpenHoldsTheConnectionForNoStatement) {
     ScratchDb db;
+    HeldRelay relay("current_schema()");
     auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
-    auto server = profile(db.name());
+    auto server = profile(db.name(), relay.port());
     bool done = false;
     corvane_brennic_contracts_database_iconnection_open_async(
         conn.get(), server.get(), nullptr,
         [](GObject* s, GAsyncResult* r, gpointer d) {
             Error e;
             EXPECT_TRUE(corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r,
-                                                                                  e.out()));
+                                                                                  e.out()))
+                << e->message;
             *static_cast<bool*>(d) = true;
         },
         &done);
     int open_before_done = 0, busy_while_open = 0;
-    const gint64 until = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-    while (!done && g_get_monotonic_time() < until) {
-        if (corvane_brennic_contracts_database_iconnection_get_status(conn.get()) == 2) {
+    auto watch = [&] {
+        if (!done && corvane_brennic_contracts_database_iconnection_get_status(conn.get()) == 2) {
             ++open_before_done;
             if (corvane_brennic_contracts_database_iconnection_get_busy(conn.get())) ++busy_while_open;
         }
-        g_main_context_iteration(nullptr, FALSE);
-    }
-    ASSERT_TRUE(done);
+    };
+    EXPECT_TRUE(spin_until([&] {
+        watch();
+        return done || (open_before_done > 0 && relay.held());
+    }, 20000)) << "the open's own read was not seen held";
+    EXPECT_FALSE(done) << "the open did not read the session's schema";
+    relay.release();
+    EXPECT_TRUE(spin_until([&] {
+        watch();
+        return done;
+    }, 20000));
     EXPECT_GT(open_before_done, 0) << "the open's own reads were not watched";
     EXPECT_EQ(busy_while_open, 0) << "of " << open_before_done;
     EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_get_busy(conn.get()));
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
 }
 
 TEST(PostgreSQLConnection, ExecuteFormsAndParameters) {
