@@ -286,7 +286,7 @@ bool stream(Self* self, const char* sql, corvane::dravon::StatementSink& sink, G
                 sink.table_end();
             }
         } else if (status == PGRES_COMMAND_OK) {
-            sink.command(guint64(command_count(raw)));
+            sink.command(guint64(command_count(raw)), PQcmdStatus(raw));
         } else {
             check_result(self, conn, raw, &first);
             end_copy(conn, status);
@@ -315,7 +315,7 @@ public:
         corvane::dravon::table_model_bulk_commit(current_.get());
         keep(Ref<GObject>::adopt(G_OBJECT(current_.release())));
     }
-    void command(guint64 count) override {
+    void command(guint64 count, const char*) override {
         keep(Ref<GObject>::adopt(G_OBJECT(corvane_providers_contracts_value_uint64_new(count))));
     }
 private:

@@ -3,8 +3,8 @@
 //
 // The provider runs the batch in libpq's single-row mode and hands every outcome to a sink while it
 // arrives, on the thread that called: a statement with columns as a table (its columns first, then
-// its rows one by one, then its end), a statement without columns as its command count. Nothing is
-// kept by the provider, so the caller decides where the rows go and when they are shown.
+// its rows one by one, then its end), a statement without columns as its command count and status.
+// Nothing is kept by the provider, so the caller decides where the rows go and when they are shown.
 #pragma once
 
 #include <glib.h>
@@ -25,8 +25,10 @@ public:
     virtual void table_row(const CellSpan* cells, guint n) = 0;
     // The current table has all its rows.
     virtual void table_end() = 0;
-    // A statement without columns ended, having affected `count` rows.
-    virtual void command(guint64 count) = 0;
+    // A statement without columns ended, having affected `count` rows; `status` is the server's
+    // command status for it (PQcmdStatus: "INSERT 0 1", "COMMIT", or "ROLLBACK" for a COMMIT of a
+    // transaction that had failed), valid only during the call.
+    virtual void command(guint64 count, const char* status) = 0;
     // The server sent a notice while the batch ran (a NOTICE, a WARNING, an INFO...): `severity` as
     // the protocol names it ("WARNING"), `shown` as the server's language writes it, and its text.
     // Valid only during the call. Sinks that keep no messages ignore it.
