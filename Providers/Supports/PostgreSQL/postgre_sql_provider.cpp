@@ -557,8 +557,9 @@ void corvane::dravon::postgre_sql_provider_cancel(CorvaneProvidersContractsIProv
     }).detach();
 }
 
-bool corvane::dravon::postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction) {
+bool corvane::dravon::postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction, bool* failed) {
     if (in_transaction) *in_transaction = false;
+    if (failed) *failed = false;
     g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
     auto* self = SELF(provider);
     Locked locked(self);
@@ -573,10 +574,9 @@ bool corvane::dravon::postgre_sql_provider_probe(CorvaneProvidersContractsIProvi
         if (!PQconsumeInput(conn)) break;
     }
     if (!status_ok(conn)) return false;
-    if (in_transaction) {
-        const PGTransactionStatusType state = PQtransactionStatus(conn);
-        *in_transaction = state == PQTRANS_INTRANS || state == PQTRANS_INERROR || state == PQTRANS_ACTIVE;
-    }
+    const PGTransactionStatusType state = PQtransactionStatus(conn);
+    if (in_transaction) *in_transaction = state == PQTRANS_INTRANS || state == PQTRANS_INERROR || state == PQTRANS_ACTIVE;
+    if (failed) *failed = state == PQTRANS_INERROR;
     return true;
 }
 

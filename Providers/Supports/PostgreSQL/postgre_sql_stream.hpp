@@ -54,8 +54,10 @@ void postgre_sql_provider_cancel(CorvaneProvidersContractsIProvider* provider);
 // Looks, without waiting, whether the idle connection is still there: a server that went away has
 // left its end of the socket readable (its last words, then the end), which is read here so that
 // libpq sees the loss before the next statement is sent into it. Returns whether the connection is
-// open; `in_transaction` (when given) tells whether its session is inside a transaction block.
-bool postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction);
+// open; `in_transaction` (when given) tells whether its session is inside a transaction block, and
+// `failed` (when given) whether that transaction has failed (a statement failed in it, or was
+// stopped): the server then runs nothing more in it, and a COMMIT rolls it back.
+bool postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction, bool* failed = nullptr);
 
 // How long an open waits for the server to answer, in seconds (libpq's connect_timeout; 0 waits as
 // long as the network does). The provider starts with kDefaultConnectTimeout.
