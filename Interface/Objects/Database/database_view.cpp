@@ -71,7 +71,10 @@ gchar** make_statements(Self* self, Ref<MetaDatabase>& edited, GError** error) {
     corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), object.empty() ? "Untitled" : object.c_str());
     // Every page writes on every make: the preview and the save see the same edits.
     editor::save_pages(pages_of(self), MO(edited.get()));
-    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
+    // The builder only writes text: it is taken from the workspace's connection, so that making the
+    // statements (the preview, the look for edits) never opens a session of the edited database, not
+    // even while a rename runs, which needs that database without sessions.
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(corvane::ui::worksheet_workspace_connection(SHEET(self))));
     if (object.empty()) {
         // CREATE EXTENSION acts in the database the connection is open on, never in a new one.
         if (!meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(edited.get())), "EXTENSION").empty()) {
