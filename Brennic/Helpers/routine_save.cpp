@@ -4,6 +4,7 @@
 #include <vector>
 #include "Brennic/Contracts/Database/ibuildable.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Helpers/statement_runner.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/object_changes.hpp"
@@ -205,15 +206,7 @@ bool save(Connection* connection, Function* edited, Function* shown, const gchar
     return true;
 }
 
-void roll_back(Connection* connection) {
-    GError* failure = nullptr;
-    if (!corvane_brennic_contracts_database_iconnection_rollback(connection, &failure)) {
-        corvane_brennic_foundation_logging_service_error(nullptr, "SQL: rollback transaction failed: %s.", failure ? failure->message : "");
-        g_clear_error(&failure);
-    } else {
-        corvane_brennic_foundation_logging_service_info(nullptr, "SQL: rollback transaction.");
-    }
-}
+void roll_back(Connection* connection) { corvane_brennic_helpers_statement_runner_roll_back(connection); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Helpers/statement_runner.hpp"
 #include "Common/ref.hpp"
 #include "Common/task.hpp"
 
@@ -15,13 +16,7 @@ using Connection = CorvaneBrennicContractsDatabaseIConnection;
 GQuark domain() { return g_quark_from_static_string("PostgreSQL"); }
 
 gboolean roll_back(Connection* connection, GError* cause, GError** error) {
-    GError* failure = nullptr;
-    if (!corvane_brennic_contracts_database_iconnection_rollback(connection, &failure)) {
-        corvane_brennic_foundation_logging_service_error(nullptr, "SQL: rollback transaction failed: %s.", failure ? failure->message : "");
-        g_clear_error(&failure);
-    } else {
-        corvane_brennic_foundation_logging_service_info(nullptr, "SQL: rollback transaction.");
-    }
+    corvane_brennic_helpers_statement_runner_roll_back(connection);
     g_propagate_error(error, cause);
     return FALSE;
 }

@@ -17,8 +17,8 @@ G_BEGIN_DECLS
 // sends nothing at all, no BEGIN and no COMMIT.
 //
 // Statements are never written to a log (a role's statements can hold a password); the main log
-// gets "SQL: begin transaction.", then "SQL: commit transaction." or "SQL: rollback transaction."
-// ("SQL: rollback transaction failed: %s." when even that fails).
+// gets "SQL: begin transaction.", then "SQL: commit transaction." or what the roll back of
+// statement_runner.hpp writes.
 //
 // Blocking; inside a transaction it holds the connection's transaction lease until it returns.
 gboolean corvane_brennic_helpers_statement_list_run(CorvaneBrennicContractsDatabaseIConnection* connection,

@@ -1,23 +1,33 @@
 #include "Brennic/Helpers/statement_runner.hpp"
 
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Helpers/string_helper.hpp"
+#include "Common/ref.hpp"
 
 namespace {
 
 gboolean roll_back(CorvaneBrennicContractsDatabaseIConnection* connection, GError* cause, GError** error) {
-    GError* failure = nullptr;
-    if (!corvane_brennic_contracts_database_iconnection_rollback(connection, &failure)) {
-        corvane_brennic_foundation_logging_service_error(nullptr, "SQL: rollback transaction failed: %s.",
-                                                         failure ? failure->message : "");
-        g_clear_error(&failure);
-    } else {
-        corvane_brennic_foundation_logging_service_info(nullptr, "SQL: rollback transaction.");
-    }
+    corvane_brennic_helpers_statement_runner_roll_back(connection);
     g_propagate_error(error, cause);
     return FALSE;
 }
 
 }  // namespace
+
+void corvane_brennic_helpers_statement_runner_roll_back(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection));
+    GError* failure = nullptr;
+    if (corvane_brennic_contracts_database_iconnection_rollback(connection, &failure)) {
+        corvane_brennic_foundation_logging_service_info(nullptr, "SQL: rollback transaction.");
+    } else if (corvane_brennic_contracts_database_iconnection_get_status(connection) == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED) {
+        corvane_brennic_foundation_logging_service_info(nullptr, "SQL: rollback transaction: the connection was closed, and the server "
+                                                                 "rolled the transaction back with it.");
+    } else {
+        corvane::CString reason(corvane_brennic_helpers_string_helper_sentence(failure ? failure->message : ""));
+        corvane_brennic_foundation_logging_service_error(nullptr, "SQL: rollback transaction failed: %s", reason.get());
+    }
+    g_clear_error(&failure);
+}
 
 gboolean corvane_brennic_helpers_statement_runner_run_in_transaction(CorvaneBrennicContractsDatabaseIConnection* connection,
                                                                     const gchar* const* statements, gint* failed,

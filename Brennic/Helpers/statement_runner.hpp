@@ -12,12 +12,19 @@ G_BEGIN_DECLS
 // Empty statements (blank text) are skipped; an empty list begins and commits an empty transaction.
 //
 // Writes to the main log "SQL: begin transaction.", then "SQL: commit transaction." or, on failure,
-// "SQL: rollback transaction." ("SQL: rollback transaction failed: %s." when even that fails).
+// "SQL: rollback transaction." (see roll_back below).
 //
 // FALSE without an error means the connection declined to begin (nothing ran, nothing to report).
 // Blocking: it holds the connection's transaction lease until it returns.
 gboolean corvane_brennic_helpers_statement_runner_run_in_transaction(CorvaneBrennicContractsDatabaseIConnection* connection,
                                                                     const gchar* const* statements, gint* failed,
                                                                     GError** error);
+
+// Rolls back the transaction `connection` holds (its transaction()) after a failure, and writes how
+// it went to the main log: "SQL: rollback transaction.", or "SQL: rollback transaction failed: "
+// with the reason as a sentence. A connection closed meanwhile (a stop the user asked for closes it)
+// took its transaction with it, which the server rolled back: that is no failure, and is logged as
+// information.
+void corvane_brennic_helpers_statement_runner_roll_back(CorvaneBrennicContractsDatabaseIConnection* connection);
 
 G_END_DECLS

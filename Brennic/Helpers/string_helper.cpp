@@ -126,3 +126,13 @@ gchar* corvane_brennic_helpers_string_helper_proper_case(const gchar* text) {
     }
     return g_string_free(out, FALSE);
 }
+
+gchar* corvane_brennic_helpers_string_helper_sentence(const gchar* text) {
+    std::string out = text ? text : "";
+    while (!out.empty() && g_ascii_isspace(out.back())) out.pop_back();
+    if (out.empty()) return g_strdup("");
+    const bool ended = g_str_has_suffix(out.c_str(), ".") || g_str_has_suffix(out.c_str(), "!") || g_str_has_suffix(out.c_str(), "?") ||
+                       g_str_has_suffix(out.c_str(), "…");
+    if (!ended) out += '.';
+    return g_strdup(out.c_str());
+}

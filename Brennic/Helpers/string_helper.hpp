@@ -31,5 +31,9 @@ void corvane_brennic_helpers_string_helper_diff_array(const gchar* const* old_ke
 // Title case: a letter or digit that follows neither a letter, a digit nor an apostrophe starts a
 // word and is put in title case; every other letter is put in lower case. A new string.
 gchar* corvane_brennic_helpers_string_helper_proper_case(const gchar* text);
+// `text` (a message, the server's or another's) as the end of a sentence of ours that wraps it:
+// without the white space at its end, and ending in one full stop, which is added only when it does
+// not end in one already (nor in "!", "?" or "…"). The empty text stays empty. A new string.
+gchar* corvane_brennic_helpers_string_helper_sentence(const gchar* text);
 
 G_END_DECLS

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Brennic/Contracts/Database/command_outcome.hpp"
 #include "Brennic/Contracts/Database/istatement.hpp"
 #include "Brennic/Contracts/Database/server_notice.hpp"
 #include "Brennic/Contracts/Setting/user_setting.hpp"
@@ -96,6 +97,7 @@ struct Run {
     std::string statements;
     gint counter = 1;
     gint completed = 0;  // statements whose outcome came whole
+    bool rolled_back = false;  // a COMMIT of it was answered with a rollback
     Ref<GCancellable> cancel = corvane::adopt(g_cancellable_new());
 };
 
@@ -134,6 +136,15 @@ void end_run(Run* run) {
     g_object_unref(run->task);
 }
 
+// Whether the run's statement `index` (counted from 0) is a COMMIT that the server answered with
+// `status` "ROLLBACK". The text is cut into its statements only for such an answer.
+bool statement_rolled_back(const Run* run, gint index, const char* status) {
+    if (g_strcmp0(status, "ROLLBACK") != 0) return false;
+    gint count = 0;
+    corvane::StrV pieces(corvane_brennic_helpers_sql_splitter_split(run->statements.c_str(), &count));
+    return index < count && corvane::brennic::sql::commit_rolled_back(pieces.get()[index], status);
+}
+
 void run_outcome(GObject* result, gboolean complete, gpointer data) {
     auto* run = static_cast<Run*>(data);
     auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
@@ -159,6 +170,15 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
         message(self, corvane_brennic_contracts_database_server_notice_is_warning(notice) ? 0 : 1,
                 std::string(corvane_brennic_contracts_database_server_notice_get_shown(notice)) + ": " +
                     corvane_brennic_contracts_database_server_notice_get_text(notice));
+        return;
+    }
+    // A COMMIT the server answered with ROLLBACK (the transaction had failed) kept nothing: it is
+    // said so, not counted as a commit.
+    if (CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_COMMAND_OUTCOME(result) && statement_rolled_back(run, run->completed,
+            corvane_brennic_contracts_database_command_outcome_get_status(CORVANE_BRENNIC_CONTRACTS_DATABASE_COMMAND_OUTCOME(result)))) {
+        run->completed++;
+        run->rolled_back = true;
+        message(self, 0, corvane::ui::commit_rolled_back());
         return;
     }
     run->completed++;
@@ -220,6 +240,8 @@ void run_done(GObject* source, GAsyncResult* result, gpointer data) {
     if (corvane_brennic_contracts_database_iconnection_execute_stream_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
                                                                              result, error.out())) {
         g_signal_emit(self, command_executed_signal, 0, run->statements.c_str());
+        // The grid of an earlier run would hide that nothing was kept.
+        if (run->rolled_back) show_messages(self);
     } else if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         message(self, 0, _("Stopped before it ran."));
     } else {

@@ -99,9 +99,16 @@ Ref<CorvaneProvidersContractsServer> find_profile(const char* uuid) {
     return found;
 }
 
+// The connection opened for the dialog is closed (and so let go by the connection manager): the
+// dialog opened it for itself alone, and nothing reads through it once the dialog is done.
+void close_connection(Self* self) {
+    if (self->connection) corvane_brennic_contracts_database_iconnection_close(self->connection);
+    g_clear_object(&self->connection);
+}
+
 // The tree is dropped: nothing is listed and nothing can be chosen.
 void clear_tree(Self* self) {
-    gtk_single_selection_set_model(self->selection, nullptr);
+    if (self->selection) gtk_single_selection_set_model(self->selection, nullptr);
     g_clear_object(&self->tree);
 }
 
@@ -134,14 +141,16 @@ void connection_changed_handler(GtkComboBoxText* combo, Self* self) {
     auto* opened = corvane_interface_business_connection_manager_open(corvane_interface_business_connection_manager_get_singleton(),
                                                                       profile.get(), TRUE, error.out());
     if (!opened) {
-        g_clear_object(&self->connection);
+        close_connection(self);
         // Nothing of another connection stays to be chosen without a connection to read it.
         gtk_string_list_splice(self->list_databases, 0, g_list_model_get_n_items(G_LIST_MODEL(self->list_databases)), nullptr);
         clear_tree(self);
         error_note(GTK_WIDGET(self), error ? error->message : "");
         return;
     }
-    g_clear_object(&self->connection);
+    // The tree of the previous connection goes with it.
+    clear_tree(self);
+    close_connection(self);
     self->connection = opened;
     const char* initial = corvane_providers_contracts_server_get_initial(
         corvane_brennic_contracts_database_iconnection_get_server(self->connection));
@@ -308,13 +317,16 @@ void button_cancel_clicked_handler(GtkButton*, Self* self) { gtk_window_destroy(
 }  // namespace
 
 static void dispose(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(obj);
+    // Done: imported (the response has been handled by now), cancelled or closed.
+    clear_tree(self);
+    close_connection(self);
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_DIALOGS_TYPE_ENTITY_DIALOG);
     G_OBJECT_CLASS(corvane_interface_dialogs_entity_dialog_parent_class)->dispose(obj);
 }
 
 static void finalize(GObject* obj) {
     auto* self = CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(obj);
-    // The connection stays open in the connection manager.
     g_clear_object(&self->connection);
     g_clear_object(&self->tree);
     G_OBJECT_CLASS(corvane_interface_dialogs_entity_dialog_parent_class)->finalize(obj);

@@ -13,7 +13,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceDialogsEntityDialog, corvane_interface_dial
 // "Import from database": the user picks a saved connection, the dialog opens it and lists the
 // database's schemas as a tree of their tables and views, each row with a switch. A schema's switch
 // sets its tables and views; turning a row off turns its schema off. "OK" emits "response" (no
-// arguments) and closes the window; "Cancel" closes it without a word.
+// arguments) and closes the window; "Cancel" closes it without a word. The connection the dialog
+// opened is closed with the window, or when another one is chosen.
 CorvaneInterfaceDialogsEntityDialog* corvane_interface_dialogs_entity_dialog_new(void);
 CorvaneInterfaceDialogsEntityDialog* corvane_interface_dialogs_entity_dialog_construct(GType object_type);
 

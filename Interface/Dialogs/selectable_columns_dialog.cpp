@@ -11,6 +11,7 @@
 #include "Interface/Dialogs/common_columns_dialog_private.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
+#include "Brennic/Helpers/string_helper.hpp"
 
 using namespace corvane;
 namespace cd = corvane::ui::columns_dialog;
@@ -117,7 +118,7 @@ void corvane_interface_dialogs_selectable_columns_dialog_load_with_sql(Self* sel
             auto table = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model_finish(
                 CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result, error.out()));
             if (!table) {
-                corvane::ui::main_log(corvane::ui::LogLevel::Error, "query data failed: %s.", error ? error->message : "");
+                corvane::ui::main_log(corvane::ui::LogLevel::Error, "query data failed: %s", corvane::CString(corvane_brennic_helpers_string_helper_sentence(error ? error->message : "")).get());
             } else {
                 std::string scratch;
                 const guint n = g_list_model_get_n_items(G_LIST_MODEL(table.get()));

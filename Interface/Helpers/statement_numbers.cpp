@@ -40,4 +40,14 @@ std::string statement_ranges(const std::vector<std::pair<guint64, guint64>>& ran
     return text.get();
 }
 
+std::string commit_rolled_back(guint64 failed, guint64 from, guint64 to) {
+    if (failed == 0)
+        return _("A statement of this transaction had failed, so the server rolled the transaction back instead of committing it: "
+                 "nothing of it was kept.");
+    CString text(g_strdup_printf(_("Statement %s failed in this transaction, so the server rolled it back instead of committing it: "
+                                   "nothing of %s was kept."),
+                                 number_text(failed).c_str(), statement_range(from, to).c_str()));
+    return text.get();
+}
+
 }  // namespace corvane::ui

@@ -445,6 +445,21 @@ void worksheet_when_session_ready(CorvaneInterfaceObjectsWorksheet* sheet, std::
     else ready(own.session ? own.open_error.get() : nullptr);
 }
 
+void worksheet_keep_database(CorvaneInterfaceObjectsWorksheet* sheet, const std::string& database) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet));
+    auto* p = priv(sheet);
+    if (p->how != PageSession::Keeps || !is_postgres(p->connection) || database.empty()) return;
+    close_sessions(sheet);
+    p->own = {};
+    p->typed = {};
+    p->kept = database;
+}
+
+CorvaneBrennicContractsDatabaseIConnection* worksheet_workspace_connection(CorvaneInterfaceObjectsWorksheet* sheet) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet), nullptr);
+    return priv(sheet)->connection;
+}
+
 CorvaneBrennicContractsDatabaseIConnection* worksheet_open_transaction(CorvaneInterfaceObjectsWorksheet* sheet) {
     g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet), nullptr);
     auto* typed = typed_session(sheet);

@@ -43,6 +43,15 @@ std::string connection_current_database(CorvaneBrennicContractsDatabaseIConnecti
 // opened); at once when the page opens none now.
 void worksheet_when_session_ready(CorvaneInterfaceObjectsWorksheet* sheet, std::function<void(const GError* error)> ready);
 
+// A page that keeps its database keeps `database` from now on (a database editor whose database was
+// created, or renamed): its own sessions close, and its next statement opens one there, or goes
+// through the workspace's connection while that is there. Pages of other kinds are left as they are.
+void worksheet_keep_database(CorvaneInterfaceObjectsWorksheet* sheet, const std::string& database);
+
+// Borrowed: the workspace's connection the page was made with, on whatever database the object tree
+// has moved it to.
+CorvaneBrennicContractsDatabaseIConnection* worksheet_workspace_connection(CorvaneInterfaceObjectsWorksheet* sheet);
+
 // Borrowed: the page's session of what the user types, when it is inside a transaction the user
 // began and has not ended (NULL otherwise).
 CorvaneBrennicContractsDatabaseIConnection* worksheet_open_transaction(CorvaneInterfaceObjectsWorksheet* sheet);

@@ -90,11 +90,18 @@ void ask_next(std::shared_ptr<Round> round) {
         return;
     }
     const OpenTransaction& open = round->open[round->next++];
-    CString text(g_strdup_printf(_("A transaction is open on the database “%s”."), open.database.c_str()));
-    CString detail(g_strdup_printf(_("Closing “%s” ends it. Commit it, roll it back, or stay?"), open.title.c_str()));
-    corvane::ui::ask_confirm(round->anchor.get(), text.get(), detail.get(), {_("Stay"), _("Roll Back"), _("Commit")},
-                             [round, open](int answer) {
-        if (answer != 1 && answer != 2) {
+    // A transaction that failed can only be rolled back: a COMMIT would roll it back all the same.
+    const bool failed = corvane::brennic::pg::connection_transaction_failed(open.connection);
+    CString text(g_strdup_printf(failed ? _("A failed transaction is open on the database “%s”.") : _("A transaction is open on the database “%s”."),
+                                 open.database.c_str()));
+    CString detail(g_strdup_printf(failed ? _("A statement in it failed, so nothing of it can be committed: closing “%s” rolls it back. "
+                                              "Roll it back, or stay?")
+                                          : _("Closing “%s” ends it. Commit it, roll it back, or stay?"),
+                                   open.title.c_str()));
+    std::vector<std::string> answers{_("Stay"), _("Roll Back")};
+    if (!failed) answers.emplace_back(_("Commit"));
+    corvane::ui::ask_confirm(round->anchor.get(), text.get(), detail.get(), answers, [round, open, failed](int answer) {
+        if (answer != 1 && (answer != 2 || failed)) {
             round->done(false);  // Stay, or the question went unanswered: everything stays open
             return;
         }

@@ -28,6 +28,7 @@ std::vector<OpenTransaction> open_transactions(GObject* workspace);
 
 // Asks about each of `open` in turn (the question is transient for `anchor`'s window): "Commit" and
 // "Roll Back" end it on its session; "Stay", or an end that failed (which is said), stops the round.
+// A transaction that has failed is said to have failed and offers no "Commit": nothing of it can be kept.
 // `done` gets true once every one of them is ended, false when the user stays.
 void settle_transactions(GtkWidget* anchor, std::vector<OpenTransaction> open, std::function<void(bool)> done);
 

@@ -187,10 +187,7 @@ private:
         } else if (ok) {
             lost_ = true;
             note.refused = true;
-            CString text(g_strdup_printf(_("Statement %s failed in this transaction, so the server rolled it back instead of committing "
-                                           "it: nothing of %s was kept."),
-                                         std::to_string(failed).c_str(), corvane::ui::statement_range(from, n).c_str()));
-            note.text = text.get();
+            note.text = corvane::ui::commit_rolled_back(failed, from, n);
         } else {
             lost_ = true;
             CString text(g_strdup_printf(_("The server rolled back the transaction begun at statement %s: nothing of %s was kept."),

@@ -34,17 +34,7 @@ CorvaneBrennicContractsDatabaseIConnection* connection_of(GtkWidget* page) {
     return corvane_interface_objects_worksheet_get_connection(CORVANE_INTERFACE_OBJECTS_WORKSHEET(page));
 }
 
-// Saves a page as its Save does and waits for the save to end.
-void save(GtkWidget* page) {
-    auto done = std::make_shared<bool>(false);
-    corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(page), [](GObject* source, GAsyncResult* result, gpointer d) {
-        corvane_interface_objects_worksheet_save_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
-        auto* flag = static_cast<std::shared_ptr<bool>*>(d);
-        **flag = true;
-        delete flag;
-    }, new std::shared_ptr<bool>(done));
-    ASSERT_TRUE(spin_until([&] { return *done; }, kOutcome));
-}
+void save(GtkWidget* page) { save_page(page, kOutcome); }
 
 // The view editor's definition, once it has read its view.
 CorvaneInterfaceEditorCodeView* definition_of(GtkWidget* editor) {

@@ -170,6 +170,19 @@ inline std::string tab_tooltip(GtkWidget* page) {
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Saves a page as its Save does and waits for the save to end (for long: an editor's read or save on
+// a sanitized build on a busy machine).
+inline void save_page(GtkWidget* page, int timeout_ms = 120000) {
+    auto done = std::make_shared<bool>(false);
+    corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(page), [](GObject* source, GAsyncResult* result, gpointer d) {
+        corvane_interface_objects_worksheet_save_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
+        auto* flag = static_cast<std::shared_ptr<bool>*>(d);
+        **flag = true;
+        delete flag;
+    }, new std::shared_ptr<bool>(done));
+    ASSERT_TRUE(spin_until([&] { return *done; }, timeout_ms));
+}
+
 // The sessions of `database` as the server lists them: pid and state.
 inline std::vector<std::pair<std::string, std::string>> sessions(ScratchDb& any, const std::string& database) {
     std::vector<std::pair<std::string, std::string>> out;

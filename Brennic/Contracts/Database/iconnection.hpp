@@ -24,7 +24,8 @@ typedef enum {
 } CorvaneBrennicContractsDatabaseConnectionStatus;
 
 // Receives one outcome of a streamed run (execute_stream_async) on the caller's main context: a
-// TableModel, a ValueUInt64 of the rows a statement without columns affected, or a ServerNotice the
+// TableModel, a CommandOutcome (a ValueUInt64 of the rows a statement without columns affected, with
+// the server's command status for it: a COMMIT the server answered with ROLLBACK kept nothing), or a ServerNotice the
 // server sent meanwhile (a NOTICE or a WARNING, where it came among the others); borrowed for the
 // call. A table comes twice: with `complete` FALSE as soon as it begins (its columns, no rows yet;
 // its rows are then appended in batches, each announced with one items-changed), and with `complete`

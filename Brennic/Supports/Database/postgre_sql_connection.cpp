@@ -106,6 +106,8 @@ struct Core : std::enable_shared_from_this<Core> {
     // The session was inside a transaction block when the last job ended (a transaction begun by a
     // lease, or a BEGIN the user ran). Its loss is said once before the connection is opened again.
     std::atomic<bool> in_transaction{false};
+    // That transaction has failed: the server runs nothing more in it, and a COMMIT rolls it back.
+    std::atomic<bool> transaction_failed{false};
     // The profile of the last open, for opening a lost connection again; touched by the worker only.
     Ref<CorvaneProvidersContractsServer> server;
     // libpq's connect timeout for the next open, in seconds.
@@ -199,9 +201,10 @@ struct Core : std::enable_shared_from_this<Core> {
     // next request opens it again, see require_open). Nothing is run again here.
     void follow_provider() {
         if (status.load() != CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED || !provider) return;
-        bool inside = false;
-        if (corvane::dravon::postgre_sql_provider_probe(provider.get(), &inside)) {
+        bool inside = false, failed = false;
+        if (corvane::dravon::postgre_sql_provider_probe(provider.get(), &inside, &failed)) {
             in_transaction = inside;
+            transaction_failed = inside && failed;
             return;
         }
         mark_lost();
@@ -533,6 +536,7 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
     }
     core.lost = false;
     core.in_transaction = false;
+    core.transaction_failed = false;
     core.server = corvane::retain(server);
     // The provider connects with a copy of its own whose passwords are in the clear.
     auto copy = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
@@ -1279,4 +1283,9 @@ bool corvane::brennic::pg::connection_in_transaction(CorvaneBrennicContractsData
     if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return false;
     auto core = core_of(connection);
     return core->status.load() == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED && core->in_transaction.load();
+}
+
+bool corvane::brennic::pg::connection_transaction_failed(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    if (!connection_in_transaction(connection)) return false;
+    return core_of(connection)->transaction_failed.load();
 }

@@ -60,5 +60,9 @@ std::string connection_schema(CorvaneBrennicContractsDatabaseIConnection* connec
 // call ended (a BEGIN the user ran and no COMMIT or ROLLBACK yet, or a transaction that failed and
 // waits for its ROLLBACK): closing or reopening it now would end that transaction.
 bool connection_in_transaction(CorvaneBrennicContractsDatabaseIConnection* connection);
+// Whether that transaction has failed (a statement failed in it, or was stopped) when the last
+// call ended: the server runs nothing more in it, keeps nothing of it, and answers a COMMIT with a
+// rollback. False outside a transaction.
+bool connection_transaction_failed(CorvaneBrennicContractsDatabaseIConnection* connection);
 
 }  // namespace corvane::brennic::pg

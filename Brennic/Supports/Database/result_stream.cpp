@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "Brennic/Contracts/Database/command_outcome.hpp"
 #include "Brennic/Contracts/Database/server_notice.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
-#include "Providers/Contracts/value_uint64.hpp"
 
 namespace corvane::brennic {
 
@@ -24,6 +24,7 @@ struct Event {
     Ref<CorvaneProvidersContractsTableModel> model;  // Begin
     std::unique_ptr<Batch> batch;                    // Rows
     guint64 count = 0;                               // Command
+    std::string status;                              // Command
     std::string severity, shown, text;               // Notice
     GError* error = nullptr;                         // Done
 };
@@ -144,7 +145,7 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
             break;
         }
         case Event::Command: {
-            auto value = adopt(G_OBJECT(corvane_providers_contracts_value_uint64_new(e.count)));
+            auto value = adopt(G_OBJECT(corvane_brennic_contracts_database_command_outcome_new(e.count, e.status.c_str())));
             if (handler) handler(value.get(), true);
             break;
         }
@@ -214,11 +215,12 @@ void ResultStream::table_end() {
     impl.post(Event{Event::End});
 }
 
-void ResultStream::command(guint64 count) {
+void ResultStream::command(guint64 count, const char* status) {
     auto& impl = *impl_;
     impl.flush();
     Event e{Event::Command};
     e.count = count;
+    e.status = status ? status : "";
     impl.post(std::move(e));
 }
 

@@ -18,7 +18,8 @@ namespace corvane::brennic {
 
 class ResultStream final : public corvane::dravon::StatementSink {
 public:
-    // `result` is a TableModel, a ValueUInt64 (affected rows) or a ServerNotice; `complete` is false
+    // `result` is a TableModel, a CommandOutcome (a ValueUInt64 of the affected rows, with the
+    // server's command status) or a ServerNotice; `complete` is false
     // only for a table whose rows are still coming. Borrowed for the call.
     using Handler = std::function<void(GObject* result, bool complete)>;
     // Called once, last; `error` (NULL on success) is the callee's.
@@ -32,7 +33,7 @@ public:
     void table_begin(CorvaneProvidersContractsTableModel* model) override;
     void table_row(const corvane::dravon::CellSpan* cells, guint n) override;
     void table_end() override;
-    void command(guint64 count) override;
+    void command(guint64 count, const char* status) override;
     void notice(const char* severity, const char* shown, const char* text) override;
     // The run is over (`error` taken, NULL on success); nothing may be reported after it.
     void finish(GError* error);

@@ -86,6 +86,10 @@ TransactionEnd transaction_end(std::string_view statement) {
     return TransactionEnd::None;
 }
 
+bool commit_rolled_back(std::string_view statement, std::string_view status) {
+    return trim(status) == "ROLLBACK" && transaction_end(statement) == TransactionEnd::Keeping;
+}
+
 SavepointMove savepoint_move(std::string_view statement, std::string& name) {
     const auto words = leading_words(statement, 5);
     size_t at = 0;

@@ -43,6 +43,10 @@ std::vector<std::string> leading_words(std::string_view statement, size_t count)
 // prepared transactions end no transaction of their own.
 enum class TransactionEnd { None, Keeping, Dropping };
 TransactionEnd transaction_end(std::string_view statement);
+// Whether the server's command status `status` (PQcmdStatus) for `statement` says that it rolled the
+// transaction back where the statement asked to keep it: a COMMIT (or END) answered "ROLLBACK", as
+// the server answers it for a transaction that had failed. Nothing of that transaction was kept.
+bool commit_rolled_back(std::string_view statement, std::string_view status);
 // What a statement does with a savepoint of the transaction it runs in, and the savepoint's name.
 enum class SavepointMove { None, Make, Back, Release };
 SavepointMove savepoint_move(std::string_view statement, std::string& name);

@@ -5,6 +5,7 @@
 
 #include "Brennic/Contracts/Data/iimporter.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Helpers/string_helper.hpp"
 #include "Brennic/Meta/meta_object.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -46,7 +47,8 @@ void finish(Self* self, const std::string& summary) {
 
 // The summary of a failed run: the import is one transaction, so nothing of it was kept.
 std::string failed(const std::string& message) {
-    return "Import data failed: " + message + ". Nothing was imported: the table is as it was before the import.";
+    CString reason(corvane_brennic_helpers_string_helper_sentence(message.c_str()));
+    return std::string("Import data failed: ") + reason.get() + " Nothing was imported: the table is as it was before the import.";
 }
 
 // The summary of a run that went through: the rows imported and, under "Continue on error", the

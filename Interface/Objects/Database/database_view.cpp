@@ -8,15 +8,18 @@
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/ibuildable.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/object_changes.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Business/connection_manager.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Database/database_advanced_postgre_sql.hpp"
 #include "Interface/Objects/Database/database_general_my_sql.hpp"
 #include "Interface/Objects/Database/database_general_postgre_sql.hpp"
 #include "Interface/Objects/comment_page.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 struct CorvaneInterfaceObjectsDatabaseViewPrivate {
@@ -68,7 +71,10 @@ gchar** make_statements(Self* self, Ref<MetaDatabase>& edited, GError** error) {
     corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), object.empty() ? "Untitled" : object.c_str());
     // Every page writes on every make: the preview and the save see the same edits.
     editor::save_pages(pages_of(self), MO(edited.get()));
-    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
+    // The builder only writes text: it is taken from the workspace's connection, so that making the
+    // statements (the preview, the look for edits) never opens a session of the edited database, not
+    // even while a rename runs, which needs that database without sessions.
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(corvane::ui::worksheet_workspace_connection(SHEET(self))));
     if (object.empty()) {
         // CREATE EXTENSION acts in the database the connection is open on, never in a new one.
         if (!meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(edited.get())), "EXTENSION").empty()) {
@@ -176,11 +182,74 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         [task](const GError* error) { editor::save_failed(task, error); });
 }
 
+// Whether the server takes `statement` only from a session of another database than the one it
+// changes: renaming the database, or moving it to another tablespace.
+bool alters_database(const std::string& statement, const char* verb, const char* what) {
+    const auto words = corvane::brennic::sql::leading_words(statement, 5);
+    return words.size() == 5 && words[0] == "alter" && words[1] == "database" && words[3] == verb && words[4] == what;
+}
+bool renames_database(const std::string& statement) { return alters_database(statement, "rename", "to"); }
+bool from_outside(const std::string& statement) {
+    return renames_database(statement) || alters_database(statement, "set", "tablespace");
+}
+
+// Runs `statements` from `from` on, each on its own, where they belong: on the editor's session of
+// its database, or, for those the server takes only from elsewhere, on a session of its own on the
+// database the workspace's connection is on (the editor's sessions closed first, as they would keep
+// the database in use). When the workspace's connection is on the edited database too, they run on
+// the editor's session, and the server says why they cannot. After a rename the editor keeps the
+// database under its new name `name`. `done` hears NULL, or the error and the failing statement's
+// index (-1 when none ran).
+void run_from(Self* self, std::shared_ptr<std::vector<std::string>> statements, size_t from, const std::string& name,
+              std::function<void(const GError*, int)> done) {
+    if (from >= statements->size()) {
+        done(nullptr, -1);
+        return;
+    }
+    const bool outside = from_outside((*statements)[from]);
+    size_t to = from;
+    while (to < statements->size() && from_outside((*statements)[to]) == outside) to++;
+    std::vector<const gchar*> group;
+    for (size_t i = from; i < to; i++) group.push_back((*statements)[i].c_str());
+    group.push_back(nullptr);
+    Ref<CorvaneBrennicContractsDatabaseIConnection> elsewhere;
+    if (outside) {
+        auto* tree = corvane::ui::worksheet_workspace_connection(SHEET(self));
+        const std::string there = corvane::ui::connection_current_database(tree);
+        const std::string kept = corvane::ui::worksheet_session_database(SHEET(self));
+        if (!there.empty() && there != kept) {
+            corvane::ui::worksheet_keep_database(SHEET(self), kept);
+            elsewhere = adopt(corvane_interface_business_connection_manager_open_on_database(
+                corvane_interface_business_connection_manager_get_singleton(), tree, there.c_str(), nullptr, nullptr));
+        }
+    }
+    auto* connection = elsewhere ? elsewhere.get() : connection_of(self);
+    editor::run_statements(GTK_WIDGET(self), connection, group.data(), false,
+        [self, statements, from, to, name, outside, elsewhere, done = std::move(done)](const GError* error, int failed) mutable {
+            if (elsewhere) corvane_brennic_contracts_database_iconnection_close(elsewhere.get());
+            // A rename that ran: the database goes by its new name from now on.
+            const size_t ran = error ? (failed > 0 ? size_t(failed) : 0) : to - from;
+            if (outside)
+                for (size_t i = from; i < from + ran; i++)
+                    if (renames_database((*statements)[i])) corvane::ui::worksheet_keep_database(SHEET(self), name);
+            if (error) {
+                done(error, failed >= 0 ? int(from) + failed : (from > 0 ? int(from) : failed));
+                return;
+            }
+            run_from(self, statements, to, name, std::move(done));
+        });
+}
+
 void run_save(Self* self, GTask* task, gchar** list, const std::string& name) {
     // The first statement that changes what the database is called: CREATE, or the RENAME first.
-    bool renames = object_of(self).empty() || name != database_of(self);
-    editor::run_statements(GTK_WIDGET(self), connection_of(self), list, false, [self, task, name, renames](const GError* error, int failed) {
+    const bool created = object_of(self).empty();
+    bool renames = created || name != database_of(self);
+    auto statements = std::make_shared<std::vector<std::string>>();
+    for (gchar** s = list; s && *s; s++) statements->emplace_back(*s);
+    run_from(self, statements, 0, name, [self, task, name, renames, created](const GError* error, int failed) {
         editor::end_save(SHEET(self));
+        // A database created here is the one the editor works on from now on.
+        if (created && (!error || failed > 0)) corvane::ui::worksheet_keep_database(SHEET(self), name);
         if (error) {
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message,
                                                         failed > 0 ? _("The statements before it were applied.") : "");
@@ -209,6 +278,8 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     g_return_if_fail(object != NULL);
     g_return_if_fail(extend != NULL);
     PARENT->initialize(sheet, connection, database, schema, object, extend);
+    // From here on, the session the editor works through on its database.
+    connection = corvane_interface_objects_worksheet_get_connection(sheet);
     auto* self = CORVANE_INTERFACE_OBJECTS_DATABASE_VIEW(sheet);
     auto* p = priv(self);
     std::string provider = editor::provider_of(connection);
@@ -257,6 +328,9 @@ static void finalize(GObject* obj) {
 }
 
 static void corvane_interface_objects_database_view_class_init(CorvaneInterfaceObjectsDatabaseViewClass* klass) {
+    // It reads and writes the database it edits, wherever the object tree goes: only a session of
+    // that database sees and changes its extensions.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
     auto* oc = G_OBJECT_CLASS(klass);
     oc->dispose = dispose;
     oc->finalize = finalize;

@@ -5,6 +5,7 @@
 #include "Brennic/Contracts/Database/istatement.hpp"
 #include "Brennic/Meta/meta_index.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Helpers/string_helper.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Compat/gtk_shims.hpp"
@@ -78,7 +79,7 @@ void fill_names(Self* self) {
     corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(loader(self), p->stores.names.get(), sql.get() ? sql.get() : "",
                                                                       guint(column), TRUE, error.out());
     if (error) {
-        corvane::CString text(g_strdup_printf(_("Failed to load columns: %s."), error->message));
+        corvane::CString text(g_strdup_printf(_("Failed to load columns: %s"), corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
     }
 }
@@ -330,7 +331,7 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
                                                                               editor::inspector_sql(connection, kClasses, 2).c_str(), 0, TRUE,
                                                                               error.out());
         if (error) {
-            corvane::CString text(g_strdup_printf(_("Failed to load meta data: %s."), error->message));
+            corvane::CString text(g_strdup_printf(_("Failed to load meta data: %s"), corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
         }
         corvane::ui::work_page_set_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self), false);

@@ -286,7 +286,7 @@ bool stream(Self* self, const char* sql, corvane::dravon::StatementSink& sink, G
                 sink.table_end();
             }
         } else if (status == PGRES_COMMAND_OK) {
-            sink.command(guint64(command_count(raw)));
+            sink.command(guint64(command_count(raw)), PQcmdStatus(raw));
         } else {
             check_result(self, conn, raw, &first);
             end_copy(conn, status);
@@ -315,7 +315,7 @@ public:
         corvane::dravon::table_model_bulk_commit(current_.get());
         keep(Ref<GObject>::adopt(G_OBJECT(current_.release())));
     }
-    void command(guint64 count) override {
+    void command(guint64 count, const char*) override {
         keep(Ref<GObject>::adopt(G_OBJECT(corvane_providers_contracts_value_uint64_new(count))));
     }
 private:
@@ -557,8 +557,9 @@ void corvane::dravon::postgre_sql_provider_cancel(CorvaneProvidersContractsIProv
     }).detach();
 }
 
-bool corvane::dravon::postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction) {
+bool corvane::dravon::postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction, bool* failed) {
     if (in_transaction) *in_transaction = false;
+    if (failed) *failed = false;
     g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
     auto* self = SELF(provider);
     Locked locked(self);
@@ -573,10 +574,9 @@ bool corvane::dravon::postgre_sql_provider_probe(CorvaneProvidersContractsIProvi
         if (!PQconsumeInput(conn)) break;
     }
     if (!status_ok(conn)) return false;
-    if (in_transaction) {
-        const PGTransactionStatusType state = PQtransactionStatus(conn);
-        *in_transaction = state == PQTRANS_INTRANS || state == PQTRANS_INERROR || state == PQTRANS_ACTIVE;
-    }
+    const PGTransactionStatusType state = PQtransactionStatus(conn);
+    if (in_transaction) *in_transaction = state == PQTRANS_INTRANS || state == PQTRANS_INERROR || state == PQTRANS_ACTIVE;
+    if (failed) *failed = state == PQTRANS_INERROR;
     return true;
 }
 

@@ -3,8 +3,8 @@
 //
 // The provider runs the batch in libpq's single-row mode and hands every outcome to a sink while it
 // arrives, on the thread that called: a statement with columns as a table (its columns first, then
-// its rows one by one, then its end), a statement without columns as its command count. Nothing is
-// kept by the provider, so the caller decides where the rows go and when they are shown.
+// its rows one by one, then its end), a statement without columns as its command count and status.
+// Nothing is kept by the provider, so the caller decides where the rows go and when they are shown.
 #pragma once
 
 #include <glib.h>
@@ -25,8 +25,10 @@ public:
     virtual void table_row(const CellSpan* cells, guint n) = 0;
     // The current table has all its rows.
     virtual void table_end() = 0;
-    // A statement without columns ended, having affected `count` rows.
-    virtual void command(guint64 count) = 0;
+    // A statement without columns ended, having affected `count` rows; `status` is the server's
+    // command status for it (PQcmdStatus: "INSERT 0 1", "COMMIT", or "ROLLBACK" for a COMMIT of a
+    // transaction that had failed), valid only during the call.
+    virtual void command(guint64 count, const char* status) = 0;
     // The server sent a notice while the batch ran (a NOTICE, a WARNING, an INFO...): `severity` as
     // the protocol names it ("WARNING"), `shown` as the server's language writes it, and its text.
     // Valid only during the call. Sinks that keep no messages ignore it.
@@ -52,8 +54,10 @@ void postgre_sql_provider_cancel(CorvaneProvidersContractsIProvider* provider);
 // Looks, without waiting, whether the idle connection is still there: a server that went away has
 // left its end of the socket readable (its last words, then the end), which is read here so that
 // libpq sees the loss before the next statement is sent into it. Returns whether the connection is
-// open; `in_transaction` (when given) tells whether its session is inside a transaction block.
-bool postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction);
+// open; `in_transaction` (when given) tells whether its session is inside a transaction block, and
+// `failed` (when given) whether that transaction has failed (a statement failed in it, or was
+// stopped): the server then runs nothing more in it, and a COMMIT rolls it back.
+bool postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction, bool* failed = nullptr);
 
 // How long an open waits for the server to answer, in seconds (libpq's connect_timeout; 0 waits as
 // long as the network does). The provider starts with kDefaultConnectTimeout.

@@ -1,8 +1,12 @@
-// Routines written by the builder and saved in one transaction, compared with what the server holds.
+// Routines written by the builder and saved in one transaction, compared with what the server holds;
+// and the roll back these saves share, after a failure.
 #include <gtest/gtest.h>
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
 #include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Contracts/Log/ilogger.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Helpers/statement_runner.hpp"
 #include "Brennic/Helpers/routine_save.hpp"
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
@@ -295,4 +299,46 @@ TEST_F(RoutineSave, TheCreateScriptQuotesItsNamesAndKeepsTestValuesOut) {
     Error refused;
     EXPECT_EQ(corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), nameless.get(), refused.out()), nullptr);
     EXPECT_TRUE(refused);
+}
+
+namespace {
+
+// Everything the main log holds now.
+std::string main_log() {
+    auto* logger = corvane_brennic_contracts_log_ilog_manager_get_main(corvane_brennic_foundation_logging_service_get_manager());
+    CString text(corvane_brennic_contracts_log_ilogger_recent(logger, -1));
+    return str_or(text.get());
+}
+
+}  // namespace
+
+// Rolling back a unit of work after a failure: a connection that a stop closed took its transaction
+// with it (the server rolled it back), which the main log says as information, never as a failed
+// rollback; a rollback that does run is logged as before.
+TEST(TheServersWord, ARollBackOfAConnectionClosedByAStopIsNoFailure) {
+    ScratchDb db("rb");
+    struct Case {
+        const char* name;
+        bool closed;  // the connection is closed before the roll back, as a stop closes it
+        const char* logged;
+    };
+    for (const Case& c : {Case{"open", false, "SQL: rollback transaction."},
+                          Case{"closed by a stop", true, "SQL: rollback transaction: the connection was closed, and the server rolled the "
+                                                         "transaction back with it."}}) {
+        SCOPED_TRACE(c.name);
+        auto conn = open_on(db.name());
+        Error error;
+        ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_transaction(conn.get(), error.out())) << (error ? error->message : "");
+        corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "CREATE TABLE written (id int)", nullptr, error.out());
+        ASSERT_FALSE(error) << error->message;
+        if (c.closed) corvane_brennic_contracts_database_iconnection_close(conn.get());
+        const std::string before = main_log();
+        corvane_brennic_helpers_statement_runner_roll_back(conn.get());
+        const std::string now = main_log();
+        const std::string added = now.size() >= before.size() ? now.substr(before.size()) : now;
+        EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+        EXPECT_EQ(added.find("failed"), std::string::npos) << added;
+        EXPECT_TRUE(spin_until([&] { return db.exec("SELECT count(*) FROM pg_class WHERE relname = 'written'") == "0"; }, 10000));
+        corvane_brennic_contracts_database_iconnection_close(conn.get());
+    }
 }

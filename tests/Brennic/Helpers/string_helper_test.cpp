@@ -126,3 +126,19 @@ TEST(DateTimeHelper, TimeWithMilliseconds) {
                                      GRegexCompileFlags(0), GRegexMatchFlags(0)))
         << normal.get();
 }
+
+// A message put at the end of a sentence of ours ends in one full stop, whether it brought one or not.
+TEST(TheServersWord, AWrappedMessageEndsInOneFullStop) {
+    struct Case {
+        const char* message;
+        const char* sentence;
+    };
+    for (const Case& c : {Case{"The connection is closed.", "The connection is closed."},
+                          Case{"ERROR:  duplicate key value\nDETAIL:  Key (id)=(1) already exists.\n",
+                               "ERROR:  duplicate key value\nDETAIL:  Key (id)=(1) already exists."},
+                          Case{"invalid input syntax for type integer: \"x\"", "invalid input syntax for type integer: \"x\"."},
+                          Case{"Is it there?", "Is it there?"}, Case{"Wait…", "Wait…"}, Case{"  \n", ""}, Case{"", ""}}) {
+        CString out(corvane_brennic_helpers_string_helper_sentence(c.message));
+        EXPECT_STREQ(out.get(), c.sentence) << c.message;
+    }
+}

@@ -1022,3 +1022,19 @@ TEST(LoadsBackEqual, AJsonExportOfJsonValuesAndSqlNullsImportsEqual) {
     EXPECT_EQ(refused.summary.rfind("Import data failed: Row 2, column “qty”: ", 0), 0u) << refused.summary;
     EXPECT_EQ(g.rows(), "1:a:1 2:b:2");
 }
+
+// A row whose key the table holds already: the import is undone whole, and its summary gives the
+// server's words with one full stop at their end before it says that nothing was imported.
+TEST(TheServersWord, AFailedImportsSummaryEndsTheServersWordsWithOneFullStop) {
+    ImportFixture f;
+    const std::string path = f.dir.file("again.csv");
+    write_bytes(path, "id,name,qty\n3,c,3\n1,again,1\n");
+    f.open();
+    f.to_columns("csv", path);
+    corvane_interface_assistants_import_columns_page_set_switches(f.columns(), FALSE, FALSE);
+    auto out = f.run();
+    EXPECT_NE(out.summary.find("Key (id)=(1) already exists. Nothing was imported: the table is as it was before the import."), std::string::npos)
+        << out.summary;
+    EXPECT_EQ(out.summary.find(".."), std::string::npos) << out.summary;
+    EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+}

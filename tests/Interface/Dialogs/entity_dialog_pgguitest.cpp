@@ -545,3 +545,46 @@ TEST(BuiltAsSeenModel, ImportedColumnsShowTheTypesTheServerFormats) {
     a.close_toplevels();
     close_connections();
 }
+
+namespace {
+
+// The program's sessions on `db` as the server lists them (the test's own excluded).
+std::string sessions_on(ScratchDb& db) {
+    return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+}
+
+}  // namespace
+
+// "Import from database" opens a connection of its own for the import: once the import is done (OK),
+// or given up (Cancel), the server no longer lists it; only the workspace's own connection stays.
+TEST(TheServersWord, AnImportIntoTheModelDesignerLeavesNoConnectionOfItsOwnOpen) {
+    business::set_collect_delay(60000);
+    Shop shop;
+    auto profile = profile_for("Model sessions", shop.db.name());
+    Activated a([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
+    auto* ws = open_tab(a, "Model sessions");
+    ASSERT_TRUE(ws);
+    auto* view = new_model_page(ws);
+    ASSERT_TRUE(view);
+    spin_for(50);
+    const std::string before = sessions_on(shop.db);
+    ASSERT_EQ(before, "1") << "the workspace's connection";
+
+    for (const char* button : {"btn_ok", "btn_cancel"}) {
+        SCOPED_TRACE(button);
+        corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
+        auto* d = open_import(a);
+        ASSERT_TRUE(d);
+        choose(d, profile.get());
+        expand(d, "shop");
+        toggle(d, "shop", true);
+        EXPECT_EQ(sessions_on(shop.db), "2") << "the import's own connection";
+        corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
+        g_signal_emit_by_name(child<GtkButton>(d, button), "clicked");
+        EXPECT_TRUE(spin_until([&] { return sessions_on(shop.db) == before; }, 10000)) << sessions_on(shop.db);
+    }
+    // The import went through: the chosen tables and views are on the diagram.
+    EXPECT_EQ(model::node_count(corvane_interface_model_diagram_get_nodes(view->diagram)), 3);
+    a.close_toplevels();
+    close_connections();
+}

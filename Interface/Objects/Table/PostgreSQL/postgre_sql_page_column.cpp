@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Helpers/string_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/gtk_shims.hpp"
 #include "Interface/Compat/spin_row.hpp"
@@ -123,7 +124,7 @@ void load_collations(Self* self, const std::string& space) {
                                                                       query.c_str(), 0, TRUE, error.out());
     set_updating(self, was);
     if (error) {
-        corvane::CString text(g_strdup_printf(_("Failed to load collation: %s."), error->message));
+        corvane::CString text(g_strdup_printf(_("Failed to load collation: %s"), corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
         return;
     }

@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Meta/meta_trigger.hpp"
+#include "Brennic/Helpers/string_helper.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
@@ -115,7 +116,7 @@ void fill_for_schema(Self* self, GtkComboBox* chooser, guint kind, GtkListStore*
     corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), list, sql.c_str(), 0,
                                                                       TRUE, error.out());
     if (error) {
-        corvane::CString text(g_strdup_printf(failure, error->message));
+        corvane::CString text(g_strdup_printf(failure, corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
     }
 }
@@ -153,10 +154,10 @@ void function_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, priv(
 void table_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, priv(self)->combo_refer_schema, "refer-table"); }
 
 void combo_function_schema_changed_handler(GtkComboBox* combo, Self* self) {
-    fill_for_schema(self, combo, 46, priv(self)->model_function_name, _("Failed to load function: %s."));
+    fill_for_schema(self, combo, 46, priv(self)->model_function_name, _("Failed to load function: %s"));
 }
 void combo_refer_schema_changed_handler(GtkComboBox* combo, Self* self) {
-    fill_for_schema(self, combo, 64, priv(self)->model_refer_table, _("Failed to load table: %s."));
+    fill_for_schema(self, combo, 64, priv(self)->model_refer_table, _("Failed to load table: %s"));
 }
 
 // ---- WorkPage ------------------------------------------------------------------------------------

@@ -77,7 +77,7 @@ TEST(ResultStream, HandsOverInOrderInGrowingBatches) {
             stream->table_row(cells, 2);
         }
         stream->table_end();
-        stream->command(5);
+        stream->command(5, "UPDATE 5");
         stream->finish(nullptr);
     });
     worker.join();
