@@ -95,9 +95,8 @@ CorvaneProvidersContractsRowModel* new_row(CorvaneProvidersContractsTableModel* 
 // ALWAYS or a generated column, as the implementer's ICopyable names them. A clone or a paste leaves
 // such a column alone.
 bool server_fills(CorvaneInterfaceDataGridIStorable* self, guint column);
-// The key columns the server fills itself (identity columns, defaults drawn from a sequence), by
-// name (NULL-terminated, may be NULL): a clone leaves them to the server, so that it saves as a new
-// row. `fills_key` tells whether column `column` of the model is one of them.
+// The key columns the server fills itself (identity columns, columns with a default), by name
+// (NULL-terminated, may be NULL): a clone leaves them to the server, so that it saves as a new row. `fills_key` tells whether column `column` of the model is one of them.
 void set_filled_keys(CorvaneInterfaceDataGridIStorable* self, const gchar* const* names);
 bool fills_key(CorvaneInterfaceDataGridIStorable* self, guint column);
 // The cell no longer counts as set by the user (its edit was taken back), and whether any cell of the

@@ -3,7 +3,6 @@
 #include <gee.h>
 #include <glib/gi18n-lib.h>
 #include <algorithm>
-#include <cstring>
 
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_object.hpp"
@@ -130,10 +129,10 @@ template <typename Pick> std::vector<std::string> columns_where(CorvaneBrennicMe
 
 bool is_identity(CorvaneBrennicMetaModelMetaColumn* column) { return *str_or(corvane_brennic_meta_model_meta_column_get_identity(column)) != '\0'; }
 
-// A default that draws from a sequence: serial, bigserial, or nextval(...) written by hand.
-bool from_sequence(CorvaneBrennicMetaModelMetaColumn* column) {
-    CString text(g_ascii_strdown(str_or(corvane_brennic_meta_model_meta_column_get_default_value(column)), -1));
-    return std::strstr(text.get(), "nextval(") != nullptr;
+// Any default (a sequence's nextval(...), gen_random_uuid(), any other expression) or a generated
+// column's expression, which the catalogue gives in the same place.
+bool has_default(CorvaneBrennicMetaModelMetaColumn* column) {
+    return *str_or(corvane_brennic_meta_model_meta_column_get_default_value(column)) != '\0';
 }
 
 }  // namespace
@@ -157,7 +156,7 @@ std::vector<std::string> stored_generated(CorvaneBrennicMetaModelMetaTable* tabl
 
 std::vector<std::string> server_filled_keys(CorvaneBrennicMetaModelMetaTable* table) {
     return columns_where(table, [](CorvaneBrennicMetaModelMetaColumn* c) {
-        return corvane_brennic_meta_model_meta_column_get_is_primary_key(c) && (is_identity(c) || from_sequence(c));
+        return corvane_brennic_meta_model_meta_column_get_is_primary_key(c) && (is_identity(c) || has_default(c));
     });
 }
 

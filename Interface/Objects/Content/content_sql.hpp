@@ -72,8 +72,9 @@ std::vector<std::string> identity_always(CorvaneBrennicMetaModelMetaTable* table
 // written for it give them no value, as the server computes them.
 std::vector<std::string> stored_generated(CorvaneBrennicMetaModelMetaTable* table);
 // The primary-key columns of a filled table that the server fills itself, in table order: identity
-// columns (ALWAYS or BY DEFAULT) and columns whose default draws from a sequence (serial, nextval).
-// A clone leaves them to the server, so that it saves as a new row.
+// columns (ALWAYS or BY DEFAULT) and columns with a default of any kind (a sequence's, as serial has,
+// gen_random_uuid(), any other expression). A clone leaves them to the server, so that it saves as a
+// new row.
 std::vector<std::string> server_filled_keys(CorvaneBrennicMetaModelMetaTable* table);
 // The statement for one changed row of `model` (its version says which): an INSERT of the cells the
 // user set (the table's defaults fill the others), an UPDATE of the cells the user edited, a DELETE;

@@ -596,7 +596,7 @@ void fill_done(Fill* fill) {
     // Its INSERT and UPDATE copies, clones and pastes leave stored generated columns to the server,
     // and its cells and form fields of them take no typing.
     give(corvane_interface_data_grid_data_grid_view_set_copy_generated, content::stored_generated(fill->table.get()));
-    // A clone leaves the key columns the server fills itself (identity, serial) to it.
+    // A clone leaves the key columns the server fills itself (identity, a default of any kind) to it.
     give(corvane_interface_data_grid_data_grid_view_set_filled_keys, content::server_filled_keys(fill->table.get()));
 }
 
