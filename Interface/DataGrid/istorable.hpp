@@ -85,7 +85,7 @@ namespace corvane::quillet::grid {
 // The row as it was loaded, kept beside an edited row so its WHERE finds it again (a new reference):
 // RowModel's clone, with every date and time still in the zone it was read in. A value's own clone
 // moves it to the local zone, which changes the time of day that a time, timetz or timestamp column
-// compares.
+// compares. A clone of a row copies its values the same way.
 CorvaneProvidersContractsRowModel* pre_edit_copy(CorvaneProvidersContractsRowModel* row);
 // A new row of `model` (version insert, not yet in the model; a new reference) whose cells hold no
 // value: the server fills those the user leaves alone when the row is stored, so the grid makes up

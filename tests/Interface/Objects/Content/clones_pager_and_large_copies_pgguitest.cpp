@@ -20,6 +20,16 @@
 using namespace corvane;
 using namespace corvane::test;
 
+namespace {
+
+// The texts the grid shows in row `r`, columns from..to.
+std::vector<std::string> shown_row(Typed& f, guint r, gint from, gint to) {
+    std::vector<std::string> out;
+    for (gint c = from; c <= to; ++c) out.push_back(f.cell_text(r, c));
+    return out;
+}
+
+}  // namespace
 
 // A clone of a row of a table whose key the server fills by a default that draws from no sequence
 // (gen_random_uuid(), any expression) leaves the key to the server, so Save stores a new row with
@@ -53,5 +63,34 @@ TEST(ValuesLandAsStored, ACloneOfARowWhoseKeyHasADefaultSavesAsANewRow) {
         EXPECT_NE(clone_key, source_key);
         EXPECT_EQ(f.db.exec("SELECT v FROM " + f.table + " WHERE id::text = '" + clone_key + "'"), source_value)
             << "the clone shows the key the server gave it";
+    }
+}
+
+// Under a local zone that is not UTC, a clone of a row holding a timestamp and a time without zone
+// (and a timestamptz and a date) shows and stores exactly the source's values.
+TEST(ValuesLandAsStored, ACloneEqualsItsSourceUnderAnyLocalZone) {
+    for (const char* zone : {"Europe/Berlin", "Asia/Kolkata", "America/New_York", "UTC"}) {
+        SCOPED_TRACE(zone);
+        ScopedTz tz(zone);
+        Typed f("CREATE TABLE %t (id serial PRIMARY KEY, ts timestamp, t time, tz timestamptz, d date);"
+                "INSERT INTO %t (ts, t, tz, d) VALUES"
+                " ('2024-02-29 13:14:15.123456', '23:59:59.999999', '2024-02-29 13:14:15.123456+00', '2024-02-29');",
+                "cache");
+        f.reload();
+        ASSERT_EQ(f.rows(), 1u);
+        const auto source = shown_row(f, 0, 1, 4);
+        EXPECT_EQ(source[0], "2024-02-29 13:14:15.123456");
+        EXPECT_EQ(source[1], "23:59:59.999999");
+        f.select_only({0});
+        f.run("clone_row");
+        ASSERT_EQ(f.rows(), 2u);
+        EXPECT_EQ(shown_row(f, 0, 1, 4), source) << "the clone as shown";
+        ASSERT_TRUE(f.save());
+        ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+        EXPECT_TRUE(f.notes().empty()) << f.wait_note();
+        EXPECT_EQ(f.db.exec("SELECT count(*) FROM " + f.table), "2") << f.writes();
+        EXPECT_EQ(f.db.exec("SELECT count(DISTINCT (ts, t, tz, d)) FROM " + f.table), "1") << f.writes();
+        EXPECT_EQ(f.db.exec("SELECT ts::text || ' ' || t::text FROM " + f.table + " WHERE id = 2"), "2024-02-29 13:14:15.123456 23:59:59.999999");
+        EXPECT_EQ(shown_row(f, 0, 1, 4), source) << "the clone as stored";
     }
 }
