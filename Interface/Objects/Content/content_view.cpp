@@ -24,6 +24,7 @@
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/clipboard_text.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Objects/Content/content_sql.hpp"
 #include "Interface/Shell/kapplication.hpp"
@@ -779,7 +780,7 @@ void data_export_to_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* fo
         if (!filename || !*filename) {
             CString text(corvane_brennic_contracts_data_iexporter_export_to_text(exporter.get(), p->model.get(), nullptr, nullptr, error.out()));
             ok = bool(text);
-            if (ok && *text.get()) gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(self)), text.get());
+            if (ok && *text.get()) corvane::ui::clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(self)), text.get());
         } else {
             ok = corvane_brennic_contracts_data_iexporter_export_to_file(exporter.get(), p->model.get(), filename, nullptr, nullptr, error.out());
         }

@@ -29,6 +29,102 @@ std::vector<std::string> shown_row(Typed& f, guint r, gint from, gint to) {
     return out;
 }
 
+// Another program on the display asking for the clipboard (tests/support/selection_reader.cpp):
+// what it printed and its exit status.
+struct ReaderRun {
+    std::string printed;
+    int status = -1;
+};
+
+std::string reader_path() {
+    CString exe(g_file_read_link("/proc/self/exe", nullptr));
+    CString dir(g_path_get_dirname(str_or(exe.get())));
+    CString path(g_build_filename(dir.get(), "selection_reader", nullptr));
+    return path.get();
+}
+
+// Runs the reader while the main loop runs (the program serves the clipboard there).
+ReaderRun read_selection(const char* target, const char* mode) {
+    ReaderRun run;
+    const std::string path = reader_path();
+    const char* argv[] = {path.c_str(), target, mode, nullptr};
+    Error error;
+    auto process = adopt(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, error.out()));
+    if (!process) {
+        run.printed = error ? error->message : "the reader did not start";
+        return run;
+    }
+    bool done = false;
+    struct Out {
+        ReaderRun* run;
+        bool* done;
+    };
+    g_subprocess_communicate_utf8_async(
+        process.get(), nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* out = static_cast<Out*>(data);
+            gchar* printed = nullptr;
+            if (g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &printed, nullptr, nullptr)) {
+                out->run->printed = g_strstrip(printed ? printed : g_strdup(""));
+                g_free(printed);
+                out->run->status = g_subprocess_get_if_exited(G_SUBPROCESS(source)) ? g_subprocess_get_exit_status(G_SUBPROCESS(source)) : -1;
+            }
+            *out->done = true;
+            delete out;
+        },
+        new Out{&run, &done});
+    spin_until([&] { return done; }, 120000);
+    return run;
+}
+
+// Watches the main loop while it lives: a timer on the loop beats, and a thread of its own ends the
+// test run when the beats stop for a minute (the program has stopped answering: it would otherwise
+// hold the test until ctest gives up on it).
+class MainLoopWatch {
+public:
+    MainLoopWatch() {
+        source_ = g_timeout_add(50, [](gpointer data) -> gboolean {
+            ++static_cast<MainLoopWatch*>(data)->beats_;
+            return G_SOURCE_CONTINUE;
+        }, this);
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~MainLoopWatch() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        g_source_remove(source_);
+    }
+    guint64 beats() const { return beats_.load(); }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        guint64 seen = beats_.load();
+        auto since = std::chrono::steady_clock::now();
+        while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
+            const auto now = std::chrono::steady_clock::now();
+            if (beats_.load() != seen) {
+                seen = beats_.load();
+                since = now;
+            } else if (now - since > std::chrono::minutes(1)) {
+                std::fprintf(stderr, "FAILED: the program's main loop has not answered for a minute\n");
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }
+    }
+    std::atomic<guint64> beats_{0};
+    guint source_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 }  // namespace
 
 // A clone of a row of a table whose key the server fills by a default that draws from no sequence
@@ -93,4 +189,46 @@ TEST(ValuesLandAsStored, ACloneEqualsItsSourceUnderAnyLocalZone) {
         EXPECT_EQ(f.db.exec("SELECT ts::text || ' ' || t::text FROM " + f.table + " WHERE id = 2"), "2024-02-29 13:14:15.123456 23:59:59.999999");
         EXPECT_EQ(shown_row(f, 0, 1, 4), source) << "the clone as stored";
     }
+}
+
+// A row whose text cell holds 330,003 characters, copied: another program asks for the clipboard's
+// text in each target the program offers (and one it does not) and goes away at once, after the
+// first piece, or after taking it all. The program's main loop keeps answering all along, and the
+// next reader gets the whole text.
+TEST(ValuesLandAsStored, TheClipboardsTextOfALargeCopyLeavesTheProgramAnsweringWhateverItsReaderDoes) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, t text);"
+            "INSERT INTO %t VALUES (1, repeat('ab', 165001) || 'c');",
+            "cache");
+    f.reload();
+    ASSERT_EQ(f.rows(), 1u);
+    f.select_only({0});
+    f.run("copy_rows");
+    const std::string copied = "1\t" + std::string(330003, 'a');  // the length matters, not the letters
+    ASSERT_EQ(f.clipboard_text().size(), copied.size());
+
+    MainLoopWatch watch;
+    const std::string whole = std::to_string(copied.size());
+    const char* const targets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT", "COMPOUND_TEXT",
+                                   quillet::grid::exact::kMimeType};
+    for (const char* target : targets) {
+        for (const char* mode : {"leave", "piece", "all"}) {
+            SCOPED_TRACE(std::string(target) + " " + mode);
+            const guint64 before = watch.beats();
+            ReaderRun run = read_selection(target, mode);
+            EXPECT_EQ(run.status, 0) << run.printed;
+            if (std::string(mode) != "leave" && (std::string(target) == "UTF8_STRING" || g_str_has_prefix(target, "text/plain"))) {
+                EXPECT_EQ(run.printed, whole);
+            }
+            ASSERT_TRUE(spin_until([&] { return watch.beats() > before + 2; }, 10000)) << "the main loop answers";
+            ReaderRun next = read_selection("UTF8_STRING", "all");
+            EXPECT_EQ(next.status, 0) << next.printed;
+            EXPECT_EQ(next.printed, whole) << "the next reader gets the whole text";
+        }
+    }
+    // A target the program does not offer is refused at once.
+    ReaderRun other = read_selection("image/png", "all");
+    EXPECT_EQ(other.status, 2) << other.printed;
+    // The page still answers the user: the grid pastes its own copy back unchanged.
+    ASSERT_TRUE(f.paste());
+    EXPECT_FALSE(f.dirty());
 }
