@@ -55,6 +55,7 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     Ref<CorvaneBrennicMetaModelMetaTable> table;
     gint64 total_rows = 0;
     gint64 page_count = 0;
+    gint rows_per_page = 0;  // the limit of the page shown
     CorvaneProvidersContractsDBObject db_object = CorvaneProvidersContractsDBObject(0);
     guint64 load_serial = 0;           // the newest page load; older ones are dropped when they end
     bool saving = false;
@@ -190,6 +191,7 @@ void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
     }
     auto* p = priv(self);
     p->model = model;
+    p->rows_per_page = load->limit;
     corvane_interface_editor_code_view_set_text(corvane_interface_objects_content_builder_get_editor(self->builder),
                                                 load->page_sql.c_str());
     corvane_interface_data_grid_data_grid_view_load(self->gridview, model.get());
@@ -323,8 +325,21 @@ void take_stored(Self* self, const Step& step) {
     if (index >= 0) g_list_model_items_changed(G_LIST_MODEL(model), guint(index), 1, 1);
 }
 
+// A row the server added or removed: the pager counts it, on the page shown (the model is not read
+// again).
+void count_saved(Self* self, const Step& step) {
+    auto* p = priv(self);
+    if (step.sql.empty() || (step.change != content::Change::Insert && step.change != content::Change::Delete)) return;
+    p->total_rows = std::max<gint64>(0, p->total_rows + (step.change == content::Change::Insert ? 1 : -1));
+    p->page_count = content::page_count(p->total_rows, p->rows_per_page);
+    corvane_interface_data_grid_data_grid_view_update_page_info(self->gridview, clamp_int(p->total_rows), p->rows_per_page,
+                                                                clamp_int(p->page_count),
+                                                                corvane_interface_data_grid_data_grid_view_get_page_active(self->gridview));
+}
+
 // A row written to the database: a stored row again, without pending edits.
 void mark_saved(Self* self, const Step& step) {
+    count_saved(self, step);
     GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(STORABLE(self->gridview));
     if (step.change == content::Change::Delete) {
         if (cache) gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(cache), step.row.get());

@@ -29,6 +29,16 @@ std::vector<std::string> shown_row(Typed& f, guint r, gint from, gint to) {
     return out;
 }
 
+// The pager's page number button: its label ("1 / 3") and tooltip ("0-1000 of 3 rows").
+std::pair<std::string, std::string> pager(Typed& f) {
+    GtkWidget* number = find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) {
+        const char* tip = gtk_widget_get_tooltip_text(w);
+        return GTK_IS_MENU_BUTTON(w) && tip && g_str_has_suffix(tip, " rows");
+    });
+    if (!number) return {"<no pager>", ""};
+    return {str_or(gtk_menu_button_get_label(GTK_MENU_BUTTON(number))), str_or(gtk_widget_get_tooltip_text(number))};
+}
+
 // Another program on the display asking for the clipboard (tests/support/selection_reader.cpp):
 // what it printed and its exit status.
 struct ReaderRun {
@@ -231,4 +241,26 @@ TEST(ValuesLandAsStored, TheClipboardsTextOfALargeCopyLeavesTheProgramAnsweringW
     // The page still answers the user: the grid pastes its own copy back unchanged.
     ASSERT_TRUE(f.paste());
     EXPECT_FALSE(f.dirty());
+}
+
+// An empty table shows the pager "1 / 0". Rows pasted and saved are counted: one page of three rows;
+// a row deleted and saved leaves two.
+TEST(ValuesLandAsStored, ThePagerCountsTheRowsASaveAddedOrRemoved) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, v text);", "cache");
+    EXPECT_EQ(pager(f).first, "1 / 0");
+    quillet::grid::clipboard_set_text("1\ta\n2\tb\n3\tc");
+    ASSERT_TRUE(f.paste());
+    ASSERT_EQ(f.rows(), 3u);
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM " + f.table), "3");
+    EXPECT_EQ(pager(f), std::make_pair(std::string("1 / 1"), std::string("0-1000 of 3 rows")));
+
+    f.select_only({1});
+    corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(f.view->gridview);
+    ASSERT_EQ(f.rows(), 2u);
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM " + f.table), "2");
+    EXPECT_EQ(pager(f), std::make_pair(std::string("1 / 1"), std::string("0-1000 of 2 rows")));
 }
