@@ -7,6 +7,7 @@
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_object.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/copy_formats.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
@@ -232,6 +233,14 @@ RowStatement row_statement(Statement* statement, const char* schema, const char*
     }
     out.sql = str_or(sql.get());
     return out;
+}
+
+std::string enum_labels_sql(const std::string& schema, const std::string& table) {
+    return "SELECT a.attname::text, e.enumlabel::text FROM pg_catalog.pg_attribute a "
+           "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+           "JOIN pg_catalog.pg_enum e ON e.enumtypid = CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END "
+           "WHERE a.attrelid = " + brennic::sql::quote_literal(brennic::sql::quote_qualified(schema, table)) +
+           "::pg_catalog.regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum, e.enumsortorder";
 }
 
 std::string with_returning(const std::string& sql) {

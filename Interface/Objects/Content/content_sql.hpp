@@ -83,6 +83,9 @@ std::vector<std::string> server_filled_keys(CorvaneBrennicMetaModelMetaTable* ta
 RowStatement row_statement(Statement* statement, const char* schema, const char* table, const std::vector<SaveColumn>& columns,
                            const std::vector<std::string>& keys, CorvaneProvidersContractsTableModel* model,
                            CorvaneProvidersContractsRowModel* row);
+// The labels of the table's enum columns (a domain over an enum included), as rows of the column's
+// name and one label, the columns in table order and each one's labels in the type's order.
+std::string enum_labels_sql(const std::string& schema, const std::string& table);
 // An INSERT or UPDATE that also gives back the row as the server stored it (its defaults, sequence
 // values and what triggers made of it): the statement without its closing semicolon, "RETURNING *".
 std::string with_returning(const std::string& sql);

@@ -56,6 +56,9 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     gint64 total_rows = 0;
     gint64 page_count = 0;
     gint rows_per_page = 0;  // the limit of the page shown
+    // The labels of the table's enum columns in the type's order, by column name: the grid sorts
+    // them so, as the server's ORDER BY does.
+    std::vector<std::pair<std::string, std::vector<std::string>>> enum_labels;
     CorvaneProvidersContractsDBObject db_object = CorvaneProvidersContractsDBObject(0);
     guint64 load_serial = 0;           // the newest page load; older ones are dropped when they end
     bool saving = false;
@@ -177,6 +180,17 @@ bool superseded(const Load& load) { return disposed(load.self.get()) || priv(loa
 
 gint clamp_int(gint64 value) { return gint(std::clamp<gint64>(value, G_MININT, G_MAXINT)); }
 
+// The model's enum columns take their labels' order.
+void give_enum_labels(Self* self, Table* model) {
+    GeeArrayList* columns = model ? corvane_providers_contracts_table_model_get_columns(model) : nullptr;
+    for (gint c = 0, n = columns ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)) : 0; c < n; ++c) {
+        auto column = corvane::adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), c)));
+        const std::string name = corvane::str_or(corvane_providers_contracts_column_model_get_name(column.get()));
+        for (const auto& [column_name, labels] : priv(self)->enum_labels)
+            if (column_name == name) corvane::quillet::grid::set_column_labels(column.get(), labels);
+    }
+}
+
 void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Load> load(static_cast<Load*>(data));
     Error error;
@@ -192,6 +206,7 @@ void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
     auto* p = priv(self);
     p->model = model;
     p->rows_per_page = load->limit;
+    give_enum_labels(self, model.get());
     corvane_interface_editor_code_view_set_text(corvane_interface_objects_content_builder_get_editor(self->builder),
                                                 load->page_sql.c_str());
     corvane_interface_data_grid_data_grid_view_load(self->gridview, model.get());
@@ -646,6 +661,30 @@ void table_filled(GObject* source, GAsyncResult* result, gpointer data) {
     corvane_brennic_contracts_database_iadaptable_fill_meta_view_async(adapter, fill->view.get(), view_filled, fill);
 }
 
+void enum_labels_read(GObject* source, GAsyncResult* result, gpointer data) {
+    auto self = corvane::adopt(static_cast<Self*>(data));
+    Error error;
+    auto rows = corvane::adopt(
+        corvane_brennic_contracts_database_iconnection_execute_as_model_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result,
+                                                                               error.out()));
+    // Without them (a catalogue that could not be read) enum columns sort as texts.
+    if (disposed(self.get()) || !rows) return;
+    auto* p = priv(self.get());
+    corvane::quillet::grid::CellReader reader(rows.get());
+    if (reader.n_columns() < 2) return;
+    for (guint r = 0, n = reader.n_rows(); r < n; ++r) {
+        std::string name(reader.read(r, 0).text);
+        std::string label(reader.read(r, 1).text);
+        if (p->enum_labels.empty() || p->enum_labels.back().first != name) p->enum_labels.emplace_back(name, std::vector<std::string>());
+        p->enum_labels.back().second.push_back(std::move(label));
+    }
+    // A page shown before the labels came is shown again with them.
+    if (p->model && !p->enum_labels.empty()) {
+        give_enum_labels(self.get(), p->model.get());
+        corvane_interface_data_grid_data_grid_view_load(self->gridview, p->model.get());
+    }
+}
+
 // The table's description and its first page, through the page's connection.
 void begin_reading(Self* self) {
     auto* p = priv(self);
@@ -660,6 +699,10 @@ void begin_reading(Self* self) {
         corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(adapter.get(), p->table.get(), TRUE, table_filled, fill);
     }
 
+    // The labels of its enum columns come before the first page: the connection runs its calls in order.
+    corvane_brennic_contracts_database_iconnection_execute_as_model_async(
+        connection, content::enum_labels_sql(corvane::str_or(schema_of(self)), corvane::str_or(object_of(self))).c_str(), enum_labels_read,
+        g_object_ref(self));
     // The first page does not wait for the columns: the connection runs its calls in order anyway.
     start_load(self, "*", "", "", 1, records_limit(), nullptr);
 }

@@ -29,6 +29,23 @@ std::vector<std::string> shown_row(Typed& f, guint r, gint from, gint to) {
     return out;
 }
 
+// The grid's texts of column `column` in the order shown.
+std::vector<std::string> shown_column(Typed& f, gint column) {
+    GtkMultiSelection* selection = nullptr;
+    g_object_get(f.view->gridview, "selection", &selection, nullptr);
+    std::vector<std::string> out;
+    for (guint i = 0, n = selection ? g_list_model_get_n_items(G_LIST_MODEL(selection)) : 0; i < n; ++i) {
+        auto row = adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(selection), i)));
+        auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), column));
+        CString text(value && !corvane_providers_contracts_value_object_get_is_null(value.get())
+                         ? corvane_providers_contracts_value_object_to_string(value.get())
+                         : g_strdup("NULL"));
+        out.push_back(text.get());
+    }
+    if (selection) g_object_unref(selection);
+    return out;
+}
+
 // The pager's page number button: its label ("1 / 3") and tooltip ("0-1000 of 3 rows").
 std::pair<std::string, std::string> pager(Typed& f) {
     GtkWidget* number = find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) {
@@ -263,4 +280,34 @@ TEST(ValuesLandAsStored, ThePagerCountsTheRowsASaveAddedOrRemoved) {
     ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
     EXPECT_EQ(f.db.exec("SELECT count(*) FROM " + f.table), "2");
     EXPECT_EQ(pager(f), std::make_pair(std::string("1 / 1"), std::string("0-1000 of 2 rows")));
+}
+
+// Sorted by its header, an enum column (and a column of a domain over that enum) orders its labels
+// as the type does, which is the order the server's ORDER BY gives, NULLs together at one end.
+TEST(ValuesLandAsStored, AnEnumColumnSortsInItsTypesOrder) {
+    Typed f("CREATE TYPE %t_mood AS ENUM ('sad', 'ok', 'happy', 'angry');"
+            "CREATE DOMAIN %t_kept AS %t_mood;"
+            "CREATE TABLE %t (id int PRIMARY KEY, m %t_mood, k %t_kept);"
+            "INSERT INTO %t VALUES (1, 'happy', 'ok'), (2, 'sad', 'angry'), (3, NULL, NULL), (4, 'ok', 'sad'), (5, 'sad', 'happy'),"
+            " (6, 'angry', 'ok');",
+            "cache");
+    ASSERT_EQ(f.rows(), 6u);
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(f.view->gridview));
+    for (gint column : {1, 2}) {
+        const std::string name = column == 1 ? "m" : "k";
+        for (GtkSortType direction : {GTK_SORT_ASCENDING, GTK_SORT_DESCENDING}) {
+            SCOPED_TRACE(name + (direction == GTK_SORT_ASCENDING ? " ascending" : " descending"));
+            auto header = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(gtk_column_view_get_columns(grid), guint(column))));
+            gtk_column_view_sort_by_column(grid, header.get(), direction);
+            const std::string order = direction == GTK_SORT_ASCENDING ? " NULLS FIRST" : " DESC NULLS LAST";
+            const std::string server =
+                f.db.exec("SELECT string_agg(coalesce(" + name + "::text, 'NULL'), ',' ORDER BY " + name + order + ") FROM " + f.table);
+            std::string shown;
+            ASSERT_TRUE(spin_until([&] {
+                shown.clear();
+                for (const auto& text : shown_column(f, column)) shown += (shown.empty() ? "" : ",") + text;
+                return shown == server;
+            }, 5000)) << shown << " where the server gives " << server;
+        }
+    }
 }
