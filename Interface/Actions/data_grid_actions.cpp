@@ -18,6 +18,7 @@
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
 #include "Interface/Dialogs/goto_cell_dialog.hpp"
+#include "Interface/Helpers/clipboard_text.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Providers/Contracts/value_string.hpp"
 
@@ -154,7 +155,7 @@ void copy_cell(View* grid, const char* suffix) {
         }
     }
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(grid));
-    gdk_clipboard_set_text(gdk_display_get_primary_clipboard(display), text.c_str());
+    corvane::ui::clipboard_set_text(gdk_display_get_primary_clipboard(display), text);
 }
 
 // Transforms of the current cell act on text values only.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Common/log.hpp"
+#include "Interface/Helpers/clipboard_text.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
@@ -268,7 +269,7 @@ void copy_names(gpointer group, bool full) {
     for (const auto& row : selected_rows(view)) text += (full ? schema + "." : "") + row.name + "\n";
     if (text.empty()) return;
     text.pop_back();
-    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(view)), text.c_str());
+    corvane::ui::clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(view)), text);
 }
 
 void realname_activated(GSimpleAction*, GVariant*, gpointer group) { copy_names(group, false); }

@@ -1,5 +1,6 @@
 #include "Interface/Actions/repository_actions.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Helpers/clipboard_text.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/Database/database_view.hpp"
@@ -625,7 +626,7 @@ namespace {
 void copy_text(const std::string& text) {
     GtkWindow* window = corvane::ui::main_window();
     if (!window) return;
-    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(window)), text.c_str());
+    corvane::ui::clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(window)), text);
 }
 }  // namespace
 

@@ -101,8 +101,8 @@ void corvane_interface_data_grid_data_grid_view_set_identity(CorvaneInterfaceDat
 void corvane_interface_data_grid_data_grid_view_set_copy_generated(CorvaneInterfaceDataGridDataGridView* self,
                                                                   const gchar* const* names);
 // The shown table's key columns that the server fills itself (NULL or empty: none): identity columns
-// of either kind and columns whose default draws from a sequence. A clone leaves them to the server,
-// so that it saves as a new row.
+// of either kind and columns with a default (a sequence's, gen_random_uuid(), any other). A clone
+// leaves them to the server, so that it saves as a new row.
 void corvane_interface_data_grid_data_grid_view_set_filled_keys(CorvaneInterfaceDataGridDataGridView* self,
                                                                const gchar* const* names);
 

@@ -100,6 +100,31 @@ double double_of_text(std::string_view text) {
     return g_ascii_strtod(digits.c_str(), nullptr);
 }
 
+LabelOrder::LabelOrder(std::vector<std::string> labels) : labels_(std::move(labels)) {
+    for (size_t i = 0; i < labels_.size(); ++i) ranks_.emplace(labels_[i], gint64(i));
+}
+
+gint64 LabelOrder::rank_of(std::string_view text) const {
+    auto found = ranks_.find(text);
+    return found != ranks_.end() ? found->second : gint64(labels_.size());
+}
+
+namespace {
+constexpr const char* kLabels = "COLUMN.LABELS";
+}  // namespace
+
+void set_column_labels(CorvaneProvidersContractsColumnModel* column, std::vector<std::string> labels) {
+    g_return_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_COLUMN_MODEL(column));
+    auto* kept = new std::shared_ptr<const LabelOrder>(std::make_shared<const LabelOrder>(std::move(labels)));
+    g_object_set_data_full(G_OBJECT(column), kLabels, kept,
+                           [](gpointer p) { delete static_cast<std::shared_ptr<const LabelOrder>*>(p); });
+}
+
+std::shared_ptr<const LabelOrder> column_labels(CorvaneProvidersContractsColumnModel* column) {
+    auto* kept = column ? static_cast<std::shared_ptr<const LabelOrder>*>(g_object_get_data(G_OBJECT(column), kLabels)) : nullptr;
+    return kept ? *kept : nullptr;
+}
+
 CellReader::CellReader(TableModel* model) : model_(model) {
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
     gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns));
@@ -114,6 +139,7 @@ CellReader::CellReader(TableModel* model) : model_(model) {
         c.decimal = c.kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL ||
                     (c.kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE &&
                      corvane_providers_contracts_column_model_get_data_size(column.get()) == gulong(-1));
+        c.labels = quillet::grid::column_labels(column.get());
         columns_.push_back(std::move(c));
     }
 }

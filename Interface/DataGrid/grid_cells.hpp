@@ -5,12 +5,15 @@
 // used, with the column's kind. A row that exists as objects is read from its values.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Common/ref.hpp"
+#include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/data_type.hpp"
 #include "Providers/Contracts/row_model.hpp"
 #include "Providers/Contracts/table_model.hpp"
@@ -54,6 +57,23 @@ std::string text_sort_key(std::string_view text);
 // The same written into `out` (replacing what it held), reusing its room: for keys made by the million.
 void text_sort_key(std::string_view text, std::string& out);
 
+// The labels of an enum column in the type's order (the server's ORDER BY order). The column sorts
+// by a label's place among them; a text that is none of them after every label.
+class LabelOrder {
+public:
+    explicit LabelOrder(std::vector<std::string> labels);
+    const std::vector<std::string>& labels() const { return labels_; }
+    gint64 rank_of(std::string_view text) const;
+
+private:
+    std::vector<std::string> labels_;
+    std::unordered_map<std::string_view, gint64> ranks_;  // into labels_
+};
+// Gives column `column` of a model the labels its values take, in order (replacing any it had).
+void set_column_labels(CorvaneProvidersContractsColumnModel* column, std::vector<std::string> labels);
+// The labels given to `column`, or none.
+std::shared_ptr<const LabelOrder> column_labels(CorvaneProvidersContractsColumnModel* column);
+
 struct Cell {
     bool exists = false;        // the row and column exist
     bool null = true;           // SQL NULL (a stored NULL or a ValueNull)
@@ -73,6 +93,8 @@ public:
     // of kind double whose size the server gives as variable (a float's size is fixed).
     bool column_decimal(guint column) const { return columns_[column].decimal; }
     const std::string& column_name(guint column) const { return columns_[column].name; }
+    // The label order of an enum column (set_column_labels), or none.
+    const std::shared_ptr<const LabelOrder>& column_labels(guint column) const { return columns_[column].labels; }
     // Position of a column by its exact name, or -1.
     gint column_index(std::string_view name) const;
     Cell read(guint row, guint column);
@@ -87,6 +109,7 @@ private:
         std::string name;
         Kind kind;
         bool decimal = false;
+        std::shared_ptr<const LabelOrder> labels;
     };
     TableModel* model_;
     std::vector<Column> columns_;

@@ -6,6 +6,7 @@
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/exact_rows.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/clipboard_text.hpp"
 #include "Interface/Helpers/main_window.hpp"
 
 namespace corvane::quillet::grid {
@@ -16,19 +17,7 @@ GdkClipboard* main_clipboard() {
     return display ? gdk_display_get_clipboard(display) : nullptr;
 }
 
-namespace {
-
-std::string valid_text(const std::string& text) {
-    if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return text;
-    CString valid(g_utf8_make_valid(text.data(), gssize(text.size())));
-    return valid.get();
-}
-
-}  // namespace
-
-void clipboard_set_text(const std::string& text) {
-    if (GdkClipboard* clipboard = main_clipboard()) gdk_clipboard_set_text(clipboard, valid_text(text).c_str());
-}
+void clipboard_set_text(const std::string& text) { ui::clipboard_set_text(main_clipboard(), text); }
 
 void clipboard_set_rows(const std::string& text, const std::string& rows) {
     GdkClipboard* clipboard = main_clipboard();
@@ -37,16 +26,11 @@ void clipboard_set_rows(const std::string& text, const std::string& rows) {
         clipboard_set_text(text);
         return;
     }
-    // The text as gdk_clipboard_set_text offers it, in every text format; the rows beside it.
-    GValue value = G_VALUE_INIT;
-    g_value_init(&value, G_TYPE_STRING);
-    g_value_set_string(&value, valid_text(text).c_str());
+    // The text in the text formats; the rows beside it.
     GBytes* bytes = g_bytes_new(rows.data(), rows.size());
-    GdkContentProvider* both[] = {gdk_content_provider_new_for_value(&value), gdk_content_provider_new_for_bytes(exact::kMimeType, bytes)};
+    auto content = adopt(ui::text_content(text, gdk_content_provider_new_for_bytes(exact::kMimeType, bytes)));
     g_bytes_unref(bytes);
-    g_value_unset(&value);
-    auto provider = adopt(gdk_content_provider_new_union(both, G_N_ELEMENTS(both)));
-    gdk_clipboard_set_content(clipboard, provider.get());
+    gdk_clipboard_set_content(clipboard, content.get());
 }
 
 namespace {

@@ -83,8 +83,24 @@ gdouble get_double_by_index(CorvaneProvidersContractsRowModel* row, gint index, 
     return grid::double_of_value(value.get());
 }
 
-GtkSorter* sorter_for(Kind kind, gint index) {
+using Labels = std::shared_ptr<const grid::LabelOrder>;
+
+gint64 get_rank_by_index(CorvaneProvidersContractsRowModel* row, gint index, gpointer labels) {
+    auto value = adopt(value_of(row, index));
+    if (!value || corvane_providers_contracts_value_object_get_is_null(value.get())) return -1;
+    CString text(corvane_providers_contracts_value_object_to_string(value.get()));
+    return static_cast<Labels*>(labels)->get()->rank_of(str_or(text.get()));
+}
+
+// An enum column (one with labels) sorts by the labels' order, others by the kind of their values.
+GtkSorter* sorter_for(Kind kind, gint index, const Labels& labels) {
     GtkExpression* params[1] = {gtk_constant_expression_new(G_TYPE_INT, index)};
+    if (labels) {
+        GtkExpression* e = gtk_cclosure_expression_new(G_TYPE_INT64, nullptr, 1, params, G_CALLBACK(get_rank_by_index),
+                                                       new Labels(labels),
+                                                       [](gpointer data, GClosure*) { delete static_cast<Labels*>(data); });
+        return GTK_SORTER(gtk_numeric_sorter_new(e));
+    }
     if (grid::is_integer_kind(kind)) {
         GtkExpression* e = gtk_cclosure_expression_new(G_TYPE_INT64, nullptr, 1, params,
                                                        G_CALLBACK(get_integer_by_index), nullptr, nullptr);
@@ -353,7 +369,7 @@ void corvane_interface_data_grid_igridable_make_grid(Self* self, CorvaneProvider
             }
             gtk_column_view_column_set_fixed_width(column.get(), width);
         }
-        gtk_column_view_column_set_sorter(column.get(), adopt(sorter_for(kind, i)).get());
+        gtk_column_view_column_set_sorter(column.get(), adopt(sorter_for(kind, i, grid::column_labels(model_column.get()))).get());
         gtk_column_view_append_column(view, column.get());
     }
 }

@@ -219,11 +219,12 @@ void corvane_interface_data_grid_istorable_row_new_and_clone(Self* self, gint po
         if (!source) return;
         at = quillet::grid::model_index_of(model, source.get());
     }
-    auto copy = adopt(corvane_providers_contracts_row_model_clone(source.get()));
+    // The same values, moments in the zone they were read in (the local zone would move a time of day).
+    auto copy = adopt(quillet::grid::pre_edit_copy(source.get()));
     corvane_providers_contracts_row_model_set_version(copy.get(), kInsert);
     // The copied values are the user's choice, not placeholders; the columns only the server gives
-    // values, and the key columns it fills itself (an identity, a serial), keep none, so that it gives
-    // the copy its own and the copy saves as a new row.
+    // values, and the key columns it fills itself (an identity, a default), keep none, so that it
+    // gives the copy its own and the copy saves as a new row.
     for (gint c = 0, n = n_values(copy.get()); c < n; ++c) {
         if (quillet::grid::server_fills(self, guint(c)) || quillet::grid::fills_key(self, guint(c))) {
             auto none = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_null_new()));

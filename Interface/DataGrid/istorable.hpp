@@ -85,7 +85,7 @@ namespace corvane::quillet::grid {
 // The row as it was loaded, kept beside an edited row so its WHERE finds it again (a new reference):
 // RowModel's clone, with every date and time still in the zone it was read in. A value's own clone
 // moves it to the local zone, which changes the time of day that a time, timetz or timestamp column
-// compares.
+// compares. A clone of a row copies its values the same way.
 CorvaneProvidersContractsRowModel* pre_edit_copy(CorvaneProvidersContractsRowModel* row);
 // A new row of `model` (version insert, not yet in the model; a new reference) whose cells hold no
 // value: the server fills those the user leaves alone when the row is stored, so the grid makes up
@@ -95,9 +95,8 @@ CorvaneProvidersContractsRowModel* new_row(CorvaneProvidersContractsTableModel* 
 // ALWAYS or a generated column, as the implementer's ICopyable names them. A clone or a paste leaves
 // such a column alone.
 bool server_fills(CorvaneInterfaceDataGridIStorable* self, guint column);
-// The key columns the server fills itself (identity columns, defaults drawn from a sequence), by
-// name (NULL-terminated, may be NULL): a clone leaves them to the server, so that it saves as a new
-// row. `fills_key` tells whether column `column` of the model is one of them.
+// The key columns the server fills itself (identity columns, columns with a default), by name
+// (NULL-terminated, may be NULL): a clone leaves them to the server, so that it saves as a new row. `fills_key` tells whether column `column` of the model is one of them.
 void set_filled_keys(CorvaneInterfaceDataGridIStorable* self, const gchar* const* names);
 bool fills_key(CorvaneInterfaceDataGridIStorable* self, guint column);
 // The cell no longer counts as set by the user (its edit was taken back), and whether any cell of the

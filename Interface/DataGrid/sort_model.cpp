@@ -84,8 +84,9 @@ using BigString = std::basic_string<char, std::char_traits<char>, BigAllocator<c
 
 enum class KeyType { Integer, Double, Text };
 
-KeyType key_type_of(Kind kind) {
-    if (grid::is_integer_kind(kind)) return KeyType::Integer;
+KeyType key_type_of(Kind kind, bool labelled = false) {
+    // An enum column's key is its label's place in the type's order.
+    if (labelled || grid::is_integer_kind(kind)) return KeyType::Integer;
     if (grid::is_numeric_kind(kind)) return KeyType::Double;
     return KeyType::Text;
 }
@@ -114,6 +115,7 @@ void parallel_rows(size_t n, unsigned threads, Fn fn) {
 struct KeyColumn {
     SortColumn def;
     Kind kind;
+    std::shared_ptr<const grid::LabelOrder> labels;  // an enum column's labels, in order
     BigVector<gint64> ints;
     BigVector<double> doubles;
     // 1 where the row holds NULL: NULLs sort together, before every value (after them, descending),
@@ -183,13 +185,18 @@ struct KeyColumn {
         }
     }
 
+    // An integer key of a cell (an enum's label by its place).
+    gint64 integer_of(const grid::Cell& cell) const {
+        if (cell.null) return 0;
+        if (labels) return labels->rank_of(cell.text);
+        return cell.value ? grid::integer_of_value(cell.value) : grid::integer_of_text(kind, cell.text);
+    }
+
     // Sets the key of model row `row` from its cell (text keys stay raw: see `collate`).
     void put(guint row, const grid::Cell& cell) {
         nulls[row] = cell.null ? 1 : 0;
         switch (def.type) {
-        case KeyType::Integer:
-            ints[row] = cell.value ? grid::integer_of_value(cell.value) : cell.null ? 0 : grid::integer_of_text(kind, cell.text);
-            break;
+        case KeyType::Integer: ints[row] = integer_of(cell); break;
         case KeyType::Double:
             doubles[row] = cell.value ? grid::double_of_value(cell.value) : cell.null ? 0 : grid::double_of_text(cell.text);
             break;
@@ -246,10 +253,7 @@ struct KeyColumn {
         grid::Cell cell = reader.read(row, def.column);
         nulls.insert(nulls.begin() + at, cell.null ? 1 : 0);
         switch (def.type) {
-        case KeyType::Integer:
-            ints.insert(ints.begin() + at, cell.value ? grid::integer_of_value(cell.value)
-                                                      : cell.null ? 0 : grid::integer_of_text(kind, cell.text));
-            break;
+        case KeyType::Integer: ints.insert(ints.begin() + at, integer_of(cell)); break;
         case KeyType::Double:
             doubles.insert(doubles.begin() + at, cell.value ? grid::double_of_value(cell.value)
                                                             : cell.null ? 0 : grid::double_of_text(cell.text));
@@ -759,7 +763,10 @@ void show_unsorted(Self* self) {
 
 // --- Working out the sort order from the sorter -----------------------------------------------
 
-Ref<CorvaneProvidersContractsValueObject> probe_value(KeyType type, bool high) {
+// A probe value of a column: for an enum column its first or second label (the column sorter reads the
+// label's place), else a low or high number or text.
+Ref<CorvaneProvidersContractsValueObject> probe_value(KeyType type, const grid::LabelOrder* labels, bool high) {
+    if (labels) return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new(labels->labels()[high ? 1 : 0].c_str())));
     switch (type) {
     case KeyType::Integer:
         return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_int64_new(high ? 1 : 0)));
@@ -770,11 +777,26 @@ Ref<CorvaneProvidersContractsValueObject> probe_value(KeyType type, bool high) {
     return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new(high ? "b" : "a")));
 }
 
+// The key type of each column, and the label order of its enum columns (those with two labels or
+// more: fewer have no order to probe, and sort as texts).
+struct ProbeColumns {
+    std::vector<KeyType> types;
+    std::vector<std::shared_ptr<const grid::LabelOrder>> labels;
+    explicit ProbeColumns(grid::CellReader& reader) {
+        for (guint c = 0; c < reader.n_columns(); ++c) {
+            const auto& order = reader.column_labels(c);
+            labels.push_back(order && order->labels().size() >= 2 ? order : nullptr);
+            types.push_back(key_type_of(reader.column_kind(c), labels.back() != nullptr));
+        }
+    }
+};
+
 // A row whose column c holds the high probe value when high[c], else the low one.
-Ref<CorvaneProvidersContractsRowModel> probe_row(const std::vector<KeyType>& types, const std::vector<bool>& high) {
+Ref<CorvaneProvidersContractsRowModel> probe_row(const ProbeColumns& columns, const std::vector<bool>& high) {
     auto row = adopt(corvane_providers_contracts_row_model_new());
     auto* values = GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_row_model_get_values(row.get()));
-    for (size_t c = 0; c < types.size(); ++c) gee_abstract_collection_add(values, probe_value(types[c], high[c]).get());
+    for (size_t c = 0; c < columns.types.size(); ++c)
+        gee_abstract_collection_add(values, probe_value(columns.types[c], columns.labels[c].get(), high[c]).get());
     return row;
 }
 
@@ -795,8 +817,7 @@ SortOrder detect_order(Self* self, bool& generic) {
     grid::CellReader reader(table);
     const guint n = reader.n_columns();
     if (n == 0) return {};
-    std::vector<KeyType> types(n);
-    for (guint c = 0; c < n; ++c) types[c] = key_type_of(reader.column_kind(c));
+    const ProbeColumns types(reader);
     std::vector<bool> none(n, false);
     auto low = probe_row(types, none);
     SortOrder active;
@@ -805,7 +826,7 @@ SortOrder detect_order(Self* self, bool& generic) {
         high[c] = true;
         auto row = probe_row(types, high);
         GtkOrdering r = gtk_sorter_compare(p->sorter.get(), low.get(), row.get());
-        if (r != GTK_ORDERING_EQUAL) active.push_back({c, types[c], r == GTK_ORDERING_LARGER});
+        if (r != GTK_ORDERING_EQUAL) active.push_back({c, types.types[c], r == GTK_ORDERING_LARGER});
     }
     if (active.empty()) {
         generic = true;
@@ -838,6 +859,7 @@ std::unique_ptr<Job> new_job(Self* self, const SortOrder& order) {
         KeyColumn k;
         k.def = s;
         k.kind = s.column < reader.n_columns() ? reader.column_kind(s.column) : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
+        if (s.type == KeyType::Integer && s.column < reader.n_columns()) k.labels = reader.column_labels(s.column);
         job->side.push_back(k);
         job->keys.push_back(std::move(k));
     }

@@ -1,11 +1,24 @@
 #include "tests/support/test_support.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
 namespace corvane::test {
+
+ScopedTz::ScopedTz(const char* tz) {
+    if (const char* old = g_getenv("TZ")) old_ = old;
+    g_setenv("TZ", tz, TRUE);
+    tzset();
+}
+
+ScopedTz::~ScopedTz() {
+    if (old_) g_setenv("TZ", old_->c_str(), TRUE);
+    else g_unsetenv("TZ");
+    tzset();
+}
 
 TempDir::TempDir() {
     gchar* p = g_dir_make_tmp("corvane-test-XXXXXX", nullptr);

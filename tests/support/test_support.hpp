@@ -3,6 +3,7 @@
 
 #include <glib.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ public:
     std::string file(const std::string& name) const;
 private:
     std::string path_;
+};
+
+// Sets TZ for the life of the holder (GLib and the C library look the local zone up again), then puts
+// the old setting back.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* tz);
+    ~ScopedTz();
+    ScopedTz(const ScopedTz&) = delete;
+    ScopedTz& operator=(const ScopedTz&) = delete;
+private:
+    std::optional<std::string> old_;
 };
 
 // Iterates the default main context until `done` is true or `timeout_ms` passes; returns `done()`.

@@ -3,11 +3,11 @@
 #include <gee.h>
 #include <glib/gi18n-lib.h>
 #include <algorithm>
-#include <cstring>
 
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_object.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/copy_formats.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
@@ -130,10 +130,10 @@ template <typename Pick> std::vector<std::string> columns_where(CorvaneBrennicMe
 
 bool is_identity(CorvaneBrennicMetaModelMetaColumn* column) { return *str_or(corvane_brennic_meta_model_meta_column_get_identity(column)) != '\0'; }
 
-// A default that draws from a sequence: serial, bigserial, or nextval(...) written by hand.
-bool from_sequence(CorvaneBrennicMetaModelMetaColumn* column) {
-    CString text(g_ascii_strdown(str_or(corvane_brennic_meta_model_meta_column_get_default_value(column)), -1));
-    return std::strstr(text.get(), "nextval(") != nullptr;
+// Any default (a sequence's nextval(...), gen_random_uuid(), any other expression) or a generated
+// column's expression, which the catalogue gives in the same place.
+bool has_default(CorvaneBrennicMetaModelMetaColumn* column) {
+    return *str_or(corvane_brennic_meta_model_meta_column_get_default_value(column)) != '\0';
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ std::vector<std::string> stored_generated(CorvaneBrennicMetaModelMetaTable* tabl
 
 std::vector<std::string> server_filled_keys(CorvaneBrennicMetaModelMetaTable* table) {
     return columns_where(table, [](CorvaneBrennicMetaModelMetaColumn* c) {
-        return corvane_brennic_meta_model_meta_column_get_is_primary_key(c) && (is_identity(c) || from_sequence(c));
+        return corvane_brennic_meta_model_meta_column_get_is_primary_key(c) && (is_identity(c) || has_default(c));
     });
 }
 
@@ -233,6 +233,14 @@ RowStatement row_statement(Statement* statement, const char* schema, const char*
     }
     out.sql = str_or(sql.get());
     return out;
+}
+
+std::string enum_labels_sql(const std::string& schema, const std::string& table) {
+    return "SELECT a.attname::text, e.enumlabel::text FROM pg_catalog.pg_attribute a "
+           "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+           "JOIN pg_catalog.pg_enum e ON e.enumtypid = CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END "
+           "WHERE a.attrelid = " + brennic::sql::quote_literal(brennic::sql::quote_qualified(schema, table)) +
+           "::pg_catalog.regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum, e.enumsortorder";
 }
 
 std::string with_returning(const std::string& sql) {

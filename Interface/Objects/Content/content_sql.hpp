@@ -72,8 +72,9 @@ std::vector<std::string> identity_always(CorvaneBrennicMetaModelMetaTable* table
 // written for it give them no value, as the server computes them.
 std::vector<std::string> stored_generated(CorvaneBrennicMetaModelMetaTable* table);
 // The primary-key columns of a filled table that the server fills itself, in table order: identity
-// columns (ALWAYS or BY DEFAULT) and columns whose default draws from a sequence (serial, nextval).
-// A clone leaves them to the server, so that it saves as a new row.
+// columns (ALWAYS or BY DEFAULT) and columns with a default of any kind (a sequence's, as serial has,
+// gen_random_uuid(), any other expression). A clone leaves them to the server, so that it saves as a
+// new row.
 std::vector<std::string> server_filled_keys(CorvaneBrennicMetaModelMetaTable* table);
 // The statement for one changed row of `model` (its version says which): an INSERT of the cells the
 // user set (the table's defaults fill the others), an UPDATE of the cells the user edited, a DELETE;
@@ -82,6 +83,9 @@ std::vector<std::string> server_filled_keys(CorvaneBrennicMetaModelMetaTable* ta
 RowStatement row_statement(Statement* statement, const char* schema, const char* table, const std::vector<SaveColumn>& columns,
                            const std::vector<std::string>& keys, CorvaneProvidersContractsTableModel* model,
                            CorvaneProvidersContractsRowModel* row);
+// The labels of the table's enum columns (a domain over an enum included), as rows of the column's
+// name and one label, the columns in table order and each one's labels in the type's order.
+std::string enum_labels_sql(const std::string& schema, const std::string& table);
 // An INSERT or UPDATE that also gives back the row as the server stored it (its defaults, sequence
 // values and what triggers made of it): the statement without its closing semicolon, "RETURNING *".
 std::string with_returning(const std::string& sql);

@@ -24,6 +24,7 @@
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/clipboard_text.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Objects/Content/content_sql.hpp"
 #include "Interface/Shell/kapplication.hpp"
@@ -54,6 +55,10 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     Ref<CorvaneBrennicMetaModelMetaTable> table;
     gint64 total_rows = 0;
     gint64 page_count = 0;
+    gint rows_per_page = 0;  // the limit of the page shown
+    // The labels of the table's enum columns in the type's order, by column name: the grid sorts
+    // them so, as the server's ORDER BY does.
+    std::vector<std::pair<std::string, std::vector<std::string>>> enum_labels;
     CorvaneProvidersContractsDBObject db_object = CorvaneProvidersContractsDBObject(0);
     guint64 load_serial = 0;           // the newest page load; older ones are dropped when they end
     bool saving = false;
@@ -180,6 +185,17 @@ bool superseded(const Load& load) {
 
 gint clamp_int(gint64 value) { return gint(std::clamp<gint64>(value, G_MININT, G_MAXINT)); }
 
+// The model's enum columns take their labels' order.
+void give_enum_labels(Self* self, Table* model) {
+    GeeArrayList* columns = model ? corvane_providers_contracts_table_model_get_columns(model) : nullptr;
+    for (gint c = 0, n = columns ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)) : 0; c < n; ++c) {
+        auto column = corvane::adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), c)));
+        const std::string name = corvane::str_or(corvane_providers_contracts_column_model_get_name(column.get()));
+        for (const auto& [column_name, labels] : priv(self)->enum_labels)
+            if (column_name == name) corvane::quillet::grid::set_column_labels(column.get(), labels);
+    }
+}
+
 void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Load> load(static_cast<Load*>(data));
     Error error;
@@ -194,6 +210,8 @@ void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
     }
     auto* p = priv(self);
     p->model = model;
+    p->rows_per_page = load->limit;
+    give_enum_labels(self, model.get());
     corvane_interface_editor_code_view_set_text(corvane_interface_objects_content_builder_get_editor(self->builder),
                                                 load->page_sql.c_str());
     corvane_interface_data_grid_data_grid_view_load(self->gridview, model.get());
@@ -327,8 +345,21 @@ void take_stored(Self* self, const Step& step) {
     if (index >= 0) g_list_model_items_changed(G_LIST_MODEL(model), guint(index), 1, 1);
 }
 
+// A row the server added or removed: the pager counts it, on the page shown (the model is not read
+// again).
+void count_saved(Self* self, const Step& step) {
+    auto* p = priv(self);
+    if (step.sql.empty() || (step.change != content::Change::Insert && step.change != content::Change::Delete)) return;
+    p->total_rows = std::max<gint64>(0, p->total_rows + (step.change == content::Change::Insert ? 1 : -1));
+    p->page_count = content::page_count(p->total_rows, p->rows_per_page);
+    corvane_interface_data_grid_data_grid_view_update_page_info(self->gridview, clamp_int(p->total_rows), p->rows_per_page,
+                                                                clamp_int(p->page_count),
+                                                                corvane_interface_data_grid_data_grid_view_get_page_active(self->gridview));
+}
+
 // A row written to the database: a stored row again, without pending edits.
 void mark_saved(Self* self, const Step& step) {
+    count_saved(self, step);
     GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(STORABLE(self->gridview));
     if (step.change == content::Change::Delete) {
         if (cache) gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(cache), step.row.get());
@@ -601,7 +632,7 @@ void fill_done(Fill* fill) {
     // Its INSERT and UPDATE copies, clones and pastes leave stored generated columns to the server,
     // and its cells and form fields of them take no typing.
     give(corvane_interface_data_grid_data_grid_view_set_copy_generated, content::stored_generated(fill->table.get()));
-    // A clone leaves the key columns the server fills itself (identity, serial) to it.
+    // A clone leaves the key columns the server fills itself (identity, a default of any kind) to it.
     give(corvane_interface_data_grid_data_grid_view_set_filled_keys, content::server_filled_keys(fill->table.get()));
     // Then the first page: rows that show take edits, and an edit is saved through the keys and
     // generated columns just given to the grid.
@@ -638,6 +669,30 @@ void table_filled(GObject* source, GAsyncResult* result, gpointer data) {
     corvane_brennic_contracts_database_iadaptable_fill_meta_view_async(adapter, fill->view.get(), view_filled, fill);
 }
 
+void enum_labels_read(GObject* source, GAsyncResult* result, gpointer data) {
+    auto self = corvane::adopt(static_cast<Self*>(data));
+    Error error;
+    auto rows = corvane::adopt(
+        corvane_brennic_contracts_database_iconnection_execute_as_model_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result,
+                                                                               error.out()));
+    // Without them (a catalogue that could not be read) enum columns sort as texts.
+    if (disposed(self.get()) || !rows) return;
+    auto* p = priv(self.get());
+    corvane::quillet::grid::CellReader reader(rows.get());
+    if (reader.n_columns() < 2) return;
+    for (guint r = 0, n = reader.n_rows(); r < n; ++r) {
+        std::string name(reader.read(r, 0).text);
+        std::string label(reader.read(r, 1).text);
+        if (p->enum_labels.empty() || p->enum_labels.back().first != name) p->enum_labels.emplace_back(name, std::vector<std::string>());
+        p->enum_labels.back().second.push_back(std::move(label));
+    }
+    // A page shown before the labels came is shown again with them.
+    if (p->model && !p->enum_labels.empty()) {
+        give_enum_labels(self.get(), p->model.get());
+        corvane_interface_data_grid_data_grid_view_load(self->gridview, p->model.get());
+    }
+}
+
 // The table's description, then its first page (fill_done), through the page's connection. The
 // description is read on a thread of its own, one statement after another: a page requested
 // meanwhile would run between them and show rows before the grid knows the table's keys.
@@ -653,6 +708,11 @@ void begin_reading(Self* self) {
     } else {
         corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(adapter.get(), p->table.get(), TRUE, table_filled, fill);
     }
+
+    // The labels of its enum columns; a page shown before they come is shown again with them.
+    corvane_brennic_contracts_database_iconnection_execute_as_model_async(
+        connection, content::enum_labels_sql(corvane::str_or(schema_of(self)), corvane::str_or(object_of(self))).c_str(), enum_labels_read,
+        g_object_ref(self));
 }
 
 // The tab's tooltip names the table (or view) with its schema and database: tables of one name live
@@ -786,7 +846,7 @@ void data_export_to_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* fo
         if (!filename || !*filename) {
             CString text(corvane_brennic_contracts_data_iexporter_export_to_text(exporter.get(), p->model.get(), nullptr, nullptr, error.out()));
             ok = bool(text);
-            if (ok && *text.get()) gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(self)), text.get());
+            if (ok && *text.get()) corvane::ui::clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(self)), text.get());
         } else {
             ok = corvane_brennic_contracts_data_iexporter_export_to_file(exporter.get(), p->model.get(), filename, nullptr, nullptr, error.out());
         }

@@ -6,6 +6,7 @@
 
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Helpers/clipboard_text.hpp"
 
 using corvane::Ref;
 
@@ -70,7 +71,7 @@ void corvane_interface_model_model_clipboard_copy_image(GdkPixbuf* pixbuf) {
 void corvane_interface_model_model_clipboard_copy_text(const gchar* text) {
     g_return_if_fail(text != NULL);
     held().text = text;
-    if (GdkClipboard* board = clipboard()) gdk_clipboard_set_text(board, text);
+    corvane::ui::clipboard_set_text(clipboard(), text);
 }
 
 gboolean corvane_interface_model_model_clipboard_node_pasteable(void) {

@@ -17,6 +17,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Contracts/row_selection.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/clipboard_text.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Objects/Table/table_rows.hpp"
@@ -338,7 +339,7 @@ void corvane_interface_objects_itable_page_rows_copy_to_clipboard(Self* self) {
     GtkSelectionModel* selection = selection_of(self);
     if (!store || !selection) return;
     std::string text = rows::clipboard_document(kind_of(self), G_LIST_MODEL(store), corvane::ui::selected_positions(selection));
-    if (GdkClipboard* clipboard = clipboard_of(self)) gdk_clipboard_set_text(clipboard, text.c_str());
+    corvane::ui::clipboard_set_text(clipboard_of(self), text);
 }
 
 void corvane_interface_objects_itable_page_rows_cut_to_clipboard(Self* self) {

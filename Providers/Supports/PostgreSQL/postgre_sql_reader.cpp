@@ -72,6 +72,8 @@ constexpr guint32 kOidChar = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_CHAR;
 constexpr guint32 kOidBytea = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_BYTEA;
 constexpr guint32 kOidBit = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_BIT;
 constexpr guint32 kOidNumeric = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_NUMERIC;
+constexpr guint32 kOidTime = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_TIME;
+constexpr guint32 kOidTimestamp = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_TIMESTAMP;
 
 GQuark domain() { return CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_ERROR; }
 
@@ -551,6 +553,17 @@ const char* postgre_sql_reader_peek_text(CorvaneProvidersSupportsPostgreSQLReade
     return cell.text;
 }
 
+namespace {
+
+// A time or timestamp without zone is a wall-clock time (held in UTC): it is written back without an
+// offset, and a copy of it (a clone of its row) keeps that time whatever the local zone is.
+void mark_wall_clock(ValueObject* value, bool wall_clock) {
+    if (wall_clock)
+        corvane_providers_contracts_value_date_time_set_zone_named(reinterpret_cast<CorvaneProvidersContractsValueDateTime*>(value), FALSE);
+}
+
+}  // namespace
+
 ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) {
     (void)fmod;
     if (!text) return VO(corvane_providers_contracts_value_null_new());
@@ -601,6 +614,7 @@ ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) 
         corvane_providers_contracts_value_date_time_set_itsvalue(
             reinterpret_cast<CorvaneProvidersContractsValueDateTime*>(v), dt);
         g_date_time_unref(dt);
+        mark_wall_clock(v, oid == kOidTime);
         return v;
     }
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP: {
@@ -612,6 +626,7 @@ ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) 
         corvane_providers_contracts_value_date_time_set_itsvalue(
             reinterpret_cast<CorvaneProvidersContractsValueDateTime*>(v), dt);
         g_date_time_unref(dt);
+        mark_wall_clock(v, oid == kOidTimestamp);
         return v;
     }
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_XML: return VO(corvane_providers_contracts_value_xml_new(text));

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
-#include <optional>
 
 #include "Common/ref.hpp"
 #include "Providers/Contracts/value_date.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
 #include "Providers/Contracts/value_time.hpp"
 #include "Providers/Contracts/value_time_span.hpp"
+#include "tests/support/test_support.hpp"
 
 using namespace corvane;
+using corvane::test::ScopedTz;
 
 namespace {
 
@@ -20,23 +20,6 @@ std::string text_of(gpointer v) {
     CString s(corvane_providers_contracts_ivalue_to_string(CORVANE_PROVIDERS_CONTRACTS_IVALUE(v)));
     return s ? s.get() : "<null>";
 }
-
-// Sets TZ for the life of the holder, then puts the old setting back.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz) {
-        if (const char* old = g_getenv("TZ")) old_ = old;
-        g_setenv("TZ", tz, TRUE);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (old_) g_setenv("TZ", old_->c_str(), TRUE);
-        else g_unsetenv("TZ");
-        tzset();
-    }
-private:
-    std::optional<std::string> old_;
-};
 
 GDateTime* utc(int y, int mo, int d, int h, int mi, double s) { return g_date_time_new_utc(y, mo, d, h, mi, s); }
 
