@@ -301,7 +301,19 @@ std::string as_text(CellReader& reader, const Rows& rows) {
         for (guint c = 0; c < reader.n_columns(); ++c) {
             if (c) out += '\t';
             Cell cell = reader.read(row, c);
-            if (!cell.null) out += escape_text(cell.text);
+            if (cell.null) continue;
+            // Bytes as the server writes a bytea ("\x0041"), which reads back as the same bytes: a row
+            // still held as the server's text holds that text already.
+            if (cell.value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(cell.value)) {
+                GBytes* bytes = corvane_providers_contracts_value_binary_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(cell.value));
+                gsize size = 0;
+                const auto* data = bytes ? static_cast<const guint8*>(g_bytes_get_data(bytes, &size)) : nullptr;
+                out += bytea_text(data, size);
+            } else if (!cell.value && is_binary_kind(cell.kind)) {
+                out += cell.text;
+            } else {
+                out += escape_text(cell.text);
+            }
         }
         out += '\n';
     }

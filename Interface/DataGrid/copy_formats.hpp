@@ -15,6 +15,8 @@ using Rows = std::vector<guint>;
 
 // Rows separated by "\n" (none after the last), fields by "\t". Backslash, double quote and control
 // characters are written as C escapes, as are bytes that are not UTF-8; other text stays as it is.
+// Binary data is written as the server writes a bytea ("\x00ff"), which a cell reads back as the
+// same bytes.
 std::string as_text(CellReader& reader, const Rows& rows);
 
 // What a delimited copy holds (ICopyableDataAction).

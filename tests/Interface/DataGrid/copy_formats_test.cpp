@@ -98,9 +98,9 @@ TEST(CopyFormats, EveryFormatKeepsAwkwardContent) {
     };
     const Case cases[] = {
         {"text", copy::as_text(reader, all),
-         "1\ta\\\"b\t2.5\t\\\\x0102\tt\n"
+         "1\ta\\\"b\t2.5\t\\x0102\tt\n"
          "2\tx,y\\tz\\nw\\r\t\t\tf\n"
-         "3\tü€ 中\t-0.5\t\\\\xff\t"},
+         "3\tü€ 中\t-0.5\t\\xff\t"},
         {"csv", copy::as_dsv(reader, all, ",", copy::Dsv::ColumnData),
          "id,name,price,data,flag\n"
          "1,\"a\"\"b\",2.5,\\x0102,t\n"
@@ -236,4 +236,26 @@ TEST(CopyFormats, Escapers) {
     EXPECT_EQ(copy::dsv_field("say \"hi\"", ","), "\"say \"\"hi\"\"\"");
     for (const char* yes : {"0", "-12", "3.25", "1e9", "-2.5E-3"}) EXPECT_TRUE(copy::is_number_literal(yes)) << yes;
     for (const char* no : {"", "-", "1.", ".5", "0x1f", "1e", "Infinity", "1 2"}) EXPECT_FALSE(copy::is_number_literal(no)) << no;
+}
+
+// The text copy writes bytes as the server writes a bytea, from stored rows and from values alike, and
+// a cell reads that text back as the same bytes.
+TEST(ValuesLandAsStored, TheTextCopyWritesBytesAsTheServerWritesThem) {
+    const guint8 bytes[] = {0x00, 0x41, 0x00, 0x42};
+    auto held = objects({{"b", kBinary}, {"t", kBinary}, {"e", kBinary}},
+                        {{adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_binary_new(bytes, 4))),
+                          adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(
+                              corvane_providers_contracts_value_binary_new(reinterpret_cast<const guint8*>("hi"), 2))),
+                          adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_binary_new(nullptr, 0)))}});
+    auto from_server = stored({{"b", kBinary}, {"t", kBinary}, {"e", kBinary}}, {{"\\x00410042", "\\x6869", "\\x"}});
+    for (Table* model : {held.get(), from_server.get()}) {
+        const std::string text = run(model, {0}, copy::as_text);
+        EXPECT_EQ(text, "\\x00410042\t\\x6869\t\\x");
+        auto back = adopt(corvane_providers_contracts_ivalue_from_typed_text(kBinary, "\\x00410042", nullptr, nullptr));
+        ASSERT_TRUE(back && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(back.get()));
+        GBytes* read = corvane_providers_contracts_value_binary_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(back.get()));
+        gsize size = 0;
+        const void* data = g_bytes_get_data(read, &size);
+        EXPECT_EQ(std::string(static_cast<const char*>(data), size), std::string(reinterpret_cast<const char*>(bytes), 4));
+    }
 }
