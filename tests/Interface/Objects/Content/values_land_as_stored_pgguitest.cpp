@@ -24,6 +24,49 @@ void plain_text_on_clipboard(Typed& f, const std::string& text) {
 
 }  // namespace
 
+// infinity and -infinity (timestamp, timestamptz, date), dates before the common era and the end of
+// a day (time) typed into cells, or pasted as text, land as the server reads them, and show and copy
+// as the server stores them.
+TEST(ValuesLandAsStored, InfiniteAndEarlyMomentsAndTheEndOfADayTypedLandAsTyped) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, ts timestamp, tz timestamptz, d date, t time);"
+            "INSERT INTO %t VALUES (1, '2024-01-01 10:00', '2024-01-01 10:00+00', '2024-01-01', '10:00'),"
+            " (2, '2024-01-01 10:00', '2024-01-01 10:00+00', '2024-01-01', '10:00');",
+            "cache");
+    f.reload();
+    f.edit(0, 1, "infinity");
+    f.edit(0, 2, "-infinity");
+    f.edit(0, 3, "2024-01-01 BC");
+    f.edit(0, 4, "24:00:00");
+    f.edit(1, 1, "2024-01-01 10:00:00 BC");
+    f.edit(1, 2, "Infinity");
+    f.edit(1, 3, "-infinity");
+    f.edit(1, 4, "24:00");
+    EXPECT_EQ(f.refusal(), "");
+    save_clean(f);
+    const std::string stored = "SELECT string_agg(concat_ws('|', id, ts, tz, d, t), ' ' ORDER BY id) FROM " + f.table;
+    EXPECT_EQ(f.db.exec(stored),
+              "1|infinity|-infinity|2024-01-01 BC|24:00:00 2|2024-01-01 10:00:00 BC|infinity|-infinity|24:00:00");
+
+    f.reload();
+    EXPECT_EQ(f.cell_text(0, 1), "infinity");
+    EXPECT_EQ(f.cell_text(0, 3), "2024-01-01 BC");
+    EXPECT_EQ(f.cell_text(1, 1), "2024-01-01 10:00:00 BC");
+    EXPECT_EQ(f.cell_text(1, 4), "24:00:00");
+    f.select_only({0, 1});
+    f.run("copy_rows");
+    EXPECT_EQ(f.clipboard_text(),
+              "1\tinfinity\t-infinity\t2024-01-01 BC\t24:00:00\n2\t2024-01-01 10:00:00 BC\tinfinity\t-infinity\t24:00:00");
+
+    plain_text_on_clipboard(f, "3\t-infinity\tinfinity\t0044-03-15 BC\t24:00:00\n4\t0001-02-29 00:00:00 BC\t-infinity\tinfinity\t24:00");
+    f.select_only({});
+    ASSERT_TRUE(f.paste());
+    EXPECT_TRUE(f.notes().empty()) << f.wait_note();
+    save_clean(f);
+    EXPECT_EQ(f.db.exec(stored),
+              "1|infinity|-infinity|2024-01-01 BC|24:00:00 2|2024-01-01 10:00:00 BC|infinity|-infinity|24:00:00 "
+              "3|-infinity|infinity|0044-03-15 BC|24:00:00 4|0001-02-29 00:00:00 BC|-infinity|infinity|24:00:00");
+}
+
 // A bytea's text copy, the text other programs read, is the bytes as the server writes them; pasted
 // back as that text alone it gives the same bytes, a NUL, text and the empty bytea included.
 TEST(ValuesLandAsStored, ABinaryCellsTextCopyPastedBackAsPlainTextGivesTheSameBytes) {
