@@ -496,11 +496,31 @@ bool written_number(const std::string& s) {
     return i == s.size();
 }
 
+// A plain amount of money as a person may write one: a sign, digits, a point with digits on either
+// side or both ("+5", "-.5", "12."), as money_amount writes it ("5", "-0.5", "12"); "" for other texts.
+std::string typed_amount(const std::string& s) {
+    const size_t sign = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    const size_t point = s.find('.', sign);
+    const std::string whole = s.substr(sign, point == std::string::npos ? std::string::npos : point - sign);
+    const std::string fraction = point == std::string::npos ? std::string() : s.substr(point + 1);
+    auto digits = [](const std::string& part) { return part.find_first_not_of("0123456789") == std::string::npos; };
+    if (!digits(whole) || !digits(fraction) || (whole.empty() && fraction.empty())) return {};
+    std::string out = s[0] == '-' ? "-" : "";
+    out.append(whole.empty() ? "0" : whole);
+    if (!fraction.empty()) out.append(".").append(fraction);
+    return out;
+}
+
 IValue* typed_number(Kind kind, const char* text, GError** error) {
     const std::string s = trimmed(text);
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY) {
+        // An amount of money as written, to the last digit; one with a currency sign, group separators
+        // or an exponent is left to the server, which reads those in its own monetary format.
+        const std::string amount = typed_amount(s);
+        if (!amount.empty()) return iv(corvane_providers_contracts_value_money_new_amount(amount.c_str()));
+        return iv(corvane_providers_contracts_value_xml_new(text));
+    }
     if (written_number(s)) return iv(corvane_providers_contracts_value_double_new_text(s.c_str()));
-    // An amount of money may carry a currency sign and group separators: the server reads those.
-    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY) return iv(corvane_providers_contracts_value_xml_new(text));
     return refuse(error, _("“%s” is not a number (decimals are written with a point, as in 1.5)"), text);
 }
 

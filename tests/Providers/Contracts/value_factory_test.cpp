@@ -435,3 +435,17 @@ TEST(ValuesLandAsStored, TypedMomentsThatOnlyTheServerHoldsAreKeptAsTheirText) {
     };
     for (const auto& c : cases) check_kept(c);
 }
+
+// An amount of money typed keeps every digit, and its copy too; the double is only its nearest number.
+TEST(ValuesLandAsStored, ATypedAmountOfMoneyKeepsEveryDigit) {
+    const Kept cases[] = {
+        {14, "92233720368547758.07", "92233720368547758.07", "CorvaneProvidersContractsValueMoney"},
+        {14, " -1234.56 ", "-1234.56", "CorvaneProvidersContractsValueMoney"},
+        {14, "+.5", "0.5", "CorvaneProvidersContractsValueMoney"},
+        {14, "12.", "12", "CorvaneProvidersContractsValueMoney"},
+        {14, "-$1,234.56", "-$1,234.56", "CorvaneProvidersContractsValueXml"},  // the server reads its own format
+    };
+    for (const auto& c : cases) check_kept(c);
+    auto amount = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(14), "92233720368547758.07", nullptr, nullptr));
+    EXPECT_EQ(corvane_providers_contracts_inumeric_to_double(CORVANE_PROVIDERS_CONTRACTS_INUMERIC(amount.get())), 92233720368547758.07);
+}

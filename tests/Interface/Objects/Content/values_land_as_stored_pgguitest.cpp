@@ -24,6 +24,57 @@ void plain_text_on_clipboard(Typed& f, const std::string& text) {
 
 }  // namespace
 
+// The largest amount of money and a negative one show, copy (the text other programs read and the
+// grid's own rows), paste, type and save to the cent; the JSON copy gives the exact amounts as numbers.
+TEST(ValuesLandAsStored, MoneyKeepsItsCentsThroughCopyPasteTypingAndSave) {
+    Typed f("CREATE TABLE %t (id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, m money);"
+            "INSERT INTO %t (m) VALUES ('92233720368547758.07'), ('-1234.56');",
+            "cache");
+    f.reload();
+    ASSERT_EQ(f.rows(), 2u);
+    EXPECT_EQ(f.cell_text(0, 1), "92233720368547758.07");
+    EXPECT_EQ(f.cell_text(1, 1), "-1234.56");
+
+    f.select_only({0, 1});
+    f.run("copy_rows");
+    const std::string text = f.clipboard_text();
+    EXPECT_EQ(text, "1\t92233720368547758.07\n2\t-1234.56") << "the text other programs read";
+    f.select_only({});
+    ASSERT_TRUE(f.paste());  // the grid's own rows
+    EXPECT_TRUE(f.notes().empty()) << f.wait_note();
+    save_clean(f);
+    plain_text_on_clipboard(f, text);
+    f.select_only({});
+    ASSERT_TRUE(f.paste());  // the text alone
+    EXPECT_TRUE(f.notes().empty()) << f.wait_note();
+    ASSERT_EQ(f.rows(), 6u);
+    save_clean(f);
+    EXPECT_EQ(f.db.exec("SELECT string_agg(id || '=' || (m = '92233720368547758.07'::money OR m = '-1234.56'::money), ' ' ORDER BY id)"
+                        " FROM " + f.table),
+              "1=true 2=true 3=true 4=true 5=true 6=true");
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM " + f.table + " WHERE m = '-1234.56'::money"), "3");
+
+    f.reload();
+    f.edit(2, 1, "92233720368547758.06");
+    f.edit(3, 1, "-0.01");
+    EXPECT_EQ(f.refusal(), "");
+    save_clean(f);
+    EXPECT_EQ(f.db.exec("SELECT m::numeric FROM " + f.table + " WHERE id = 3"), "92233720368547758.06");
+    EXPECT_EQ(f.db.exec("SELECT m::numeric FROM " + f.table + " WHERE id = 4"), "-0.01");
+
+    f.reload();
+    f.select_only({1});
+    f.run("copy_as_json");
+    const std::string json = f.clipboard_text();
+    EXPECT_NE(json.find("\"m\" : -1234.56\n"), std::string::npos) << json;
+    auto parser = adopt(json_parser_new());
+    ASSERT_TRUE(json_parser_load_from_data(parser.get(), json.c_str(), -1, nullptr)) << json;
+    EXPECT_EQ(json_object_get_double_member(json_node_get_object(json_parser_get_root(parser.get())), "m"), -1234.56);
+    f.select_only({0});
+    f.run("copy_as_json");
+    EXPECT_NE(f.clipboard_text().find("\"m\" : 92233720368547758.07\n"), std::string::npos) << f.clipboard_text();
+}
+
 // infinity and -infinity (timestamp, timestamptz, date), dates before the common era and the end of
 // a day (time) typed into cells, or pasted as text, land as the server reads them, and show and copy
 // as the server stores them.
