@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json-glib/json-glib.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "Providers/Contracts/table_model.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_double.hpp"
+#include "Providers/Contracts/value_float.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Contracts/value_null.hpp"
 
 using namespace corvane;
@@ -258,4 +262,31 @@ TEST(ValuesLandAsStored, TheTextCopyWritesBytesAsTheServerWritesThem) {
         const void* data = g_bytes_get_data(read, &size);
         EXPECT_EQ(std::string(static_cast<const char*>(data), size), std::string(reinterpret_cast<const char*>(bytes), 4));
     }
+}
+
+// The JSON copy is JSON: a double and a float in the shortest forms that read back as them, NaN and
+// the infinities as strings, an amount of money as its exact amount; from stored rows (the server's
+// texts, money in its monetary format) and from values alike.
+TEST(ValuesLandAsStored, TheJsonCopyWritesEveryNumberAsItReadsBack) {
+    constexpr auto kFloat = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT;
+    constexpr auto kMoney = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY;
+    const std::vector<std::pair<const char*, Kind>> columns{{"big", kDouble}, {"small", kFloat}, {"m", kMoney}};
+    auto from_server = stored(columns, {{"1e+308", "0.1", "-$1,234.56"}, {"NaN", "Infinity", "($92,233,720,368,547,758.07)"}});
+    auto vo = [](auto* v) { return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(v)); };
+    auto held = objects(columns, {{vo(corvane_providers_contracts_value_double_new(1e308)), vo(corvane_providers_contracts_value_float_new(0.1f)),
+                                   vo(corvane_providers_contracts_value_money_new_amount("-1234.56"))},
+                                  {vo(corvane_providers_contracts_value_double_new(NAN)), vo(corvane_providers_contracts_value_float_new(INFINITY)),
+                                   vo(corvane_providers_contracts_value_money_new_amount("-92233720368547758.07"))}});
+    for (Table* model : {from_server.get(), held.get()}) {
+        const std::string json = run(model, {0, 1}, copy::as_json);
+        EXPECT_EQ(json,
+                  "[\n"
+                  "    {\n        \"big\" : 1e+308,\n        \"small\" : 0.1,\n        \"m\" : -1234.56\n    },\n"
+                  "    {\n        \"big\" : \"NaN\",\n        \"small\" : \"Infinity\",\n        \"m\" : -92233720368547758.07\n    }\n"
+                  "]");
+        auto parser = adopt(json_parser_new());
+        EXPECT_TRUE(json_parser_load_from_data(parser.get(), json.c_str(), -1, nullptr)) << json;
+    }
+    auto zero = objects({{"d", kDouble}}, {{vo(corvane_providers_contracts_value_double_new(-0.0))}, {vo(corvane_providers_contracts_value_double_new(3))}});
+    EXPECT_EQ(run(zero.get(), {0, 1}, copy::as_json), "[\n    {\n        \"d\" : -0\n    },\n    {\n        \"d\" : 3\n    }\n]");
 }

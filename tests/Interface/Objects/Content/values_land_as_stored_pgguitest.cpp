@@ -22,6 +22,25 @@ void plain_text_on_clipboard(Typed& f, const std::string& text) {
     ASSERT_TRUE(spin_until([&] { return f.clipboard_text() == text; }, 5000));
 }
 
+// Every number of a JSON text written as JSON writes numbers ("-" only as a sign, no "+", no leading
+// zero, digits on both sides of a point); the texts of the numbers that are not.
+std::string bad_numbers(const std::string& json) {
+    std::string bad;
+    GRegex* any = g_regex_new("(?<=: )[-+.0-9][-+.0-9eE]*", GRegexCompileFlags(0), GRegexMatchFlags(0), nullptr);
+    GRegex* strict = g_regex_new("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][-+]?[0-9]+)?$", GRegexCompileFlags(0), GRegexMatchFlags(0), nullptr);
+    GMatchInfo* match = nullptr;
+    g_regex_match(any, json.c_str(), GRegexMatchFlags(0), &match);
+    while (g_match_info_matches(match)) {
+        CString token(g_match_info_fetch(match, 0));
+        if (!g_regex_match(strict, token.get(), GRegexMatchFlags(0), nullptr)) bad += std::string(token.get()) + " ";
+        g_match_info_next(match, nullptr);
+    }
+    g_match_info_free(match);
+    g_regex_unref(strict);
+    g_regex_unref(any);
+    return bad;
+}
+
 }  // namespace
 
 // The largest amount of money and a negative one show, copy (the text other programs read and the
@@ -138,4 +157,33 @@ TEST(ValuesLandAsStored, ABinaryCellsTextCopyPastedBackAsPlainTextGivesTheSameBy
     EXPECT_EQ(f.db.exec("SELECT string_agg(b.id || '=' || (a.bin = b.bin), ' ' ORDER BY b.id) FROM " + f.table + " a JOIN " + f.table +
                         " b ON b.id = a.id + 3"),
               "4=true 5=true 6=true");
+}
+
+// The JSON copy parses everywhere: float8 1e308 and float4 0.1 in their shortest forms, NaN and the
+// infinities as strings, money as its amount.
+TEST(ValuesLandAsStored, TheJsonCopyParsesWithNumbersInTheirShortestForm) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, big float8, small float4, m money);"
+            "INSERT INTO %t VALUES (1, 1e308, 0.1, '-1234.56'), (2, 'NaN', 'Infinity', '0.10'), (3, '-Infinity', '-2.5e-40', NULL);",
+            "cache");
+    f.reload();
+    f.select_only({0, 1, 2});
+    f.run("copy_as_json");
+    const std::string json = f.clipboard_text();
+    EXPECT_EQ(bad_numbers(json), "") << json;
+    auto parser = adopt(json_parser_new());
+    ASSERT_TRUE(json_parser_load_from_data(parser.get(), json.c_str(), -1, nullptr)) << json;
+    JsonArray* rows = json_node_get_array(json_parser_get_root(parser.get()));
+    ASSERT_TRUE(rows && json_array_get_length(rows) == 3) << json;
+    JsonObject* first = json_array_get_object_element(rows, 0);
+    EXPECT_EQ(json_object_get_double_member(first, "big"), 1e308);
+    EXPECT_NE(json.find("\"small\" : 0.1,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"m\" : -1234.56\n"), std::string::npos) << json;
+    JsonObject* second = json_array_get_object_element(rows, 1);
+    EXPECT_STREQ(json_object_get_string_member(second, "big"), "NaN");
+    EXPECT_STREQ(json_object_get_string_member(second, "small"), "Infinity");
+    EXPECT_NE(json.find("\"m\" : 0.10\n"), std::string::npos) << json;
+    JsonObject* third = json_array_get_object_element(rows, 2);
+    EXPECT_STREQ(json_object_get_string_member(third, "big"), "-Infinity");
+    EXPECT_EQ(float(json_object_get_double_member(third, "small")), -2.5e-40f);
+    EXPECT_TRUE(json_object_get_null_member(third, "m"));
 }
