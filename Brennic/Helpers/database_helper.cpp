@@ -7,6 +7,7 @@
 #include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_date.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Contracts/value_time.hpp"
 #include "Providers/Contracts/value_time_span.hpp"
 
@@ -126,6 +127,14 @@ std::string corvane::brennic::helpers::pack_literal(Kind type, std::string_view 
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE: {
         std::string v(sql::trim(text));
         if (sql::is_number(v)) return v;
+        return sql::quote_literal(text);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY: {
+        // A plain amount ("-1234.56") has the point as its decimal mark, which the server's money
+        // input reads by its lc_monetary (where the point may separate groups): it goes through
+        // numeric, which reads it alike everywhere. Other texts ("$1,234.56") are the server's to read.
+        std::string v(sql::trim(text));
+        if (corvane::values::is_plain_amount(v)) return sql::quote_literal(v) + "::numeric::money";
         return sql::quote_literal(text);
     }
     default:

@@ -58,7 +58,8 @@ namespace corvane::brennic::helpers {
 
 // The SQL literal of a value of kind `type` given as its text (format_sql_value's last step, for
 // texts that are not held as value objects): booleans TRUE or FALSE, numbers bare when the text is a
-// number, everything else quoted.
+// number, a plain amount of money read through numeric ('-1234.56'::numeric::money, whatever the
+// server's lc_monetary), everything else quoted.
 std::string pack_literal(CorvaneProvidersContractsDataType type, std::string_view text);
 
 }  // namespace corvane::brennic::helpers

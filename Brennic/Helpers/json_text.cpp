@@ -141,6 +141,11 @@ void JsonText::real(double value) {
     if (!std::strchr(buf, '.')) text_.append(".0");
 }
 
+void JsonText::number(std::string_view literal) {
+    value_start();
+    text_.append(literal);
+}
+
 void JsonText::null() {
     value_start();
     text_.append("null");

@@ -30,6 +30,8 @@ public:
     void integer(gint64 value);
     void boolean(bool value);
     void real(double value);
+    // A number written as `literal` stands, which must be a JSON number ("-1234.56", "1e+308").
+    void number(std::string_view literal);
     void null();
     // A json-glib tree written in place. `replace` may write a node of its own choosing instead
     // (it returns true when it did) and is asked for every node of the tree.

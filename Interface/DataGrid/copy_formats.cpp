@@ -1,14 +1,15 @@
 #include "Interface/DataGrid/copy_formats.hpp"
 
 #include <glib/gi18n-lib.h>
-#include <json-glib/json-glib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "Brennic/Helpers/database_helper.hpp"
+#include "Brennic/Helpers/json_text.hpp"
 #include "Interface/DataGrid/istorable.hpp"
 #include "Providers/Contracts/iunsigned.hpp"
 #include "Providers/Contracts/value_binary.hpp"
@@ -16,6 +17,7 @@
 #include "Providers/Contracts/value_date_time.hpp"
 #include "Providers/Contracts/value_time.hpp"
 #include "Providers/Contracts/value_boolean.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Contracts/value_string.hpp"
 
 namespace corvane::quillet::grid::copy {
@@ -114,11 +116,19 @@ std::string nested_list(CellReader& reader, const Rows& rows, Lang lang) {
     return std::string(php ? "array(\n" : "{\n") + join(blocks, ",\n") + (php ? "\n)\n" : "\n}\n");
 }
 
+// The shortest text that reads back as `value` (as a float when `single`): a JSON number for a
+// finite one.
+std::string shortest_number(double value, bool single) {
+    char buf[64];
+    auto [end, ec] = single ? std::to_chars(buf, buf + sizeof buf, float(value)) : std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
 // `decimal`: the cell's column holds decimal numbers written exactly (numeric), whose text is given
 // whole, as a string, as a decimal column's is; a double would round them.
-void add_json_value(JsonBuilder* builder, const Cell& cell, bool decimal) {
+void add_json_value(brennic::JsonText& json, const Cell& cell, bool decimal) {
     if (!cell.exists || cell.null) {
-        json_builder_add_null_value(builder);
+        json.null();
         return;
     }
     const Kind kind = cell.kind;
@@ -127,7 +137,7 @@ void add_json_value(JsonBuilder* builder, const Cell& cell, bool decimal) {
         bool truth = value ? CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BOOLEAN(value) &&
                                  corvane_providers_contracts_value_boolean_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BOOLEAN(value))
                            : boolean_of_text(cell.text);
-        json_builder_add_boolean_value(builder, truth);
+        json.boolean(truth);
         return;
     }
     if (is_integer_kind(kind)) {
@@ -138,11 +148,16 @@ void add_json_value(JsonBuilder* builder, const Cell& cell, bool decimal) {
                                      : 0)
                               : guint64(integer_of_text(kind, cell.text));
             if (u > guint64(G_MAXINT64)) {
-                json_builder_add_string_value(builder, std::to_string(u).c_str());
+                json.string(std::to_string(u).c_str());
                 return;
             }
         }
-        json_builder_add_int_value(builder, value ? integer_of_value(value) : integer_of_text(kind, cell.text));
+        json.integer(value ? integer_of_value(value) : integer_of_text(kind, cell.text));
+        return;
+    }
+    // An amount of money is the exact amount the cell holds.
+    if (!decimal && kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY && values::is_plain_amount(cell.text)) {
+        json.number(cell.text);
         return;
     }
     if (!decimal && (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY || kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT ||
@@ -150,18 +165,18 @@ void add_json_value(JsonBuilder* builder, const Cell& cell, bool decimal) {
         double d = value ? double_of_value(value) : double_of_text(cell.text);
         // JSON has no literal for these: keep them as words.
         if (std::isnan(d))
-            json_builder_add_string_value(builder, "NaN");
+            json.string("NaN");
         else if (std::isinf(d))
-            json_builder_add_string_value(builder, d > 0 ? "Infinity" : "-Infinity");
+            json.string(d > 0 ? "Infinity" : "-Infinity");
         else
-            json_builder_add_double_value(builder, d);
+            json.number(shortest_number(d, kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT));
         return;
     }
     if (value ? CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value) : is_binary_kind(kind)) {
-        json_builder_add_null_value(builder);
+        json.null();
         return;
     }
-    json_builder_add_string_value(builder, valid_utf8(cell.text).c_str());
+    json.string(valid_utf8(cell.text).c_str());
 }
 
 }  // namespace
@@ -301,7 +316,19 @@ std::string as_text(CellReader& reader, const Rows& rows) {
         for (guint c = 0; c < reader.n_columns(); ++c) {
             if (c) out += '\t';
             Cell cell = reader.read(row, c);
-            if (!cell.null) out += escape_text(cell.text);
+            if (cell.null) continue;
+            // Bytes as the server writes a bytea ("\x0041"), which reads back as the same bytes: a row
+            // still held as the server's text holds that text already.
+            if (cell.value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(cell.value)) {
+                GBytes* bytes = corvane_providers_contracts_value_binary_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(cell.value));
+                gsize size = 0;
+                const auto* data = bytes ? static_cast<const guint8*>(g_bytes_get_data(bytes, &size)) : nullptr;
+                out += bytea_text(data, size);
+            } else if (!cell.value && is_binary_kind(cell.kind)) {
+                out += cell.text;
+            } else {
+                out += escape_text(cell.text);
+            }
         }
         out += '\n';
     }
@@ -336,27 +363,21 @@ std::string as_lua(CellReader& reader, const Rows& rows) { return nested_list(re
 
 std::string as_json(CellReader& reader, const Rows& rows) {
     if (rows.empty()) return {};
-    auto builder = adopt(json_builder_new());
+    // Laid out as json-glib's pretty generator lays it out (indent 4), with numbers written as they
+    // read back.
+    brennic::JsonText json(4, ' ');
     const bool several = rows.size() > 1;
-    if (several) json_builder_begin_array(builder.get());
+    if (several) json.begin_array();
     for (guint row : rows) {
-        json_builder_begin_object(builder.get());
+        json.begin_object();
         for (guint c = 0; c < reader.n_columns(); ++c) {
-            json_builder_set_member_name(builder.get(), valid_utf8(reader.column_name(c)).c_str());
-            add_json_value(builder.get(), reader.read(row, c), reader.column_decimal(c));
+            json.member(valid_utf8(reader.column_name(c)).c_str());
+            add_json_value(json, reader.read(row, c), reader.column_decimal(c));
         }
-        json_builder_end_object(builder.get());
+        json.end_object();
     }
-    if (several) json_builder_end_array(builder.get());
-    JsonNode* root = json_builder_get_root(builder.get());
-    auto generator = adopt(json_generator_new());
-    json_generator_set_root(generator.get(), root);
-    json_generator_set_pretty(generator.get(), TRUE);
-    json_generator_set_indent(generator.get(), 4);
-    json_generator_set_indent_char(generator.get(), ' ');
-    CString data(json_generator_to_data(generator.get(), nullptr));
-    json_node_unref(root);
-    return str_or(data.get());
+    if (several) json.end_array();
+    return json.take();
 }
 
 // A cell as an SQL literal that gives the server back exactly what it holds ("NULL" for NULL): its

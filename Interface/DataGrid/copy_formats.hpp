@@ -15,6 +15,8 @@ using Rows = std::vector<guint>;
 
 // Rows separated by "\n" (none after the last), fields by "\t". Backslash, double quote and control
 // characters are written as C escapes, as are bytes that are not UTF-8; other text stays as it is.
+// Binary data is written as the server writes a bytea ("\x00ff"), which a cell reads back as the
+// same bytes.
 std::string as_text(CellReader& reader, const Rows& rows);
 
 // What a delimited copy holds (ICopyableDataAction).
@@ -31,7 +33,10 @@ std::string as_php(CellReader& reader, const Rows& rows);
 std::string as_lua(CellReader& reader, const Rows& rows);
 
 // JSON (pretty, indent 4): one object for one row, an array of objects for several. A decimal
-// column's numbers (numeric) are strings holding their exact text, every digit and the scale kept.
+// column's numbers (numeric) are strings holding their exact text, every digit and the scale kept;
+// an amount of money is the exact amount as a number ("-1234.56"); floating numbers are written in
+// the shortest form that reads back as the same number (a float as a float: 0.1), and NaN and the
+// infinities, which JSON has no number for, as the strings "NaN", "Infinity" and "-Infinity".
 std::string as_json(CellReader& reader, const Rows& rows);
 
 // SQL statements, one per row, each followed by a newline, made by the core library's database

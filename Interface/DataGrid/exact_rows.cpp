@@ -120,7 +120,8 @@ bool hexadecimal(const char* text, std::string& bytes) {
 Ref<Value> text_value(gint64 kind, const char* t) {
     switch (kind) {
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN: return made(corvane_providers_contracts_value_boolean_new(g_strcmp0(t, "true") == 0));
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY: return made(corvane_providers_contracts_value_money_new(g_ascii_strtod(t, nullptr)));
+    // The exact amount, to the last digit.
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY: return made(corvane_providers_contracts_value_money_new_amount(t));
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL: return made(corvane_providers_contracts_value_decimal_new(g_ascii_strtod(t, nullptr)));
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
         return made(corvane_providers_contracts_value_float_new(gfloat(g_ascii_strtod(t, nullptr))));

@@ -10,6 +10,7 @@
 #include "Providers/Contracts/iinteger.hpp"
 #include "Providers/Contracts/inumeric.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Contracts/value_money.hpp"
 
 namespace corvane::quillet::grid {
 
@@ -180,6 +181,11 @@ Cell CellReader::read(guint row, guint column) {
         cell.null = span.data == nullptr;
         cell.kind = cell.null ? CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL : columns_[column].kind;
         if (span.data) cell.text = std::string_view(span.data, size_t(span.len));
+        // An amount of money in the server's monetary format reads as the exact amount its value holds.
+        if (span.data && columns_[column].kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY && !values::is_plain_amount(cell.text)) {
+            scratch_ = values::money_amount(cell.text);
+            if (!scratch_.empty()) cell.text = scratch_;
+        }
         return cell;
     }
     if (row >= n_rows()) return cell;

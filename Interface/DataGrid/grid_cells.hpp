@@ -97,6 +97,8 @@ public:
     const std::shared_ptr<const LabelOrder>& column_labels(guint column) const { return columns_[column].labels; }
     // Position of a column by its exact name, or -1.
     gint column_index(std::string_view name) const;
+    // A stored cell's text is the server's, but for an amount of money: the exact amount, as its value
+    // shows it ("-1234.56" for "-$1,234.56").
     Cell read(guint row, guint column);
     // The same read from a row object (a pre-edit copy, or a row not in the model).
     Cell read_row(RowModel* row, guint column);

@@ -37,15 +37,18 @@ CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_factory(Corv
 // A new value of `kind` from a text a person typed into a cell of that kind, taken only when the
 // kind reads all of it: whole numbers in the kind's range (decimal digits, nothing after them),
 // floating and decimal numbers written with the point (kept as written, every digit), booleans in
-// every form the server accepts (t, true, yes, on, 1 and their negatives, any case), dates and times
-// that name a real moment, binary data as the server reads a bytea literal ("\x00ff" is two bytes;
-// "\\" and octal escapes such as "\377" in the escape form). Kinds the server judges better (uuid,
-// json, intervals, network addresses, arrays, enums, unknown types) keep the text as it was typed.
-// A date and time or a time of day typed
-// without a zone is that wall-clock time in the zone of the session it is written to, as psql reads
-// it (ValueDateTime's zone-named is false), whatever zone the value it replaces (`replaced`, may be
-// null; no reading depends on it) was in. Any other text is refused: null, with `error` saying why in
-// words for the user.
+// every form the server accepts (t, true, yes, on, 1 and their negatives, any case), an amount of
+// money as written ("-1234.56", every digit; one with a currency sign or separators is the server's
+// to read), dates and times that name a real moment and the server's own moments that no GLib
+// date-time holds (infinity, -infinity, a date before the common era with "BC", the time 24:00:00:
+// held as their text, as the server's texts of them are read), binary data as the server reads a
+// bytea literal ("\x00ff" is two bytes; "\\" and octal escapes such as "\377" in the escape form).
+// Kinds the server judges better (uuid, json, intervals, network addresses, arrays, enums, unknown
+// types) keep the text as it was typed. A date and time or a time of day typed without a zone is
+// that wall-clock time in the zone of the session it is written to, as psql reads it
+// (ValueDateTime's zone-named is false), whatever zone the value it replaces (`replaced`, may be
+// null; no reading depends on it) was in. Any other text is refused: null, with `error` saying why
+// in words for the user.
 CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_from_typed_text(CorvaneProvidersContractsDataType kind,
                                                                                     const gchar* text,
                                                                                     CorvaneProvidersContractsIValue* replaced,

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -74,6 +75,11 @@ IValue* not_a_date_time(Kind kind, const char* text) {
 const char* skip_space(const char* p) {
     while (g_ascii_isspace(*p)) ++p;
     return p;
+}
+
+std::string trimmed(const char* text) {
+    corvane::CString copy(g_strstrip(g_strdup(text)));
+    return copy.get();
 }
 
 // A signed number read like atoi (blanks, sign, decimal digits up to the first other character), but
@@ -233,6 +239,43 @@ std::optional<Moment> read_moment(const char* text) {
     return m;
 }
 
+// Texts the server takes for a date, a date and time or a time of day that no GLib date-time holds:
+// infinity and -infinity (dates and timestamps, any case), a date before the common era with or
+// without a time of day ("2024-01-01 BC", the day checked against that year's calendar), and the end
+// of a day, 24:00:00 (a time of day). The text as the server reads it, the infinities in lower case;
+// nullopt for any other text. A person's such text is held as its text, as the server's own texts of
+// them are.
+std::optional<std::string> server_moment(Kind kind, const char* text) {
+    const bool time_of_day = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME;
+    corvane::CString lowered(g_ascii_strdown(trimmed(text).c_str(), -1));
+    const std::string s = lowered.get();
+    if (time_of_day) {
+        auto t = read_time_of_day(s);
+        if (t && t->hour == 24 && t->minute == 0 && t->seconds == 0) return trimmed(text);
+        return std::nullopt;
+    }
+    if (s == "infinity" || s == "-infinity") return s;
+    if (s.size() < 3 || s.compare(s.size() - 3, 3, " bc") != 0) return std::nullopt;
+    std::string moment = trimmed(std::string(s, 0, s.size() - 3).c_str());
+    // The calendar day: year (1 BC is the year 0 of the proleptic calendar, a leap year), month, day.
+    const size_t end = moment.find_first_of("t ");
+    const std::string day = moment.substr(0, end);
+    int y = 0, m = 0, d = 0, read = 0;
+    if (day.find_first_not_of("0123456789-") != std::string::npos ||
+        std::sscanf(day.c_str(), "%d-%2d-%2d%n", &y, &m, &d, &read) != 3 || size_t(read) != day.size() || y < 1 || m < 1 || m > 12)
+        return std::nullopt;
+    const int year = 1 - y;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (d < 1 || d > g_date_get_days_in_month(GDateMonth(m), GDateYear(leap ? 2000 : 2001))) return std::nullopt;
+    if (end != std::string::npos) {
+        const size_t rest = moment.find_first_not_of(' ', end + 1);
+        auto t = rest == std::string::npos ? std::nullopt : read_time_of_day(moment.substr(rest));
+        if (!t || t->hour > 23 || t->minute > 59 || t->seconds >= 60) return std::nullopt;
+    }
+    const std::string kept = trimmed(text);
+    return kept.substr(0, kept.size() - 2) + "BC";
+}
+
 IValue* make_time(const char* text) {
     if (!text) {
         GDateTime* now = g_date_time_new_now_local();
@@ -381,11 +424,6 @@ IValue* refuse_range(GError** error, const char* text, const std::string& low, c
     return nullptr;
 }
 
-std::string trimmed(const char* text) {
-    corvane::CString copy(g_strstrip(g_strdup(text)));
-    return copy.get();
-}
-
 // A whole number as the server reads one: blanks around it, a sign, decimal digits and nothing else.
 // `negative` and `magnitude` are set when the digits fit in 64 bits; false when the text is no number.
 bool whole_number(const std::string& s, bool& negative, guint64& magnitude, bool& fits) {
@@ -458,11 +496,31 @@ bool written_number(const std::string& s) {
     return i == s.size();
 }
 
+// A plain amount of money as a person may write one: a sign, digits, a point with digits on either
+// side or both ("+5", "-.5", "12."), as money_amount writes it ("5", "-0.5", "12"); "" for other texts.
+std::string typed_amount(const std::string& s) {
+    const size_t sign = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    const size_t point = s.find('.', sign);
+    const std::string whole = s.substr(sign, point == std::string::npos ? std::string::npos : point - sign);
+    const std::string fraction = point == std::string::npos ? std::string() : s.substr(point + 1);
+    auto digits = [](const std::string& part) { return part.find_first_not_of("0123456789") == std::string::npos; };
+    if (!digits(whole) || !digits(fraction) || (whole.empty() && fraction.empty())) return {};
+    std::string out = s[0] == '-' ? "-" : "";
+    out.append(whole.empty() ? "0" : whole);
+    if (!fraction.empty()) out.append(".").append(fraction);
+    return out;
+}
+
 IValue* typed_number(Kind kind, const char* text, GError** error) {
     const std::string s = trimmed(text);
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY) {
+        // An amount of money as written, to the last digit; one with a currency sign, group separators
+        // or an exponent is left to the server, which reads those in its own monetary format.
+        const std::string amount = typed_amount(s);
+        if (!amount.empty()) return iv(corvane_providers_contracts_value_money_new_amount(amount.c_str()));
+        return iv(corvane_providers_contracts_value_xml_new(text));
+    }
     if (written_number(s)) return iv(corvane_providers_contracts_value_double_new_text(s.c_str()));
-    // An amount of money may carry a currency sign and group separators: the server reads those.
-    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY) return iv(corvane_providers_contracts_value_xml_new(text));
     return refuse(error, _("“%s” is not a number (decimals are written with a point, as in 1.5)"), text);
 }
 
@@ -483,6 +541,7 @@ std::optional<bool> typed_truth(const char* text) {
 IValue* typed_moment(Kind kind, const char* text, GError** error) {
     const bool day = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE;
     const bool time_of_day = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME;
+    if (auto kept = server_moment(kind, text)) return iv(corvane_providers_contracts_value_string_new(kept->c_str()));
     auto moment = read_moment(text);
     if (!moment || (!time_of_day && !moment->has_date)) {
         if (day) return refuse(error, _("“%s” is not a date (write it as 2024-06-01)"), text);

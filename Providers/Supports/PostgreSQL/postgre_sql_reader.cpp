@@ -99,36 +99,10 @@ guint8 read_char_byte(const char* s, int length) {
     return length > 0 ? static_cast<guint8>(s[0]) : 0;
 }
 
-// A money text in the server's monetary format ("$1,234.56", "-1.234,56 €", "($5.00)"): the digits,
-// with the last point or comma taken as the decimal mark when both occur, or when the only kind of
-// mark occurs once and is not followed by exactly three digits.
+// A money text in the server's monetary format ("$1,234.56", "-1.234,56 €", "($5.00)") as a double.
 double read_money(const char* s, int length) {
-    std::string digits;
-    bool negative = false;
-    int last_mark = -1, marks = 0;
-    char mark_char = 0;
-    bool both = false;
-    for (int i = 0; i < length; ++i) {
-        char c = s[i];
-        if (c == '-' || c == '(') negative = true;
-        if (c == '.' || c == ',') {
-            if (mark_char && c != mark_char) both = true;
-            mark_char = c;
-            last_mark = i;
-            ++marks;
-        }
-    }
-    int after = 0;
-    if (last_mark >= 0)
-        for (int i = last_mark + 1; i < length && g_ascii_isdigit(s[i]); ++i) ++after;
-    const bool decimal = last_mark >= 0 && (both || (marks == 1 && after != 3));
-    for (int i = 0; i < length; ++i) {
-        if (g_ascii_isdigit(s[i])) digits += s[i];
-        else if (decimal && i == last_mark) digits += '.';
-    }
-    if (digits.empty()) return 0.0;
-    double v = g_ascii_strtod(digits.c_str(), nullptr);
-    return negative ? -v : v;
+    const std::string amount = corvane::values::money_amount(std::string_view(s, size_t(length > 0 ? length : 0)));
+    return amount.empty() ? 0.0 : g_ascii_strtod(amount.c_str(), nullptr);
 }
 
 bool read_digits(const char*& p, const char* end, int count, int& out) {
@@ -588,7 +562,8 @@ ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) 
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64:
         return VO(corvane_providers_contracts_value_uint64_new(g_ascii_strtoull(text, nullptr, 0)));
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY:
-        return VO(corvane_providers_contracts_value_money_new(read_money(text, length)));
+        // The exact amount, whatever the server's lc_monetary wrote around it.
+        return VO(corvane_providers_contracts_value_money_new_amount(text));
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
         return VO(corvane_providers_contracts_value_float_new(static_cast<gfloat>(g_ascii_strtod(text, nullptr))));
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE:

@@ -27,8 +27,8 @@ struct Case {
     const char* literal;  // the value, as SQL writes it for the server
 };
 
-// Quotes, backslashes, line ends and non-ASCII letters; bytes; numbers with more digits than a double
-// holds; times with fractions and offsets; spans of months; documents and arrays.
+// Quotes, backslashes, line ends and non-ASCII letters; bytes; numbers and amounts of money with more
+// digits than a double holds; times with fractions and offsets; spans of months; documents and arrays.
 const Case kCases[] = {
     {"text", "Na\"me", "E'O''Brien \\\\ \"quoted\"\\nline 2 \\t ü'"},
     {"text", "  it's spaced  ", "'  '"},
@@ -39,6 +39,8 @@ const Case kCases[] = {
     {"double precision", "f.x", "0.1"},
     {"double precision", "tiny", "-2.2250738585072014e-308"},
     {"double precision", "not a number", "'NaN'"},
+    {"money", "Price", "'92233720368547758.07'"},
+    {"money", "loss", "'-1234.56'"},
     {"timestamptz", "when", "'2024-02-29 23:59:59.123456+05:45'"},
     {"timestamp", "local", "'1999-12-31 23:59:59.999999'"},
     {"time", "at", "'23:59:59.000001'"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json-glib/json-glib.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "Providers/Contracts/table_model.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_double.hpp"
+#include "Providers/Contracts/value_float.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Contracts/value_null.hpp"
 
 using namespace corvane;
@@ -98,9 +102,9 @@ TEST(CopyFormats, EveryFormatKeepsAwkwardContent) {
     };
     const Case cases[] = {
         {"text", copy::as_text(reader, all),
-         "1\ta\\\"b\t2.5\t\\\\x0102\tt\n"
+         "1\ta\\\"b\t2.5\t\\x0102\tt\n"
          "2\tx,y\\tz\\nw\\r\t\t\tf\n"
-         "3\tü€ 中\t-0.5\t\\\\xff\t"},
+         "3\tü€ 中\t-0.5\t\\xff\t"},
         {"csv", copy::as_dsv(reader, all, ",", copy::Dsv::ColumnData),
          "id,name,price,data,flag\n"
          "1,\"a\"\"b\",2.5,\\x0102,t\n"
@@ -236,4 +240,53 @@ TEST(CopyFormats, Escapers) {
     EXPECT_EQ(copy::dsv_field("say \"hi\"", ","), "\"say \"\"hi\"\"\"");
     for (const char* yes : {"0", "-12", "3.25", "1e9", "-2.5E-3"}) EXPECT_TRUE(copy::is_number_literal(yes)) << yes;
     for (const char* no : {"", "-", "1.", ".5", "0x1f", "1e", "Infinity", "1 2"}) EXPECT_FALSE(copy::is_number_literal(no)) << no;
+}
+
+// The text copy writes bytes as the server writes a bytea, from stored rows and from values alike, and
+// a cell reads that text back as the same bytes.
+TEST(ValuesLandAsStored, TheTextCopyWritesBytesAsTheServerWritesThem) {
+    const guint8 bytes[] = {0x00, 0x41, 0x00, 0x42};
+    auto held = objects({{"b", kBinary}, {"t", kBinary}, {"e", kBinary}},
+                        {{adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_binary_new(bytes, 4))),
+                          adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(
+                              corvane_providers_contracts_value_binary_new(reinterpret_cast<const guint8*>("hi"), 2))),
+                          adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_binary_new(nullptr, 0)))}});
+    auto from_server = stored({{"b", kBinary}, {"t", kBinary}, {"e", kBinary}}, {{"\\x00410042", "\\x6869", "\\x"}});
+    for (Table* model : {held.get(), from_server.get()}) {
+        const std::string text = run(model, {0}, copy::as_text);
+        EXPECT_EQ(text, "\\x00410042\t\\x6869\t\\x");
+        auto back = adopt(corvane_providers_contracts_ivalue_from_typed_text(kBinary, "\\x00410042", nullptr, nullptr));
+        ASSERT_TRUE(back && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(back.get()));
+        GBytes* read = corvane_providers_contracts_value_binary_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(back.get()));
+        gsize size = 0;
+        const void* data = g_bytes_get_data(read, &size);
+        EXPECT_EQ(std::string(static_cast<const char*>(data), size), std::string(reinterpret_cast<const char*>(bytes), 4));
+    }
+}
+
+// The JSON copy is JSON: a double and a float in the shortest forms that read back as them, NaN and
+// the infinities as strings, an amount of money as its exact amount; from stored rows (the server's
+// texts, money in its monetary format) and from values alike.
+TEST(ValuesLandAsStored, TheJsonCopyWritesEveryNumberAsItReadsBack) {
+    constexpr auto kFloat = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT;
+    constexpr auto kMoney = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY;
+    const std::vector<std::pair<const char*, Kind>> columns{{"big", kDouble}, {"small", kFloat}, {"m", kMoney}};
+    auto from_server = stored(columns, {{"1e+308", "0.1", "-$1,234.56"}, {"NaN", "Infinity", "($92,233,720,368,547,758.07)"}});
+    auto vo = [](auto* v) { return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(v)); };
+    auto held = objects(columns, {{vo(corvane_providers_contracts_value_double_new(1e308)), vo(corvane_providers_contracts_value_float_new(0.1f)),
+                                   vo(corvane_providers_contracts_value_money_new_amount("-1234.56"))},
+                                  {vo(corvane_providers_contracts_value_double_new(NAN)), vo(corvane_providers_contracts_value_float_new(INFINITY)),
+                                   vo(corvane_providers_contracts_value_money_new_amount("-92233720368547758.07"))}});
+    for (Table* model : {from_server.get(), held.get()}) {
+        const std::string json = run(model, {0, 1}, copy::as_json);
+        EXPECT_EQ(json,
+                  "[\n"
+                  "    {\n        \"big\" : 1e+308,\n        \"small\" : 0.1,\n        \"m\" : -1234.56\n    },\n"
+                  "    {\n        \"big\" : \"NaN\",\n        \"small\" : \"Infinity\",\n        \"m\" : -92233720368547758.07\n    }\n"
+                  "]");
+        auto parser = adopt(json_parser_new());
+        EXPECT_TRUE(json_parser_load_from_data(parser.get(), json.c_str(), -1, nullptr)) << json;
+    }
+    auto zero = objects({{"d", kDouble}}, {{vo(corvane_providers_contracts_value_double_new(-0.0))}, {vo(corvane_providers_contracts_value_double_new(3))}});
+    EXPECT_EQ(run(zero.get(), {0, 1}, copy::as_json), "[\n    {\n        \"d\" : -0\n    },\n    {\n        \"d\" : 3\n    }\n]");
 }

@@ -382,3 +382,70 @@ TEST(TableModel, IsAResultAndADataSetIsNot) {
     EXPECT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_IRESULT(table.get()));
     EXPECT_FALSE(CORVANE_PROVIDERS_CONTRACTS_IS_IRESULT(set.get()));
 }
+
+namespace {
+
+struct Kept {
+    int kind;
+    const char* text;
+    const char* shown;  // nullptr: refused
+    const char* type;   // the class made
+};
+
+// The text typed is taken as `shown`, a value of the class `type` whose copy shows the same, or refused.
+void check_kept(const Kept& c) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " text '" << c.text << "'");
+    Error error;
+    auto typed = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(c.kind), c.text, nullptr, error.out()));
+    if (!c.shown) {
+        EXPECT_FALSE(typed) << text_of(typed.get());
+        return;
+    }
+    ASSERT_TRUE(typed) << (error ? error->message : "");
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(typed.get()), c.type);
+    EXPECT_EQ(text_of(typed.get()), c.shown);
+    auto copy = adopt(corvane_providers_contracts_ivalue_clone(typed.get()));
+    EXPECT_EQ(text_of(copy.get()), c.shown);
+}
+
+}  // namespace
+
+// Moments the server takes that no GLib date-time holds (infinity, before the common era, the end of
+// a day) typed are kept as their text for the server; other texts are still refused.
+TEST(ValuesLandAsStored, TypedMomentsThatOnlyTheServerHoldsAreKeptAsTheirText) {
+    const Kept cases[] = {
+        {22, "infinity", "infinity", "CorvaneProvidersContractsValueString"},
+        {22, " -Infinity ", "-infinity", "CorvaneProvidersContractsValueString"},
+        {20, "2024-01-01 10:00:00.5 bc", "2024-01-01 10:00:00.5 BC", "CorvaneProvidersContractsValueString"},
+        {18, "infinity", "infinity", "CorvaneProvidersContractsValueString"},
+        {18, "2024-01-01 BC", "2024-01-01 BC", "CorvaneProvidersContractsValueString"},
+        {18, "0005-02-29 BC", "0005-02-29 BC", "CorvaneProvidersContractsValueString"},  // 5 BC is a leap year
+        {18, "2024-02-29 BC", nullptr, nullptr},                                        // 2024 BC is not
+        {18, "0000-01-01 BC", nullptr, nullptr},
+        {18, "2024-13-01 BC", nullptr, nullptr},
+        {18, "BC", nullptr, nullptr},
+        {22, "2024-01-01 25:00:00 BC", nullptr, nullptr},
+        {19, "24:00:00", "24:00:00", "CorvaneProvidersContractsValueString"},
+        {19, "24:00", "24:00", "CorvaneProvidersContractsValueString"},
+        {19, "24:00:00.000", "24:00:00.000", "CorvaneProvidersContractsValueString"},
+        {19, "24:00:01", nullptr, nullptr},
+        {19, "infinity", nullptr, nullptr},
+        {22, "24:00:00", nullptr, nullptr},
+        {22, "infinityx", nullptr, nullptr},
+    };
+    for (const auto& c : cases) check_kept(c);
+}
+
+// An amount of money typed keeps every digit, and its copy too; the double is only its nearest number.
+TEST(ValuesLandAsStored, ATypedAmountOfMoneyKeepsEveryDigit) {
+    const Kept cases[] = {
+        {14, "92233720368547758.07", "92233720368547758.07", "CorvaneProvidersContractsValueMoney"},
+        {14, " -1234.56 ", "-1234.56", "CorvaneProvidersContractsValueMoney"},
+        {14, "+.5", "0.5", "CorvaneProvidersContractsValueMoney"},
+        {14, "12.", "12", "CorvaneProvidersContractsValueMoney"},
+        {14, "-$1,234.56", "-$1,234.56", "CorvaneProvidersContractsValueXml"},  // the server reads its own format
+    };
+    for (const auto& c : cases) check_kept(c);
+    auto amount = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(14), "92233720368547758.07", nullptr, nullptr));
+    EXPECT_EQ(corvane_providers_contracts_inumeric_to_double(CORVANE_PROVIDERS_CONTRACTS_INUMERIC(amount.get())), 92233720368547758.07);
+}

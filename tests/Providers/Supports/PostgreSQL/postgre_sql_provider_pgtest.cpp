@@ -454,7 +454,7 @@ TEST(PostgreSQLProvider, TypesRoundTrip) {
         {"time", "'13:45:30'", "CorvaneProvidersContractsValueTime", "13:45:30"},
         {"time", "'24:00:00'", "CorvaneProvidersContractsValueString", "24:00:00"},
         {"timetz", "'13:45:30+02'", "CorvaneProvidersContractsValueTime", "13:45:30"},
-        {"money", "12.5", "CorvaneProvidersContractsValueMoney", "12.500000"},
+        {"money", "12.5", "CorvaneProvidersContractsValueMoney", "12.50"},
     };
     std::string create = "CREATE TABLE v(", insert = "INSERT INTO v VALUES (";
     for (size_t i = 0; i < G_N_ELEMENTS(cases); ++i) {

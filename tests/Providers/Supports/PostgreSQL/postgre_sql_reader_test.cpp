@@ -7,6 +7,7 @@
 #include "Providers/Contracts/inumeric.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_double.hpp"
+#include "Providers/Contracts/value_money.hpp"
 
 #include <libpq-fe.h>
 
@@ -347,7 +348,7 @@ TEST(PostgreSQLReader, ValuesKeepWhatTheServerWrote) {
         {1700, "12345678901234567890.123456789012345678", "CorvaneProvidersSupportsPostgreSQLNumeric",
          "12345678901234567890.123456789012345678"},
         {1700, "NaN", "CorvaneProvidersSupportsPostgreSQLNumeric", "NaN"},
-        {790, "$1,234.56", "CorvaneProvidersContractsValueMoney", nullptr},
+        {790, "$1,234.56", "CorvaneProvidersContractsValueMoney", "1234.56"},
         {25, "héllo", "CorvaneProvidersContractsValueString", "héllo"},
         {1043, "", "CorvaneProvidersContractsValueString", ""},
         {2950, "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", "CorvaneProvidersContractsValueUuid",
@@ -422,4 +423,42 @@ TEST(PostgreSQLReader, ValuesOfNumbersAndNulls) {
     EXPECT_TRUE(corvane_providers_contracts_value_object_get_is_null(values[3]));
     for (int i = 0; i < n; ++i) g_object_unref(values[i]);
     g_free(values);
+}
+
+// An amount of money is kept to the last digit whatever lc_monetary the server wrote it in: the text
+// of its value is the plain amount, its copy keeps it, and the double is the nearest number to it;
+// a changed amount prints as its number again.
+TEST(ValuesLandAsStored, MoneyReadsAsTheExactAmountInEveryMonetaryFormat) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"$92,233,720,368,547,758.07", "92233720368547758.07"},
+        {"-$92,233,720,368,547,758.08", "-92233720368547758.08"},
+        {"-$1,234.56", "-1234.56"},
+        {"($1,234.56)", "-1234.56"},
+        {"$0.10", "0.10"},
+        {"1.234,56 €", "1234.56"},
+        {"-1.234,56 €", "-1234.56"},
+        {"1.234,56 kr.", "1234.56"},      // a point in the currency is no mark
+        {"kr. -1.234,56", "-1234.56"},
+        {"Fr. 1'234.56", "1234.56"},
+        {"¥1,234", "1234"},               // no fraction: the comma groups
+        {"12,50 €", "12.50"},
+        {"1 234,56 ₽", "1234.56"},
+    };
+    for (const auto& [text, amount] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(corvane::values::money_amount(text), amount);
+        OneCell cell(790, text);
+        auto v = adopt(corvane_providers_contracts_idata_reader_get_value(cell.r(), 0, nullptr));
+        ASSERT_TRUE(v && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_MONEY(v.get()));
+        EXPECT_EQ(text_of(v.get()), amount);
+        auto copy = adopt(corvane_providers_contracts_value_object_clone(v.get()));
+        EXPECT_EQ(text_of(copy.get()), amount);
+        EXPECT_EQ(corvane_providers_contracts_inumeric_to_double(CORVANE_PROVIDERS_CONTRACTS_INUMERIC(v.get())), g_ascii_strtod(amount, nullptr));
+        EXPECT_EQ(corvane_providers_contracts_idata_reader_get_money(cell.r(), 0, nullptr), g_ascii_strtod(amount, nullptr));
+    }
+    EXPECT_EQ(corvane::values::money_amount("$"), "");
+    OneCell cell(790, "-$1,234.56");
+    auto v = adopt(corvane_providers_contracts_idata_reader_get_value(cell.r(), 0, nullptr));
+    corvane_providers_contracts_value_money_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_MONEY(v.get()), 2.5);
+    EXPECT_EQ(text_of(v.get()), "2.500000");
 }
