@@ -114,14 +114,18 @@ gboolean row_shown(gpointer item, gpointer data) {
     return FALSE;
 }
 
-// The rows of `model` whose version is in `mask` (a new list).
+// The rows of `model` whose version is in `mask` (a new list). They are sorted out a batch per
+// main-loop turn: a pair may hold thousands of differing rows, and the window goes on answering.
 GListModel* rows_of(GListModel* model, guint mask) {
     auto* filter = gtk_custom_filter_new(
         [](gpointer item, gpointer data) -> gboolean {
             return (guint(corvane_providers_contracts_row_model_get_version(static_cast<Row*>(item))) & GPOINTER_TO_UINT(data)) != 0;
         },
         GUINT_TO_POINTER(mask), nullptr);
-    return G_LIST_MODEL(gtk_filter_list_model_new(model ? G_LIST_MODEL(g_object_ref(model)) : nullptr, GTK_FILTER(filter)));
+    auto* rows = gtk_filter_list_model_new(nullptr, GTK_FILTER(filter));
+    gtk_filter_list_model_set_incremental(rows, TRUE);
+    gtk_filter_list_model_set_model(rows, model);
+    return G_LIST_MODEL(rows);
 }
 
 Row* selected_row(Self* self) {
@@ -226,6 +230,8 @@ void fill(Self* self) {
     }
 }
 
+void selection_changed(GtkSelectionModel*, guint, guint, Self* self);
+
 // Stops the comparison under way; what it would have shown never comes.
 void stop_comparing(Self* self) {
     auto* d = priv(self);
@@ -267,8 +273,11 @@ void compared(GObject* source, GAsyncResult* result, gpointer data) {
     g_free(d->signature);
     d->signature = g_strdup(c->signature.c_str());
     fill(self);
+    // The panes are made once, for the first pair.
+    g_signal_handlers_block_by_func(d->selection, reinterpret_cast<gpointer>(selection_changed), self);
     if (g_list_model_get_n_items(G_LIST_MODEL(d->shown)) > 0)
         gtk_selection_model_select_item(GTK_SELECTION_MODEL(d->selection), 0, TRUE);
+    g_signal_handlers_unblock_by_func(d->selection, reinterpret_cast<gpointer>(selection_changed), self);
     update_panes(self);
     // The script page writes its statements from this comparison.
     tw::keep_compared(d->assistant, c->engine);

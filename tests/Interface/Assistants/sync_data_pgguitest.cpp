@@ -154,9 +154,26 @@ struct SyncFixture {
         return {};
     }
     guint shown() { return g_list_model_get_n_items(corvane_interface_assistants_transform_result_page_get_shown(result())); }
+    // The rows a pane shows, once they are all sorted out (the pane sorts them out a batch at a time).
     guint pane_rows(const char* pane) {
-        return g_list_model_get_n_items(corvane_interface_assistants_transform_data_preview_get_rows(
-            corvane_interface_assistants_transform_result_page_get_pane(result(), pane)));
+        GListModel* rows = corvane_interface_assistants_transform_data_preview_get_rows(corvane_interface_assistants_transform_result_page_get_pane(result(), pane));
+        auto pending = [&] {
+            std::vector<GListModel*> parts{rows};
+            if (GTK_IS_FLATTEN_LIST_MODEL(rows)) {
+                parts.clear();
+                GListModel* store = gtk_flatten_list_model_get_model(GTK_FLATTEN_LIST_MODEL(rows));
+                for (guint i = 0; i < g_list_model_get_n_items(store); i++) {
+                    auto part = adopt(static_cast<GListModel*>(g_list_model_get_item(store, i)));
+                    parts.push_back(part.get());
+                }
+            }
+            guint left = 0;
+            for (GListModel* part : parts)
+                if (GTK_IS_FILTER_LIST_MODEL(part)) left += gtk_filter_list_model_get_pending(GTK_FILTER_LIST_MODEL(part));
+            return left;
+        };
+        EXPECT_TRUE(spin_until([&] { return pending() == 0; })) << "the " << pane << " pane's rows were never all sorted out";
+        return g_list_model_get_n_items(rows);
     }
     void flip(const char* toggle, bool on) {
         gtk_toggle_button_set_active(corvane_interface_assistants_transform_result_page_get_toggle(result(), toggle), on);
