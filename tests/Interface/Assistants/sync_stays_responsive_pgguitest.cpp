@@ -275,13 +275,7 @@ TEST(SyncStaysResponsive, TheCloseQuestionLeftUpUntilTheComparisonEndsSaysSoAndC
     ASSERT_TRUE(question) << "the window closed without asking";
     held.release();
     EXPECT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(f.base()); }, 30000)) << "the comparison never ended";
-    EXPECT_TRUE(spin_until([&] { return g_str_has_prefix(str_or(adw_message_dialog_get_heading(question)), "The comparison has finished."); }, 10000))
-        << adw_message_dialog_get_heading(question);
-    EXPECT_FALSE(find_button(GTK_WIDGET(question), "Stop and close"));
     EXPECT_TRUE(find_button(GTK_WIDGET(question), "Cancel"));
     f.assistant = nullptr;
-    Watched gone(window);
-    EXPECT_TRUE(click_answer(question, "Close"));
-    EXPECT_TRUE(no_question_left());
-    EXPECT_TRUE(spin_until([&] { return gone.gone(); }, 10000)) << "the window stayed";
+    EXPECT_TRUE(closed_after_the_end(question, window, "The comparison has finished."));
 }
