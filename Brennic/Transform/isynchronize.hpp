@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gio/gio.h>
 #include <glib-object.h>
 #include <gee.h>
 
@@ -24,5 +25,22 @@ GObject* corvane_brennic_transform_isynchronize_preview(CorvaneBrennicTransformI
 // The whole synchronisation script as a new GeeArrayList of statement texts, each a complete
 // statement ending in ";". Works from the last preview, or compares first when there is none.
 GeeArrayList* corvane_brennic_transform_isynchronize_generate(CorvaneBrennicTransformISynchronize* self, GError** error);
+
+// preview and generate on a worker thread; the callback runs on the caller's thread-default main
+// context, where the _finish gives what the synchronous call returns. While the worker runs, the
+// caller calls nothing else on the synchroniser and leaves the options map it was built on as it is
+// (the worker reads both). `cancellable` (may be NULL) stops the work from any thread: a synchroniser
+// that also implements ITransform takes it as its cancellable for the call (see
+// corvane_brennic_transform_itransform_set_cancellable), so the connections of its own are closed,
+// the statement running on them is cancelled on the server and nothing more is read; the finish then
+// fails with G_IO_ERROR_CANCELLED.
+void corvane_brennic_transform_isynchronize_preview_async(CorvaneBrennicTransformISynchronize* self, GCancellable* cancellable,
+                                                          GAsyncReadyCallback callback, gpointer user_data);
+GObject* corvane_brennic_transform_isynchronize_preview_finish(CorvaneBrennicTransformISynchronize* self, GAsyncResult* result,
+                                                               GError** error);
+void corvane_brennic_transform_isynchronize_generate_async(CorvaneBrennicTransformISynchronize* self, GCancellable* cancellable,
+                                                           GAsyncReadyCallback callback, gpointer user_data);
+GeeArrayList* corvane_brennic_transform_isynchronize_generate_finish(CorvaneBrennicTransformISynchronize* self, GAsyncResult* result,
+                                                                     GError** error);
 
 G_END_DECLS

@@ -14,6 +14,7 @@
 #include "Brennic/Supports/Database/default_sequences.hpp"
 #include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/isynchronize_support.hpp"
 #include "Brennic/Transform/itransform.hpp"
@@ -83,11 +84,14 @@ bool sequence_names(Conn* connection, const std::string& schema, std::set<std::s
 }
 
 // The schema of one side; with `sequences`, also the sequences its tables' defaults draw from; with
-// `existing`, the names of the sequences it holds.
+// `existing`, the names of the sequences it holds. A cancel of `cancellable` (may be NULL) closes the
+// connection it reads through: the statement running is cancelled and no further one is sent.
 Ref<Schema> read_schema(Conn* given, const std::string& database, const std::string& schema, const char* side,
-                        std::vector<brennic::pg::DefaultSequence>* sequences, std::set<std::string>* existing, GError** error) {
+                        std::vector<brennic::pg::DefaultSequence>* sequences, std::set<std::string>* existing, GCancellable* cancellable,
+                        GError** error) {
     auto connection = tf::open_side(given, database, side, error);
     if (!connection) return {};
+    brennic::pg::CloseOnCancel stop(cancellable, connection.get());
     auto result = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database.c_str(), schema.c_str()));
     auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection.get()));
     bool ok = corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), result.get(), TRUE, error);
@@ -100,6 +104,7 @@ Ref<Schema> read_schema(Conn* given, const std::string& database, const std::str
         ok = sequence_names(connection.get(), schema, *existing, error);
     }
     corvane_brennic_contracts_database_iconnection_close(connection.get());
+    if (g_cancellable_set_error_if_cancelled(cancellable, ok ? error : nullptr)) return {};
     if (!ok) return {};
     return result;
 }
@@ -180,11 +185,13 @@ Ref<Schema> compare(Self* self, GError** error) {
     const std::string target_schema = tf::side_option(options, "TARGET", "SCHEMA");
     std::vector<brennic::pg::DefaultSequence> sequences;
     std::set<std::string> existing;
+    // A cancel stops the reads (a wait for a lock included); nothing more is read or compared.
+    GCancellable* cancellable = corvane_brennic_transform_itransform_get_cancellable(CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(self));
     auto source = read_schema(p->source.get(), tf::side_option(options, "SOURCE", "DATABASE"), source_schema, "source", &sequences, nullptr,
-                              error);
+                              cancellable, error);
     if (!source) return {};
     auto target = read_schema(p->target.get(), tf::side_option(options, "TARGET", "DATABASE"), target_schema, "target", nullptr, &existing,
-                              error);
+                              cancellable, error);
     if (!target) return {};
     auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(p->target.get()));
     auto compared = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(

@@ -522,6 +522,9 @@ GObject* compare_all(Self* self, GError** error) {
     auto result = adopt(corvane_providers_contracts_data_set_model_new());
     std::vector<std::shared_ptr<Pair>> pairs;
     for (const auto& name : pair_sources(options)) {
+        // Stopped: no further table is compared (its connections are closed by now, so a pair
+        // would only be refused for that).
+        if (g_cancellable_set_error_if_cancelled(cancellable, error)) return nullptr;
         auto pair = std::make_shared<Pair>();
         pair->source = name;
         pair->target = option(options, "table|" + name + "|NAME");
@@ -537,6 +540,7 @@ GObject* compare_all(Self* self, GError** error) {
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_data_set_model_get_tables(result.get())), pair->rows.get());
         pairs.push_back(std::move(pair));
     }
+    if (g_cancellable_set_error_if_cancelled(cancellable, error)) return nullptr;
     p->pairs = std::move(pairs);
     p->compared = true;
     p->signature = signature_of(options);

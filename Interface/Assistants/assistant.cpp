@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 #include "Common/ref.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/carousel.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
 
 namespace {
 
-// A job of the window and what closing the window asks about it.
+// A job of the window and what closing the window asks about it, while it runs and once it ended.
 struct Job {
     corvane::Ref<GCancellable> cancellable;
-    std::string question, detail;
+    std::string question, detail, finished;
 };
 
 }  // namespace
@@ -28,6 +29,7 @@ typedef struct {
     GtkWidget* button_next;
     std::vector<Job>* jobs;
     gboolean asking;  // the close question is open
+    CorvaneInterfaceCompatAlertDialog* question;  // the open close question (a reference), or NULL
 } CorvaneInterfaceAssistantsAssistantPrivate;
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsAssistant, corvane_interface_assistants_assistant, ADW_TYPE_WINDOW)
@@ -93,8 +95,29 @@ void dispose(GObject* object) {
     G_OBJECT_CLASS(corvane_interface_assistants_assistant_parent_class)->dispose(object);
 }
 
+// The open close question says what runs now: the last job's question, or that the job that ended
+// has finished (then "Close" closes the window without stopping anything).
+void follow_jobs(Self* self, const Job* ended) {
+    auto* p = priv(self);
+    if (!p->question) return;
+    if (!p->jobs->empty()) {
+        const Job& job = p->jobs->back();
+        const char* buttons[] = {_("Cancel"), _("Stop and close"), nullptr};
+        corvane_interface_compat_alert_dialog_set_buttons(p->question, buttons);
+        corvane_interface_compat_alert_dialog_set_detail(p->question, job.detail.c_str());
+        corvane_interface_compat_alert_dialog_set_message(p->question, job.question.c_str());
+        return;
+    }
+    const char* buttons[] = {_("Cancel"), _("Close"), nullptr};
+    corvane_interface_compat_alert_dialog_set_buttons(p->question, buttons);
+    corvane_interface_compat_alert_dialog_set_detail(p->question, "");
+    corvane_interface_compat_alert_dialog_set_message(
+        p->question, ended && !ended->finished.empty() ? ended->finished.c_str() : _("Nothing is running any more. Close the window?"));
+}
+
 void finalize(GObject* object) {
     auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(object));
+    g_clear_object(&p->question);
     delete p->jobs;
     g_clear_object(&p->options);
     g_free(p->title);
@@ -238,10 +261,12 @@ GtkWidget* corvane_interface_assistants_assistant_get_button_back(Self* self) {
     return priv(self)->button_back;
 }
 
-void corvane_interface_assistants_assistant_begin_job(Self* self, GCancellable* cancellable, const gchar* question, const gchar* detail) {
+void corvane_interface_assistants_assistant_begin_job(Self* self, GCancellable* cancellable, const gchar* question, const gchar* detail,
+                                                      const gchar* finished) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
     g_return_if_fail(G_IS_CANCELLABLE(cancellable));
-    priv(self)->jobs->push_back({corvane::retain(cancellable), question ? question : "", detail ? detail : ""});
+    priv(self)->jobs->push_back({corvane::retain(cancellable), corvane::str_or(question), corvane::str_or(detail), corvane::str_or(finished)});
+    follow_jobs(self, nullptr);
 }
 
 void corvane_interface_assistants_assistant_end_job(Self* self, GCancellable* cancellable) {
@@ -249,7 +274,9 @@ void corvane_interface_assistants_assistant_end_job(Self* self, GCancellable* ca
     auto& jobs = *priv(self)->jobs;
     for (auto it = jobs.begin(); it != jobs.end(); ++it)
         if (it->cancellable.get() == cancellable) {
+            const Job ended = std::move(*it);
             jobs.erase(it);
+            follow_jobs(self, &ended);
             return;
         }
 }
@@ -267,14 +294,18 @@ gboolean corvane_interface_assistants_assistant_ask_before_close(Self* self) {
     p->asking = TRUE;
     const Job& job = p->jobs->back();
     // The question keeps the window object until it is answered; the window itself may go meanwhile.
-    corvane::ui::ask_confirm(GTK_WIDGET(self), job.question.c_str(), job.detail.c_str(), {_("Cancel"), _("Stop and close")},
-                             [keep = corvane::retain(self)](int answer) {
-                                 Self* self = keep.get();
-                                 priv(self)->asking = FALSE;
-                                 if (answer != 1 || gtk_widget_in_destruction(GTK_WIDGET(self))) return;
-                                 stop_jobs(self);
-                                 gtk_window_close(GTK_WINDOW(self));
-                             });
+    // Its second button stops what still runs then ("Close" once nothing does) and closes the window.
+    auto question = corvane::ui::ask_confirm(GTK_WIDGET(self), job.question.c_str(), job.detail.c_str(), {_("Cancel"), _("Stop and close")},
+                                             [keep = corvane::retain(self)](int answer) {
+                                                 Self* self = keep.get();
+                                                 priv(self)->asking = FALSE;
+                                                 g_clear_object(&priv(self)->question);
+                                                 if (answer != 1 || gtk_widget_in_destruction(GTK_WIDGET(self))) return;
+                                                 stop_jobs(self);
+                                                 gtk_window_close(GTK_WINDOW(self));
+                                             });
+    // An answer that came at once (the question failed) has closed it already.
+    if (p->asking) g_set_object(&p->question, question.get());
     return TRUE;
 }
 

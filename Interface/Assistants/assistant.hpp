@@ -41,13 +41,16 @@ void corvane_interface_assistants_assistant_next(CorvaneInterfaceAssistantsAssis
 void corvane_interface_assistants_assistant_back(CorvaneInterfaceAssistantsAssistant* self);
 GtkWidget* corvane_interface_assistants_assistant_get_button_next(CorvaneInterfaceAssistantsAssistant* self);
 GtkWidget* corvane_interface_assistants_assistant_get_button_back(CorvaneInterfaceAssistantsAssistant* self);
-// The jobs of the window (an export, an import, a transfer). A job runs from begin_job until
-// end_job and stops when its `cancellable` is cancelled. While one runs, closing the window (its
-// close button, Escape) asks first: the job's `question` with its `detail`, "Cancel" keeps the
-// window, "Stop and close" cancels every job and closes it. A window destroyed without asking (the
-// application ending) cancels its jobs too; a job that goes on after its window touches nothing of it.
+// The jobs of the window (an export, an import, a transfer, a comparison). A job runs from begin_job
+// until end_job and stops when its `cancellable` is cancelled. While one runs, closing the window
+// (its close button, Escape) asks first: the job's `question` with its `detail`, "Cancel" keeps the
+// window, "Stop and close" cancels every job and closes it. The question follows the jobs while it
+// waits for its answer: once the last job has ended it says so with the job's `finished` text
+// ("The export has finished. Close the window?") and offers "Cancel" and "Close". A window destroyed
+// without asking (the application ending) cancels its jobs too; a job that goes on after its window
+// touches nothing of it.
 void corvane_interface_assistants_assistant_begin_job(CorvaneInterfaceAssistantsAssistant* self, GCancellable* cancellable,
-                                                      const gchar* question, const gchar* detail);
+                                                      const gchar* question, const gchar* detail, const gchar* finished);
 void corvane_interface_assistants_assistant_end_job(CorvaneInterfaceAssistantsAssistant* self, GCancellable* cancellable);
 gboolean corvane_interface_assistants_assistant_get_job_running(CorvaneInterfaceAssistantsAssistant* self);
 // The close question: TRUE while a job runs, when the question has been asked (or is open already)

@@ -178,6 +178,20 @@ GtkWidget* build_window(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* pare
     return w;
 }
 
+// The shown message dialog takes the alert's texts as they are now: heading, body and the labels of
+// the buttons it has.
+[[maybe_unused]] void follow_changes(CorvaneInterfaceCompatAlertDialog* self, GParamSpec*, GtkWidget* window) {
+    auto* d = priv(self);
+    auto* md = ADW_MESSAGE_DIALOG(window);
+    Shown text = shown(d->message, d->detail);
+    adw_message_dialog_set_heading(md, text.heading.c_str());
+    adw_message_dialog_set_body(md, text.body.c_str());
+    for (size_t i = 0; i < d->labels.size(); i++) {
+        const std::string id = std::to_string(i);
+        if (adw_message_dialog_has_response(md, id.c_str())) adw_message_dialog_set_response_label(md, id.c_str(), d->labels[i].c_str());
+    }
+}
+
 }  // namespace
 
 static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
@@ -329,20 +343,67 @@ void corvane_interface_compat_alert_dialog_show(CorvaneInterfaceCompatAlertDialo
     gtk_alert_dialog_show(a.get(), parent);
 }
 
+namespace {
+// One question on show through GtkAlertDialog, which cannot change once shown: a change of the
+// alert takes the dialog down and shows it again with the new texts, for the same caller.
+struct Showing {
+    Ref<GTask> task;  // the caller's
+    Ref<CorvaneInterfaceCompatAlertDialog> alert;
+    Ref<GtkWindow> parent;
+    Ref<GCancellable> shown;  // takes down the dialog on show now
+    gulong notify_id = 0, cancel_id = 0;
+    bool changed = false;
+};
+
+void show_real(Showing* s);
+
+void real_answered(GObject* src, GAsyncResult* res, gpointer data) {
+    auto* s = static_cast<Showing*>(data);
+    GError* error = nullptr;
+    int index = gtk_alert_dialog_choose_finish(GTK_ALERT_DIALOG(src), res, &error);
+    g_object_unref(src);
+    if (error && s->changed && g_error_matches(error, GTK_DIALOG_ERROR, GTK_DIALOG_ERROR_CANCELLED)) {
+        g_error_free(error);
+        s->changed = false;
+        show_real(s);
+        return;
+    }
+    g_signal_handler_disconnect(s->alert.get(), s->notify_id);
+    if (s->cancel_id) g_cancellable_disconnect(g_task_get_cancellable(s->task.get()), s->cancel_id);
+    if (error) {
+        g_task_return_new_error(s->task.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, error->code, "%s", error->message);
+        g_error_free(error);
+    } else {
+        g_task_return_int(s->task.get(), index);
+    }
+    delete s;
+}
+
+void show_real(Showing* s) {
+    s->shown = corvane::adopt(g_cancellable_new());
+    gtk_alert_dialog_choose(build_real(s->alert.get()), s->parent.get(), s->shown.get(), real_answered, s);
+}
+}  // namespace
+
 void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent,
                                                   GCancellable* cancellable, GAsyncReadyCallback callback,
                                                   gpointer user_data) {
     g_return_if_fail(self != NULL);
-    GTask* task = g_task_new(self, cancellable, callback, user_data);
-    GtkAlertDialog* a = build_real(self);
-    gtk_alert_dialog_choose(a, parent, cancellable, [](GObject* src, GAsyncResult* res, gpointer data) {
-        auto task = corvane::adopt(static_cast<GTask*>(data));
-        GError* error = nullptr;
-        int index = gtk_alert_dialog_choose_finish(GTK_ALERT_DIALOG(src), res, &error);
-        if (error) g_task_return_new_error(task.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, error->code, "%s", error->message), g_error_free(error);
-        else g_task_return_int(task.get(), index);
-        g_object_unref(src);
-    }, task);
+    auto* s = new Showing;
+    s->task = corvane::adopt(g_task_new(self, cancellable, callback, user_data));
+    s->alert = corvane::retain(self);
+    s->parent = corvane::retain(parent);
+    s->notify_id = g_signal_connect(self, "notify", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+                                        auto* s = static_cast<Showing*>(data);
+                                        s->changed = true;
+                                        g_cancellable_cancel(s->shown.get());
+                                    }), s);
+    show_real(s);
+    // The caller's cancel takes the dialog down for good.
+    if (cancellable)
+        s->cancel_id = g_cancellable_connect(cancellable, G_CALLBACK(+[](GCancellable*, gpointer data) {
+                                                 g_cancellable_cancel(static_cast<Showing*>(data)->shown.get());
+                                             }), s, nullptr);
 }
 #else
 void corvane_interface_compat_alert_dialog_show(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent) {
@@ -375,6 +436,8 @@ void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDia
                                           CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED, "The alert went away unanswered"));
         delete p;
     });
+    // A change of the question while it is shown reaches the dialog (for as long as the window lives).
+    g_signal_connect_object(self, "notify", G_CALLBACK(follow_changes), p->window, GConnectFlags(0));
     // The dialog has let go of its parent by now (watch_parent): the answer may close that window at once.
     corvane::on(p->window, "response", [p, n](AdwMessageDialog*, const char* response) {
         if (g_strcmp0(response, kDismissed) == 0) {

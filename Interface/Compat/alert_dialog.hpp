@@ -47,7 +47,9 @@ gboolean corvane_interface_compat_alert_dialog_get_modal(CorvaneInterfaceCompatA
 
 // Shows the alert and returns at once; nobody is told the answer.
 void corvane_interface_compat_alert_dialog_show(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent);
-// Shows the alert; the callback runs on the main loop once it is answered.
+// Shows the alert; the callback runs on the main loop once it is answered. While it is shown, it
+// follows later changes of the message, the detail and the buttons' labels (a question whose matter
+// changed meanwhile says so; the number of buttons stays as shown).
 void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent,
                                                   GCancellable* cancellable, GAsyncReadyCallback callback,
                                                   gpointer user_data);

@@ -42,8 +42,9 @@ struct Question {
     Ref<GtkWindow> parent;
 };
 
-void ask(GtkWidget* widget, const gchar* text, const gchar* detail, const std::vector<const gchar*>& labels,
-         GAsyncReadyCallback callback, gpointer user_data, gpointer tag) {
+// Returns the alert shown (see ask_confirm in the header).
+Ref<CorvaneInterfaceCompatAlertDialog> ask(GtkWidget* widget, const gchar* text, const gchar* detail, const std::vector<const gchar*>& labels,
+                                           GAsyncReadyCallback callback, gpointer user_data, gpointer tag) {
     GTask* task = g_task_new(nullptr, nullptr, callback, user_data);
     g_task_set_source_tag(task, tag);
     auto* q = new Question{corvane::retain(widget), corvane::retain(parent_of(widget))};
@@ -65,6 +66,7 @@ void ask(GtkWidget* widget, const gchar* text, const gchar* detail, const std::v
                 CORVANE_INTERFACE_COMPAT_ALERT_DIALOG(src), res, error.out());
             g_task_return_int(task.get(), error ? -1 : index);
         }, task);
+    return alert;
 }
 
 gint32 answer(GAsyncResult* result, gpointer tag) {
@@ -135,21 +137,20 @@ gint32 corvane_interface_dialogs_message_box_ask_proceed_finish(GAsyncResult* re
 
 namespace corvane::ui {
 
-void ask_confirm(GtkWidget* widget, const char* text, const char* detail, const std::vector<std::string>& buttons,
-                 std::function<void(int)> done) {
+Ref<CorvaneInterfaceCompatAlertDialog> ask_confirm(GtkWidget* widget, const char* text, const char* detail,
+                                                   const std::vector<std::string>& buttons, std::function<void(int)> done) {
     std::vector<const gchar*> labels;
     for (const auto& b : buttons) labels.push_back(b.c_str());
     // The dialog is anchored on a widget: without one, a widget that sits in no window stands in.
     Ref<GtkWidget> anchor = widget ? corvane::retain(widget) : corvane::adopt(GTK_WIDGET(g_object_ref_sink(gtk_label_new(nullptr))));
     using Answer = std::function<void(int)>;
-    corvane_interface_dialogs_message_box_ask_confirm(
-        anchor.get(), text ? text : "", detail ? detail : "", labels.data(), gint(labels.size()),
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-            const gint32 chosen = corvane_interface_dialogs_message_box_ask_confirm_finish(result);
-            if (*answer) (*answer)(chosen);
-        },
-        new Answer(std::move(done)));
+    return ask(anchor.get(), text ? text : "", detail ? detail : "", labels,
+               [](GObject*, GAsyncResult* result, gpointer data) {
+                   std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+                   const gint32 chosen = corvane_interface_dialogs_message_box_ask_confirm_finish(result);
+                   if (*answer) (*answer)(chosen);
+               },
+               new Answer(std::move(done)), reinterpret_cast<gpointer>(corvane_interface_dialogs_message_box_ask_confirm));
 }
 
 }  // namespace corvane::ui

@@ -36,14 +36,18 @@ G_END_DECLS
 #include <functional>
 #include <string>
 #include <vector>
+#include "Common/ref.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
 
 namespace corvane::ui {
 
 // The question of ask_confirm for C++ callers: `done` receives, once and from the main loop, the
 // chosen index, 0 for Escape or a closed window, -1 when the question failed or its window went
-// away unanswered. Without `widget` the question has no parent window.
-void ask_confirm(GtkWidget* widget, const char* text, const char* detail, const std::vector<std::string>& buttons,
-                 std::function<void(int)> done);
+// away unanswered. Without `widget` the question has no parent window. Returns the question shown:
+// changing its message, detail or buttons' labels changes the question on screen (a question whose
+// matter changed while it waited says so).
+Ref<CorvaneInterfaceCompatAlertDialog> ask_confirm(GtkWidget* widget, const char* text, const char* detail,
+                                                   const std::vector<std::string>& buttons, std::function<void(int)> done);
 
 }  // namespace corvane::ui
 #endif

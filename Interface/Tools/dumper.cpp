@@ -939,7 +939,7 @@ static void corvane_interface_dumper_init(Self* self) {
     g_object_bind_property(p->view.button, "sensitive", priv(self)->entry_row_filepath, "sensitive", G_BINDING_SYNC_CREATE);
     for (auto* row : priv(self)->switch_dump_sql) g_object_bind_property(p->view.button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
     sr::ask_before_close(window, &p->view, _("The dump is still running. Stop it and close the window?"),
-                         _("The file keeps what it held before the dump."));
+                         _("The file keeps what it held before the dump."), _("The dump has finished. Close the window?"));
 }
 
 Self* corvane_interface_dumper_construct(GType object_type) {

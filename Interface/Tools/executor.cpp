@@ -756,7 +756,8 @@ static void corvane_interface_executor_init(Self* self) {
     for (GtkWidget* row : {GTK_WIDGET(priv(self)->entry_row_filepath), encoding_row, GTK_WIDGET(priv(self)->switch_continue_on_error)})
         g_object_bind_property(priv(self)->view->button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
     sr::ask_before_close(window, priv(self)->view, _("The script is still running. Stop it and close the window?"),
-                         _("The statement running now is cancelled; the statements before it stay done."));
+                         _("The statement running now is cancelled; the statements before it stay done."),
+                         _("The script has finished. Close the window?"));
 }
 
 Self* corvane_interface_executor_construct(GType object_type) {

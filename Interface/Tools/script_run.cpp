@@ -55,6 +55,13 @@ gboolean tick(GtkWindow* window, RunView* view) {
     gtk_widget_set_sensitive(view->button, finished);
     if (finished && drained) {
         g_clear_object(&view->running);
+        // The close question waiting for its answer says that the run has ended.
+        if (view->question) {
+            const char* buttons[] = {_("Cancel"), _("Close"), nullptr};
+            corvane_interface_compat_alert_dialog_set_buttons(view->question.get(), buttons);
+            corvane_interface_compat_alert_dialog_set_detail(view->question.get(), "");
+            corvane_interface_compat_alert_dialog_set_message(view->question.get(), view->finished.c_str());
+        }
         // The bar stops where the run ended: full.
         gtk_progress_bar_set_fraction(view->bar, 1.0);
         gtk_widget_set_cursor_from_name(GTK_WIDGET(window), "default");
@@ -97,20 +104,25 @@ gboolean close_request(GtkWindow* window, gpointer data) {
     if (view->asking) return TRUE;
     view->asking = true;
     // The question keeps the window object until it is answered; the window itself may go meanwhile.
-    corvane::ui::ask_confirm(GTK_WIDGET(window), asked->question.c_str(), asked->detail.c_str(), {_("Cancel"), _("Stop and close")},
-                             [keep = retain(window), view](int answer) {
-                                 if (view->disposed) return;
-                                 view->asking = false;
-                                 if (answer != 1) return;
-                                 stop_run(view);
-                                 gtk_window_close(keep.get());
-                             });
+    // Its second button stops the run if it still goes ("Close" once it ended) and closes the window.
+    auto shown = corvane::ui::ask_confirm(GTK_WIDGET(window), asked->question.c_str(), asked->detail.c_str(), {_("Cancel"), _("Stop and close")},
+                                          [keep = retain(window), view](int answer) {
+                                              if (view->disposed) return;
+                                              view->asking = false;
+                                              view->question = nullptr;
+                                              if (answer != 1) return;
+                                              stop_run(view);
+                                              gtk_window_close(keep.get());
+                                          });
+    // An answer that came at once (the question failed) has closed it already.
+    if (view->asking) view->question = std::move(shown);
     return TRUE;
 }
 
 }  // namespace
 
-void ask_before_close(GtkWindow* window, RunView* view, const char* question, const char* detail) {
+void ask_before_close(GtkWindow* window, RunView* view, const char* question, const char* detail, const char* finished) {
+    view->finished = str_or(finished);
     g_signal_connect_data(window, "close-request", G_CALLBACK(close_request), new CloseQuestion{view, question, detail},
                           [](gpointer data, GClosure*) { delete static_cast<CloseQuestion*>(data); }, GConnectFlags(0));
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include "Brennic/Contracts/Database/iconnection.hpp"
 #include "Brennic/Contracts/thread_progress.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Shell/thread_run_host.hpp"
 
 typedef struct _CorvaneInterfaceEditorCodeView CorvaneInterfaceEditorCodeView;
@@ -27,6 +29,8 @@ struct RunView {
     std::function<void()> ended;  // called once the timer ends (finished and every message shown)
     GCancellable* running = nullptr;  // stops the run under way (a reference, until the timer ends)
     bool asking = false;              // the close question is open
+    Ref<CorvaneInterfaceCompatAlertDialog> question;  // the open close question
+    std::string finished;             // what it says once the run has ended
 };
 
 // The run under way stops when `cancellable` is cancelled; the view keeps it until the run ended.
@@ -36,8 +40,10 @@ bool run_going(RunView* view);
 // Cancels the run under way, if any (the window goes).
 void stop_run(RunView* view);
 // The window's close (its close button, "Close", Escape) asks first while a run is under way:
-// `question` with `detail`; "Stop and close" stops the run and closes the window.
-void ask_before_close(GtkWindow* window, RunView* view, const char* question, const char* detail);
+// `question` with `detail`; "Stop and close" stops the run and closes the window. A run that ends
+// while the question waits makes it say `finished` ("The script has finished. Close the window?"),
+// with "Cancel" and "Close".
+void ask_before_close(GtkWindow* window, RunView* view, const char* question, const char* detail, const char* finished);
 
 // The summary format ("Total: …") translated.
 std::string summary_format();

@@ -119,4 +119,28 @@ inline ::testing::AssertionResult stopped_and_closed(AdwMessageDialog* question,
     return ::testing::AssertionSuccess();
 }
 
+// The close question of `window` left up until its job ended: once it says `finished` (the
+// beginning of its heading) and offers "Close" instead of "Stop and close", a click on "Close"
+// through the X server closes it, and then the window.
+inline ::testing::AssertionResult closed_after_the_end(AdwMessageDialog* question, GtkWindow* window, const std::string& finished) {
+    Watched gone(window);
+    if (!spin_until([&] { return g_str_has_prefix(str_or(adw_message_dialog_get_heading(question)), finished.c_str()); }, 10000))
+        return ::testing::AssertionFailure() << "the question still says: " << str_or(adw_message_dialog_get_heading(question));
+    if (find_button(GTK_WIDGET(question), "Stop and close")) return ::testing::AssertionFailure() << "the question still offers to stop";
+    // Its new texts resize it at its next frame (and once the X server has taken the new size): the
+    // click waits for a frame laid out with them, or it could land where a button was before.
+    GtkWidget* dialog = GTK_WIDGET(question);
+    int painted = 0;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(dialog);
+    gulong counting = clock ? g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, int* n) { ++*n; }), &painted) : 0;
+    gtk_widget_queue_resize(dialog);
+    const bool laid_out = spin_until([&] { return painted >= 1; }, 5000);
+    if (counting) g_signal_handler_disconnect(clock, counting);
+    if (!laid_out) return ::testing::AssertionFailure() << "the question was never drawn with its new texts";
+    if (!click_answer(question, "Close")) return ::testing::AssertionFailure() << "no click reached a \"Close\" button";
+    if (!no_question_left()) return ::testing::AssertionFailure() << "the question stayed";
+    if (!spin_until([&] { return gone.gone(); }, 10000)) return ::testing::AssertionFailure() << "the window stayed";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace corvane::test

@@ -165,7 +165,8 @@ void start_run(Self* self) {
     if (window_gone(self)) return;
     corvane_interface_assistants_assistant_begin_job(
         CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant), self->cancellable, _("The export is still running. Stop it and close the window?"),
-        _("The file it is writing keeps what it held before; the files it has finished stay written."));
+        _("The file it is writing keeps what it held before; the files it has finished stay written."),
+        _("The export has finished. Close the window?"));
     pl::begin_run(self->process, GTK_WIDGET(self));
     if (!self->process.handler) pl::attach_log(self->process, G_OBJECT(self), corvane_interface_assistants_export_process_page_push_log_to_gui);
     auto run = std::make_unique<Run>();

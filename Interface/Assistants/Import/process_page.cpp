@@ -183,7 +183,8 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
     g_object_set_data_full(G_OBJECT(self), "import-task", task.release(), g_object_unref);
     corvane_interface_assistants_assistant_begin_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(p->assistant), p->cancellable.get(),
                                                      _("The import is still running. Stop it and close the window?"),
-                                                     _("Nothing of it is kept: the table stays as it was before the import."));
+                                                     _("Nothing of it is kept: the table stays as it was before the import."),
+                                                     _("The import has finished. Close the window?"));
     corvane_brennic_contracts_data_iimporter_import_from_file(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor), connection, table,
                                                               p->cancellable.get(), p->progress, imported, g_object_ref(self));
 }

@@ -20,6 +20,9 @@ struct CorvaneInterfaceAssistantsTransformDataPreviewPrivate {
     GtkTextView* editor;
     GtkSortListModel* sort_model;
     CorvaneProvidersContractsTableModel* model;
+    GListModel* rows;  // the rows shown (a reference)
+    GtkSliceListModel* arrived;  // the first of them, as many as reached the grid so far (a reference)
+    guint growth;  // the tick callback that hands the grid its next rows
 };
 
 namespace {
@@ -63,8 +66,47 @@ void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
 }
 
+// The grid makes the widgets of each row it keeps (some 200 rows in GTK 4.8) as the row arrives:
+// rows handed over all at once would hold up the main loop for every one of them. They reach the
+// grid a batch per frame instead (also rows that are still being sorted out), and all the others at
+// once past the rows the grid keeps widgets for.
+constexpr guint kBatch = 16;
+constexpr guint kKept = 256;
+
+gboolean grow(GtkWidget* widget, GdkFrameClock*, gpointer) {
+    auto* d = priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(widget));
+    const guint size = gtk_slice_list_model_get_size(d->arrived) + kBatch;
+    if (size < kKept) {
+        gtk_slice_list_model_set_size(d->arrived, size);
+        return G_SOURCE_CONTINUE;
+    }
+    gtk_slice_list_model_set_size(d->arrived, G_MAXUINT);
+    d->growth = 0;
+    return G_SOURCE_REMOVE;
+}
+
+void set_rows(CorvaneInterfaceAssistantsTransformDataPreview* self, GListModel* rows) {
+    auto* d = priv(self);
+    if (d->growth) gtk_widget_remove_tick_callback(GTK_WIDGET(self), d->growth);
+    d->growth = 0;
+    g_set_object(&d->rows, rows);
+    g_clear_object(&d->arrived);
+    if (!rows) {
+        gtk_sort_list_model_set_model(d->sort_model, nullptr);
+        return;
+    }
+    d->arrived = gtk_slice_list_model_new(G_LIST_MODEL(g_object_ref(rows)), 0, kBatch);
+    gtk_sort_list_model_set_model(d->sort_model, G_LIST_MODEL(d->arrived));
+    d->growth = gtk_widget_add_tick_callback(GTK_WIDGET(self), grow, nullptr, nullptr);
+}
+
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(object);
+    auto* d = priv(self);
+    if (d->growth) gtk_widget_remove_tick_callback(GTK_WIDGET(self), d->growth);
+    d->growth = 0;
+    g_clear_object(&d->arrived);
+    g_clear_object(&d->rows);
     g_clear_object(&priv(self)->model);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_data_preview_parent_class)->dispose(object);
 }
@@ -138,19 +180,19 @@ void corvane_interface_assistants_transform_data_preview_preview(Self* self, con
     CString markup(g_markup_escape_text(title, -1));
     gtk_label_set_markup(d->object_name, markup.get());
     g_set_object(&d->model, model);
-    gtk_sort_list_model_set_model(d->sort_model, nullptr);
+    set_rows(self, nullptr);
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model, nullptr, 0);
-    gtk_sort_list_model_set_model(d->sort_model, G_LIST_MODEL(model));
+    set_rows(self, G_LIST_MODEL(model));
 }
 
 void corvane_interface_assistants_transform_data_preview_show_rows(Self* self, GListModel* rows) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_DATA_PREVIEW(self));
-    gtk_sort_list_model_set_model(priv(self)->sort_model, rows ? rows : G_LIST_MODEL(priv(self)->model));
+    set_rows(self, rows ? rows : G_LIST_MODEL(priv(self)->model));
 }
 
 GListModel* corvane_interface_assistants_transform_data_preview_get_rows(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_DATA_PREVIEW(self), nullptr);
-    return gtk_sort_list_model_get_model(priv(self)->sort_model);
+    return priv(self)->rows;
 }
 
 const gchar* corvane_interface_assistants_transform_data_preview_get_title(Self* self) {

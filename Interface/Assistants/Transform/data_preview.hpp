@@ -24,7 +24,8 @@ CorvaneInterfaceAssistantsTransformDataPreview* corvane_interface_assistants_tra
 void corvane_interface_assistants_transform_data_preview_preview(CorvaneInterfaceAssistantsTransformDataPreview* self, const gchar* title,
                                                                  const gchar* icon, CorvaneProvidersContractsTableModel* model);
 // Shows `rows` (RowModels laid out as the model last previewed) in place of the model's own rows,
-// keeping the columns; NULL shows the model's rows again.
+// keeping the columns; NULL shows the model's rows again. The rows reach the grid a batch per frame,
+// so that many rows never hold up the window.
 void corvane_interface_assistants_transform_data_preview_show_rows(CorvaneInterfaceAssistantsTransformDataPreview* self, GListModel* rows);
 // The rows shown now (borrowed), and the title.
 GListModel* corvane_interface_assistants_transform_data_preview_get_rows(CorvaneInterfaceAssistantsTransformDataPreview* self);

@@ -400,7 +400,8 @@ void corvane_interface_assistants_transform_output_page_handle(Self* self) {
                 transfer ? _("The transfer is still running. Stop it and close the window?")
                          : _("The synchronization is still running. Stop it and close the window?"),
                 transfer ? _("The copy stops where it is now; what was copied before stays on the target.")
-                         : _("The change being written now is rolled back; the changes written before it stay on the target."));
+                         : _("The change being written now is rolled back; the changes written before it stay on the target."),
+                transfer ? _("The transfer has finished. Close the window?") : _("The synchronization has finished. Close the window?"));
         }
         d->host = corvane_interface_assistants_transform_output_page_thread_run_host_construct(
             corvane_interface_assistants_transform_output_page_thread_run_host_get_type(), transformer);

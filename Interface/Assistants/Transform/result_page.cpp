@@ -3,6 +3,7 @@
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Brennic/Transform/isynchronize.hpp"
@@ -11,6 +12,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Assistants/page_job.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Widgets/toolbar.hpp"
@@ -55,6 +57,8 @@ struct CorvaneInterfaceAssistantsTransformResultPagePrivate {
     GtkWidget* sides;  // names the databases compared
     gchar* signature;  // the options the comparison shown was made with
     GHashTable* pairs;  // each row of `model` → the synchroniser's pair it shows (a reference); refilled with the rows
+    GtkWidget* busy;  // says that the comparison runs
+    GCancellable* comparing;  // stops the comparison under way (a reference), or NULL
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformResultPage, corvane_interface_assistants_transform_result_page,
@@ -110,14 +114,18 @@ gboolean row_shown(gpointer item, gpointer data) {
     return FALSE;
 }
 
-// The rows of `model` whose version is in `mask` (a new list).
+// The rows of `model` whose version is in `mask` (a new list). They are sorted out a batch per
+// main-loop turn: a pair may hold thousands of differing rows, and the window goes on answering.
 GListModel* rows_of(GListModel* model, guint mask) {
     auto* filter = gtk_custom_filter_new(
         [](gpointer item, gpointer data) -> gboolean {
             return (guint(corvane_providers_contracts_row_model_get_version(static_cast<Row*>(item))) & GPOINTER_TO_UINT(data)) != 0;
         },
         GUINT_TO_POINTER(mask), nullptr);
-    return G_LIST_MODEL(gtk_filter_list_model_new(model ? G_LIST_MODEL(g_object_ref(model)) : nullptr, GTK_FILTER(filter)));
+    auto* rows = gtk_filter_list_model_new(nullptr, GTK_FILTER(filter));
+    gtk_filter_list_model_set_incremental(rows, TRUE);
+    gtk_filter_list_model_set_model(rows, model);
+    return G_LIST_MODEL(rows);
 }
 
 Row* selected_row(Self* self) {
@@ -222,38 +230,90 @@ void fill(Self* self) {
     }
 }
 
-bool compare(Self* self) {
+void selection_changed(GtkSelectionModel*, guint, guint, Self* self);
+
+// Stops the comparison under way; what it would have shown never comes.
+void stop_comparing(Self* self) {
     auto* d = priv(self);
-    auto* transformer = d->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(d->assistant) : nullptr;
-    if (!CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(transformer)) {
-        g_critical("the transformer of this mode cannot compare");
-        return false;
-    }
-    gtk_widget_set_cursor_from_name(GTK_WIDGET(d->assistant), "wait");
+    if (!d->comparing) return;
+    g_cancellable_cancel(d->comparing);
+    g_clear_object(&d->comparing);
+    tw::show_busy(d->busy, nullptr);
+}
+
+// What a comparison under way holds until it ends.
+struct Comparison {
+    Ref<Self> page;
+    tw::EngineRef engine;
+    Ref<GCancellable> cancellable;
+    std::string signature;  // the options it was made with
+};
+
+void compared(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Comparison> c(static_cast<Comparison*>(data));
+    c->engine->busy = false;
     Error error;
-    GObject* result = corvane_brennic_transform_isynchronize_preview(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(transformer), error.out());
-    gtk_widget_set_cursor_from_name(GTK_WIDGET(d->assistant), nullptr);
-    if (!result) {
+    auto preview = adopt(corvane_brennic_transform_isynchronize_preview_finish(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(source), result, error.out()));
+    Self* self = c->page.get();
+    auto* d = priv(self);
+    if (d->assistant) pl::end_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant), c->cancellable.get());
+    // A page gone, a comparison stopped or one that a newer one took over shows nothing.
+    if (!tw::in_window(GTK_WIDGET(self), d->assistant) || d->comparing != c->cancellable.get()) return;
+    g_clear_object(&d->comparing);
+    tw::show_busy(d->busy, nullptr);
+    if (!preview) {
+        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
         corvane_uncaught(error.get());
         // The user is told too: otherwise Next only says the page is not completed.
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(d->assistant), error ? error->message : "", "");
-        return false;
+        return;
     }
     g_clear_object(&d->preview);
-    d->preview = CORVANE_PROVIDERS_CONTRACTS_DATA_SET_MODEL(result);
+    d->preview = CORVANE_PROVIDERS_CONTRACTS_DATA_SET_MODEL(preview.release());
     g_free(d->signature);
-    d->signature = g_strdup(signature_of(self).c_str());
+    d->signature = g_strdup(c->signature.c_str());
     fill(self);
+    // The panes are made once, for the first pair.
+    g_signal_handlers_block_by_func(d->selection, reinterpret_cast<gpointer>(selection_changed), self);
     if (g_list_model_get_n_items(G_LIST_MODEL(d->shown)) > 0)
         gtk_selection_model_select_item(GTK_SELECTION_MODEL(d->selection), 0, TRUE);
+    g_signal_handlers_unblock_by_func(d->selection, reinterpret_cast<gpointer>(selection_changed), self);
     update_panes(self);
-    return true;
+    // The script page writes its statements from this comparison.
+    tw::keep_compared(d->assistant, c->engine);
+    corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
+                                                     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
 
-void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page);
-    if (!compare(self)) return;
-    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+// Compares the pairs on a worker, as a job of the window; the page shows the result once it is
+// there (and completes then).
+void compare(Self* self) {
+    auto* d = priv(self);
+    if (!d->assistant) return;
+    stop_comparing(self);
+    auto engine = tw::new_engine(d->assistant);
+    if (!engine || !CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(engine->engine.get())) {
+        g_critical("the transformer of this mode cannot compare");
+        return;
+    }
+    auto cancellable = pl::begin_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant), {_("The comparison is still running. Stop it and close the window?"),
+                                                    _("It only reads the two databases: nothing has been changed."),
+                                                    _("The comparison has finished. Close the window?")});
+    d->comparing = G_CANCELLABLE(g_object_ref(cancellable.get()));
+    tw::show_busy(d->busy, _("Comparing the rows of the tables…"));
+    engine->busy = true;
+    auto* c = new Comparison{retain(self), engine, cancellable, signature_of(self)};
+    corvane_brennic_transform_isynchronize_preview_async(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(engine->engine.get()), cancellable.get(), compared, c);
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) { compare(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page)); }
+
+// Leaving the page stops its comparison; coming back makes it again.
+void real_leave(CorvaneInterfaceAssistantsBasePage* page) { stop_comparing(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page)); }
+
+// The counts on show are those of an earlier comparison while a new one runs: Next waits for it.
+gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
+    return priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page))->comparing ? g_strdup(_("The comparison is still running.")) : nullptr;
 }
 
 // Shown again (the carousel's pages all stay mapped) after the pairs or sides changed: the counts
@@ -262,7 +322,7 @@ void page_shown(Self* self) {
     tw::show_sides(priv(self)->sides, priv(self)->assistant);
     if (!priv(self)->assistant || !corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
     if (g_strcmp0(priv(self)->signature, signature_of(self).c_str()) != 0) compare(self);
-    else update_panes(self);
+    else if (!priv(self)->comparing) update_panes(self);
 }
 
 void toggled(GtkToggleButton*, Self* self) {
@@ -348,6 +408,8 @@ GtkToggleButton* toggle(Self* self, int t, const char* icon, const char* label, 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(object);
     auto* d = priv(self);
+    if (d->comparing) g_cancellable_cancel(d->comparing);
+    g_clear_object(&d->comparing);
     if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
     d->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_result_page_parent_class)->dispose(object);
@@ -371,6 +433,8 @@ static void corvane_interface_assistants_transform_result_page_class_init(Corvan
     G_OBJECT_CLASS(klass)->dispose = dispose;
     G_OBJECT_CLASS(klass)->finalize = finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->leave = real_leave;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->refusal = real_refusal;
 }
 
 static void corvane_interface_assistants_transform_result_page_init(Self* self) {
@@ -444,6 +508,8 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     gtk_paned_set_end_child(GTK_PANED(paned), d->paned_preview);
     d->sides = tw::sides_label();
     gtk_box_append(GTK_BOX(self), d->sides);
+    d->busy = tw::busy_row();
+    gtk_box_append(GTK_BOX(self), d->busy);
     gtk_box_append(GTK_BOX(self), paned);
     gtk_box_append(GTK_BOX(self), bar);
     tw::when_shown(GTK_WIDGET(self), [](GtkWidget* page) { page_shown(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page)); });

@@ -1,8 +1,10 @@
 #include "Interface/Assistants/Transform/schema_page.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "Brennic/Contracts/Database/ibuildable.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
@@ -14,6 +16,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Assistants/page_job.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Widgets/toolbar.hpp"
@@ -56,6 +59,10 @@ struct CorvaneInterfaceAssistantsTransformSchemaPagePrivate {
     GtkToggleButton* toggle_delete;
     GtkToggleButton* toggle_identical;
     std::string compared_from;  // the connection choices of the comparison shown
+    tw::EngineRef engine;  // the synchroniser that made the comparison shown (its two schemas as read)
+    GtkWidget* busy;  // says that the comparison runs
+    Ref<GCancellable> comparing;  // stops the comparison under way
+    bool retick = false;  // the comparison under way replaces one: the options' objects get their ticks again
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformSchemaPage, corvane_interface_assistants_transform_schema_page,
@@ -141,9 +148,9 @@ Object* counterpart(Schema* schema, Object* object) {
     return nullptr;
 }
 
+// The synchroniser of the comparison shown.
 CorvaneBrennicTransformStructureSynchronizer* synchronizer(Self* self) {
-    Assistant* assistant = priv(self)->assistant;
-    auto* transformer = assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(assistant) : nullptr;
+    auto* transformer = priv(self)->engine ? priv(self)->engine->engine.get() : nullptr;
     return transformer && CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(transformer) ? CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(transformer)
                                                                                           : nullptr;
 }
@@ -398,23 +405,84 @@ std::string sides_of(Self* self) {
     return tw::choices_of(assistant, "OPTION|SOURCE|") + tw::choices_of(assistant, "OPTION|TARGET|");
 }
 
-void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(page);
+// Stops the comparison under way; what it would have shown never comes.
+void stop_comparing(Self* self) {
     auto* d = priv(self);
-    d->compared_from = sides_of(self);
-    auto* transformer = d->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(d->assistant) : nullptr;
-    if (!transformer || !CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(transformer)) return;
+    if (!d->comparing) return;
+    g_cancellable_cancel(d->comparing.get());
+    d->comparing = nullptr;
+    tw::show_busy(d->busy, nullptr);
+}
+
+// What a comparison under way holds until it ends.
+struct Comparison {
+    Ref<Self> page;
+    tw::EngineRef engine;
+    Ref<GCancellable> cancellable;
+};
+
+void show_compared(Self* self, Schema* compared);
+
+void compared(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Comparison> c(static_cast<Comparison*>(data));
+    c->engine->busy = false;
     Error error;
-    auto result = adopt(corvane_brennic_transform_isynchronize_preview(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(transformer), error.out()));
-    if (!result || !CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(result.get())) {
-        if (error) {
+    auto preview = adopt(corvane_brennic_transform_isynchronize_preview_finish(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(source), result, error.out()));
+    Self* self = c->page.get();
+    auto* d = priv(self);
+    if (d->assistant) pl::end_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant), c->cancellable.get());
+    // A page gone, a comparison stopped or one that a newer one took over shows nothing.
+    if (!tw::in_window(GTK_WIDGET(self), d->assistant) || d->comparing != c->cancellable) return;
+    d->comparing = nullptr;
+    tw::show_busy(d->busy, nullptr);
+    if (!preview || !CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(preview.get())) {
+        if (error && !g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             corvane_uncaught(error.get());
             // Said to the user as well: an empty page with no reason would leave them guessing.
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(d->assistant), error->message, "");
         }
         return;
     }
-    g_set_object(&d->compared, CORVANE_BRENNIC_META_MODEL_META_SCHEMA(result.get()));
+    d->engine = c->engine;
+    // The script page writes its statements from this comparison.
+    tw::keep_compared(d->assistant, c->engine);
+    show_compared(self, CORVANE_BRENNIC_META_MODEL_META_SCHEMA(preview.get()));
+    if (std::exchange(d->retick, false)) corvane_interface_assistants_transform_schema_page_assistant_changed_handler(self);
+}
+
+// Compares the two schemas on a worker, as a job of the window; the page shows the result once it is
+// there (and completes then).
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(page);
+    auto* d = priv(self);
+    if (!d->assistant) return;
+    stop_comparing(self);
+    d->compared_from = sides_of(self);
+    auto engine = tw::new_engine(d->assistant);
+    if (!engine || !CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(engine->engine.get())) return;
+    d->comparing = pl::begin_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant),
+                                 {_("The comparison is still running. Stop it and close the window?"),
+                                  _("It only reads the two schemas: nothing has been changed."),
+                                  _("The comparison has finished. Close the window?")});
+    tw::show_busy(d->busy, _("Comparing the two schemas…"));
+    engine->busy = true;
+    auto* c = new Comparison{retain(self), engine, d->comparing};
+    corvane_brennic_transform_isynchronize_preview_async(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(engine->engine.get()), d->comparing.get(),
+                                                         compared, c);
+}
+
+// Leaving the page stops its comparison; coming back makes it again.
+void real_leave(CorvaneInterfaceAssistantsBasePage* page) { stop_comparing(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(page)); }
+
+// Rows of an earlier comparison may show while a new one runs: Next waits for it.
+gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
+    return priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(page))->comparing ? g_strdup(_("The comparison is still running.")) : nullptr;
+}
+
+void show_compared(Self* self, Schema* compared) {
+    auto* d = priv(self);
+    auto* page = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self);
+    g_set_object(&d->compared, compared);
     auto model = adopt(pl::new_list({{"type", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                      {"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                      {"action", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
@@ -435,7 +503,7 @@ void shown(GtkWidget* widget) {
     if (!priv(self)->assistant || !corvane_interface_assistants_base_page_get_is_initialized(page)) return;
     if (priv(self)->compared_from == sides_of(self)) return;
     real_initialize(page);
-    corvane_interface_assistants_transform_schema_page_assistant_changed_handler(self);
+    priv(self)->retick = true;
 }
 
 // Next: the ticked objects' keys, and none for the objects that are not ticked (also when an earlier
@@ -467,6 +535,9 @@ void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(object);
     auto* d = priv(self);
+    if (d->comparing) g_cancellable_cancel(d->comparing.get());
+    d->comparing = nullptr;
+    d->engine = nullptr;
     if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
     d->assistant = nullptr;
 #if GTK_CHECK_VERSION(4, 10, 0)
@@ -494,6 +565,8 @@ static void corvane_interface_assistants_transform_schema_page_class_init(Corvan
     G_OBJECT_CLASS(klass)->finalize = finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->completion = real_completion;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->leave = real_leave;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->refusal = real_refusal;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
@@ -530,6 +603,8 @@ static void corvane_interface_assistants_transform_schema_page_init(Self* self) 
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Result preview"));
     tw::when_shown(GTK_WIDGET(self), shown);
+    d->busy = tw::busy_row();
+    gtk_box_prepend(GTK_BOX(self), d->busy);
     d->model = pl::new_list({{"type", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"action", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},

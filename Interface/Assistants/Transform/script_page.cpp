@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
+#include <memory>
 #include <string>
 
 #include "Brennic/Contracts/Setting/user_setting.hpp"
@@ -10,6 +11,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Assistants/page_job.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
@@ -23,6 +25,8 @@ struct CorvaneInterfaceAssistantsTransformScriptPagePrivate {
     Assistant* assistant;  // owns the page
     GtkWidget* sides;  // names the databases the script reads and changes
     std::string made_from;  // the choices the shown script was made from
+    GtkWidget* busy;  // says that the script is being made
+    Ref<GCancellable> making;  // stops the script being made
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformScriptPage, corvane_interface_assistants_transform_script_page,
@@ -31,21 +35,38 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsTransformScriptPage, corvane_in
 
 namespace {
 
-// Asks the synchroniser for the whole script; TRUE when it was shown.
-gboolean regenerate(Self* self) {
+// Stops the script being made; what it would have shown never comes.
+void stop_making(Self* self) {
     auto* d = priv(self);
-    if (!d->assistant) return FALSE;
-    d->made_from = corvane::ui::transform::choices_of(d->assistant);
-    CorvaneBrennicTransformITransform* transformer = corvane_interface_assistants_transform_transform_assistant_get_transformer(d->assistant);
+    if (!d->making) return;
+    g_cancellable_cancel(d->making.get());
+    d->making = nullptr;
+    corvane::ui::transform::show_busy(d->busy, nullptr);
+}
+
+// What a script being made holds until it is there.
+struct Making {
+    Ref<Self> page;
+    corvane::ui::transform::EngineRef engine;
+    Ref<GCancellable> cancellable;
+};
+
+void made(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Making> m(static_cast<Making*>(data));
+    m->engine->busy = false;
     Error error;
-    Ref<GeeArrayList> script;
-    if (transformer && CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(transformer))
-        script = adopt(corvane_brennic_transform_isynchronize_generate(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(transformer), error.out()));
-    else
-        g_set_error_literal(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, _("This tool has no synchroniser."));
+    auto script = adopt(corvane_brennic_transform_isynchronize_generate_finish(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(source), result, error.out()));
+    Self* self = m->page.get();
+    auto* d = priv(self);
+    if (d->assistant) corvane::ui::assistant::end_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant), m->cancellable.get());
+    // A page gone, a script stopped or one that a newer one took over shows nothing.
+    if (!corvane::ui::transform::in_window(GTK_WIDGET(self), d->assistant) || d->making != m->cancellable) return;
+    d->making = nullptr;
+    corvane::ui::transform::show_busy(d->busy, nullptr);
     if (!script) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(d->assistant), error ? error->message : "", "");
-        return FALSE;
+        if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(d->assistant), error ? error->message : "", "");
+        return;
     }
     std::string text;
     for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(script.get())); i < n; i++) {
@@ -56,10 +77,43 @@ gboolean regenerate(Self* self) {
     corvane_interface_editor_code_view_set_text(d->editor, text.c_str());
     corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
                                                      CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
-    return TRUE;
+}
+
+// Asks the synchroniser for the whole script, on a worker and as a job of the window: the one that
+// made the comparison on show when it still serves (its comparison is not made again), else a new
+// one. The script shows once it is there (and the page completes then).
+void regenerate(Self* self) {
+    namespace tw = corvane::ui::transform;
+    auto* d = priv(self);
+    if (!d->assistant) return;
+    stop_making(self);
+    d->made_from = tw::choices_of(d->assistant);
+    tw::EngineRef engine = tw::compared_engine(d->assistant);
+    if (engine) tw::refresh(d->assistant, *engine);
+    else engine = tw::new_engine(d->assistant);
+    if (!engine || !CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(engine->engine.get())) {
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(d->assistant), _("This tool has no synchroniser."), "");
+        return;
+    }
+    d->making = corvane::ui::assistant::begin_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant),
+                                                  {_("The script is still being made. Stop it and close the window?"),
+                                                   _("It only reads the two databases: nothing has been changed."),
+                                                   _("The script has been made. Close the window?")});
+    tw::show_busy(d->busy, _("Making the script…"));
+    engine->busy = true;
+    auto* m = new Making{retain(self), engine, d->making};
+    corvane_brennic_transform_isynchronize_generate_async(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(engine->engine.get()), d->making.get(), made, m);
 }
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) { regenerate(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(page)); }
+
+// Leaving the page stops the script being made; coming back makes it again.
+void real_leave(CorvaneInterfaceAssistantsBasePage* page) { stop_making(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(page)); }
+
+// The script on show may be an earlier one while a new one is made: Next (which runs it) waits for it.
+gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
+    return priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(page))->making ? g_strdup(_("The script is still being made.")) : nullptr;
+}
 
 // The assistant initialises a page on its first show only; the pages before this one can change the
 // choices after that (Back, other ticks, Next), so a later show makes the script again when they did:
@@ -83,6 +137,8 @@ void save_profile_as_clicked_handler(GtkButton*, Self* self) {
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(object);
     auto* d = priv(self);
+    if (d->making) g_cancellable_cancel(d->making.get());
+    d->making = nullptr;
     if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
     d->assistant = nullptr;
 #if GTK_CHECK_VERSION(4, 10, 0)
@@ -107,6 +163,8 @@ static void corvane_interface_assistants_transform_script_page_class_init(Corvan
     G_OBJECT_CLASS(klass)->dispose = dispose;
     G_OBJECT_CLASS(klass)->finalize = finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->leave = real_leave;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->refusal = real_refusal;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
@@ -126,6 +184,8 @@ static void corvane_interface_assistants_transform_script_page_init(Self* self) 
     if (setting) corvane_interface_editor_code_view_initialize(d->editor, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
     // What it shows is what the run does: edits here would change nothing, so none are taken.
     gtk_text_view_set_editable(GTK_TEXT_VIEW(d->editor->editor), FALSE);
+    d->busy = corvane::ui::transform::busy_row();
+    gtk_box_prepend(GTK_BOX(self), d->busy);
     d->sides = corvane::ui::transform::sides_label();
     gtk_box_prepend(GTK_BOX(self), d->sides);
     corvane::ui::transform::when_shown(GTK_WIDGET(self), shown);

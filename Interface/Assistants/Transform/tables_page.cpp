@@ -1,13 +1,15 @@
 #include "Interface/Assistants/Transform/tables_page.hpp"
 
 #include <glib/gi18n-lib.h>
-#include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/istatement.hpp"
 #include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
@@ -16,6 +18,7 @@
 #include "Interface/Assistants/Transform/field_mapping.hpp"
 #include "Interface/Assistants/Transform/options_dialog.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Assistants/page_job.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Widgets/toolbar.hpp"
@@ -42,9 +45,9 @@ struct CorvaneInterfaceAssistantsTransformTablesPagePrivate {
     CorvaneProvidersContractsTableModel* model;
     GtkSwitch* switch_preview;
     GtkWidget* sides;  // names the databases paired
-    // Connections of the page's own to a side's chosen database when the side's connection was
-    // opened on another one (a connection reads only its own database's catalogue).
-    std::map<std::string, Ref<Connection>> browsers;
+    GtkWidget* busy;  // says that the tables are being read
+    Ref<GCancellable> listing;  // stops the listing under way
+    std::string listed_from;  // the sides the listing under way reads
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformTablesPage, corvane_interface_assistants_transform_tables_page,
@@ -61,37 +64,69 @@ void show_error(Self* self, const char* message) {
     corvane_interface_dialogs_message_box_error(GTK_WIDGET(priv(self)->assistant), message ? message : "", "");
 }
 
-// The connection that reads `side`'s chosen database.
-Connection* side_connection(Self* self, bool target, GError** error) {
+// How a reading job reaches one side's chosen database: the side's connection when it is on that
+// database, else a connection of the job's own to it (a connection reads only its own database's
+// catalogue), opened and closed on the job's worker.
+struct SideReader {
+    std::string database, schema;
+    Ref<Connection> connection;  // NULL: the job opens one with `profile`
+    Ref<CorvaneProvidersContractsServer> profile;
+    bool opened = false;  // `connection` is the job's own
+    std::string missing;  // why the side cannot be read
+    SideReader() = default;
+    SideReader(const SideReader&) = delete;
+    SideReader& operator=(const SideReader&) = delete;
+    ~SideReader() { done(); }
+    // Closes the job's own connection; on the worker, at the end of the job.
+    void done() {
+        if (opened && connection) corvane_brennic_contracts_database_iconnection_close(connection.get());
+        if (opened) connection = nullptr;
+        opened = false;
+    }
+};
+
+void side_reader(Self* self, bool target, SideReader& reader) {
     auto* d = priv(self);
+    const char* side = target ? "TARGET" : "SOURCE";
+    reader.database = side_option(self, side, "DATABASE");
+    reader.schema = side_option(self, side, "SCHEMA");
     Connection* given = target ? corvane_interface_assistants_transform_transform_assistant_get_server_target(d->assistant)
                                : corvane_interface_assistants_transform_transform_assistant_get_server_source(d->assistant);
     if (!given) {
-        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED,
-                            target ? _("The target connection has not been opened.") : _("The source connection has not been opened."));
-        return nullptr;
+        reader.missing = target ? _("The target connection has not been opened.") : _("The source connection has not been opened.");
+        return;
     }
-    const std::string database = side_option(self, target ? "TARGET" : "SOURCE", "DATABASE");
     auto* server = corvane_brennic_contracts_database_iconnection_get_server(given);
     const char* own = server ? corvane_providers_contracts_server_get_initial(server) : nullptr;
-    if (database.empty() || !server || g_strcmp0(own, database.c_str()) == 0) return given;
-    const std::string slot = std::string(target ? "T|" : "S|") + database;
-    auto found = d->browsers.find(slot);
-    if (found != d->browsers.end()) return found->second.get();
-    auto connection = brennic::open_own_connection(server, database.c_str(), error);
-    if (!connection) return nullptr;
-    return (d->browsers[slot] = std::move(connection)).get();
+    if (reader.database.empty() || !server || g_strcmp0(own, reader.database.c_str()) == 0) reader.connection = retain(given);
+    else reader.profile = retain(server);
 }
 
-// The side's table names, in the listing's order; false with the error when the listing failed.
-bool list_tables(Self* self, bool target, std::vector<std::string>& names, std::string& sql_out, GError** error) {
-    Connection* connection = side_connection(self, target, error);
+// On the job's worker: the side's connection, opening the job's own when the side's is on another
+// database.
+Connection* reach(SideReader& reader, GError** error) {
+    if (!reader.missing.empty()) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED, reader.missing.c_str());
+        return nullptr;
+    }
+    if (!reader.connection) {
+        reader.connection = brennic::open_own_connection(reader.profile.get(), reader.database.c_str(), error);
+        reader.opened = static_cast<bool>(reader.connection);
+    }
+    return reader.connection.get();
+}
+
+// On the job's worker: the side's table names, in the listing's order; false with the error when the
+// listing failed.
+bool list_tables(SideReader& reader, std::vector<std::string>& names, std::string& sql_out, GCancellable* cancellable, GError** error) {
+    Connection* connection = reach(reader, error);
     if (!connection) return false;
+    // A stop closes the job's own connection (a wait for a lock included); the side's connection is
+    // the window's, which closing the window closes.
+    brennic::pg::CloseOnCancel stop(reader.opened ? cancellable : nullptr, connection);
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
     gint column = 0;
-    const char* side = target ? "TARGET" : "SOURCE";
-    CString sql(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), side_option(self, side, "DATABASE").c_str(),
-                                                                          side_option(self, side, "SCHEMA").c_str(), &column));
+    CString sql(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), reader.database.c_str(), reader.schema.c_str(), &column));
     sql_out = sql ? sql.get() : "";
     auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, sql_out.c_str(), FALSE, error));
     if (!model) return false;
@@ -181,25 +216,9 @@ void apply_map(Self* self) {
     pl::announce_all(d->model);
 }
 
-void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(page);
+// Fills the page from the two listings.
+void fill(Self* self, const std::vector<std::string>& sources, const std::vector<std::string>& targets) {
     auto* d = priv(self);
-    if (!d->assistant) return;
-    std::vector<std::string> sources, targets;
-    std::string source_sql, target_sql;
-    Error error;
-    bool ok = list_tables(self, false, sources, source_sql, error.out()) && list_tables(self, true, targets, target_sql, error.out());
-    corvane_warning("Source: %s\nTarget: %s", source_sql.c_str(), target_sql.c_str());
-    if (!ok) {
-        show_error(self, error ? error->message : "");
-        return;
-    }
-    // Nothing to pair: the page stays incomplete and is read again the next time it shows. An empty
-    // schema is the user's choice, not a fault of the program: a warning, never a critical.
-    if (sources.empty()) {
-        corvane_warning("the source schema lists no table");
-        return;
-    }
     gtk_string_list_splice(d->targets, 0, g_list_model_get_n_items(G_LIST_MODEL(d->targets)), nullptr);
     gtk_string_list_append(d->targets, "");
     for (const auto& name : targets) gtk_string_list_append(d->targets, name.c_str());
@@ -218,7 +237,70 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
         corvane_providers_contracts_table_model_append(d->model, row.get());
         write_pair(self, row.get());
     }
-    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// The sides a listing reads.
+std::string sides_of(Self* self) { return tw::choices_of(priv(self)->assistant, "OPTION|SOURCE|") + tw::choices_of(priv(self)->assistant, "OPTION|TARGET|"); }
+
+// Lists the tables of both sides on a worker, as a job of the window; the page fills (and completes)
+// once both listings are there.
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(page);
+    auto* d = priv(self);
+    if (!d->assistant) return;
+    // A listing of these very sides under way serves (shown again meanwhile); one of others is stopped.
+    const std::string sides = sides_of(self);
+    if (d->listing && d->listed_from == sides) return;
+    if (d->listing) g_cancellable_cancel(d->listing.get());
+    d->listed_from = sides;
+    struct Listing {
+        SideReader source, target;
+        std::vector<std::string> sources, targets;
+        std::string source_sql, target_sql;
+        bool ok = false;
+        Error error;
+    };
+    auto listing = std::make_shared<Listing>();
+    side_reader(self, false, listing->source);
+    side_reader(self, true, listing->target);
+    tw::show_busy(d->busy, _("Reading the tables of the two schemas…"));
+    auto job = std::make_shared<Ref<GCancellable>>();
+    *job = pl::run_job(
+        CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant),
+        {_("The tables are still being read. Stop reading and close the window?"), _("It only reads the two databases: nothing has been changed."),
+         _("The tables have been read. Close the window?")},
+        [listing](GCancellable* cancellable) {
+            auto& l = *listing;
+            l.ok = list_tables(l.source, l.sources, l.source_sql, cancellable, l.error.out()) &&
+                   !g_cancellable_set_error_if_cancelled(cancellable, l.error.out()) &&
+                   list_tables(l.target, l.targets, l.target_sql, cancellable, l.error.out());
+            l.source.done();
+            l.target.done();
+        },
+        [self = retain(self), listing, job](bool stopped) {
+            auto* d = priv(self.get());
+            // A page gone, or a listing that a newer one took over, shows nothing.
+            if (!tw::in_window(GTK_WIDGET(self.get()), d->assistant) || d->listing != *job) return;
+            d->listing = nullptr;
+            tw::show_busy(d->busy, nullptr);
+            if (stopped) return;
+            corvane_warning("Source: %s\nTarget: %s", listing->source_sql.c_str(), listing->target_sql.c_str());
+            if (!listing->ok) {
+                show_error(self.get(), listing->error ? listing->error->message : "");
+                return;
+            }
+            // Nothing to pair: the page stays incomplete and is read again the next time it shows.
+            // An empty schema is the user's choice, not a fault of the program: a warning, never a
+            // critical.
+            if (listing->sources.empty()) {
+                corvane_warning("the source schema lists no table");
+                return;
+            }
+            fill(self.get(), listing->sources, listing->targets);
+            corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self.get()),
+                                                             CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+        });
+    d->listing = *job;
 }
 
 // A loaded profile: the rows show its pairs.
@@ -363,16 +445,17 @@ void editor_changed(CorvaneInterfaceAssistantsTransformFieldMapping* editor, Map
     gtk_editable_set_text(GTK_EDITABLE(w->entry.get()), text ? text.get() : "");
 }
 
-bool fill_table(Self* self, bool target, CorvaneBrennicMetaModelMetaTable* table) {
-    Error error;
-    Connection* connection = side_connection(self, target, error.out());
-    if (connection) {
-        auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
-        if (adapter && corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table, FALSE, error.out())) return true;
-    }
-    show_error(self, error ? error->message : "");
-    return false;
+// On a reading job's worker: fills `table` (its columns) through the side's connection.
+bool fill_table(SideReader& reader, CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable, GError** error) {
+    Connection* connection = reach(reader, error);
+    if (!connection) return false;
+    brennic::pg::CloseOnCancel stop(reader.opened ? cancellable : nullptr, connection);
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
+    return adapter && corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table, FALSE, error);
 }
+
+void open_editor(Self* self, GtkEntry* entry, Row* row, gboolean keys, CorvaneBrennicMetaModelMetaTable* source,
+                 CorvaneBrennicMetaModelMetaTable* target);
 
 void save_clicked(GtkButton*, Self* self) {
     if (Assistant* assistant = priv(self)->assistant) corvane_interface_assistants_transform_transform_assistant_save(assistant, nullptr, nullptr);
@@ -391,8 +474,8 @@ void preview_switched(GtkSwitch* sw, GParamSpec*, Self* self) {
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(object);
     auto* d = priv(self);
-    for (auto& [name, connection] : d->browsers) corvane_brennic_contracts_database_iconnection_close(connection.get());
-    d->browsers.clear();
+    if (d->listing) g_cancellable_cancel(d->listing.get());
+    d->listing = nullptr;
     if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
     d->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_tables_page_parent_class)->dispose(object);
@@ -455,6 +538,8 @@ static void corvane_interface_assistants_transform_tables_page_init(Self* self) 
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(d->view_tables));
     d->sides = tw::sides_label();
     gtk_box_append(GTK_BOX(self), d->sides);
+    d->busy = tw::busy_row();
+    gtk_box_append(GTK_BOX(self), d->busy);
     gtk_box_append(GTK_BOX(self), scrolled);
     tw::when_shown(GTK_WIDGET(self), shown);
 
@@ -506,9 +591,46 @@ void corvane_interface_assistants_transform_tables_page_do_field_mapping(Self* s
         side_option(self, "SOURCE", "DATABASE").c_str(), side_option(self, "SOURCE", "SCHEMA").c_str(), pl::text_at(row, COL_SOURCE).c_str()));
     auto target = adopt(corvane_brennic_meta_model_meta_table_new_with_names(
         side_option(self, "TARGET", "DATABASE").c_str(), side_option(self, "TARGET", "SCHEMA").c_str(), pl::text_at(row, COL_TARGET).c_str()));
+    // Both tables are read on a worker, as a job of the window; the editor opens once they are there
+    // (also when a read failed: it is then empty).
+    struct Reading {
+        SideReader source, target;
+        Ref<CorvaneBrennicMetaModelMetaTable> source_table, target_table;
+        bool ok = false;
+        Error error;
+    };
+    auto reading = std::make_shared<Reading>();
+    side_reader(self, false, reading->source);
+    side_reader(self, true, reading->target);
+    reading->source_table = std::move(source);
+    reading->target_table = std::move(target);
+    pl::run_job(
+        CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant),
+        {_("The columns of the tables are still being read. Stop reading and close the window?"),
+         _("It only reads the two databases: nothing has been changed."), _("The columns have been read. Close the window?")},
+        [reading](GCancellable* cancellable) {
+            auto& r = *reading;
+            r.ok = fill_table(r.source, r.source_table.get(), cancellable, r.error.out()) &&
+                   fill_table(r.target, r.target_table.get(), cancellable, r.error.out());
+            r.source.done();
+            r.target.done();
+        },
+        [self = retain(self), entry = retain(entry), reading, keys](bool stopped) {
+            if (stopped || !tw::in_window(GTK_WIDGET(self.get()), priv(self.get())->assistant)) return;
+            Row* row = row_of(entry.get());
+            if (!row) return;
+            if (!reading->ok) show_error(self.get(), reading->error ? reading->error->message : "");
+            open_editor(self.get(), entry.get(), row, keys, reading->ok ? reading->source_table.get() : nullptr, reading->target_table.get());
+        });
+}
+
+namespace {
+
+void open_editor(Self* self, GtkEntry* entry, Row* row, gboolean keys, CorvaneBrennicMetaModelMetaTable* source,
+                 CorvaneBrennicMetaModelMetaTable* target) {
     auto* editor = corvane_interface_assistants_transform_field_mapping_new();
-    if (fill_table(self, false, source.get()) && fill_table(self, true, target.get())) {
-        corvane_interface_assistants_transform_field_mapping_initialize(editor, source.get(), target.get(), keys);
+    if (source && target) {
+        corvane_interface_assistants_transform_field_mapping_initialize(editor, source, target, keys);
         // What the entry holds already is what the editor shows; an empty one starts from the pairs by name.
         const std::string text = pl::text_at(row, keys ? COL_KEYS : COL_FIELDS);
         if (!text.empty()) corvane_interface_assistants_transform_field_mapping_load(editor, text.c_str());
@@ -532,6 +654,8 @@ void corvane_interface_assistants_transform_tables_page_do_field_mapping(Self* s
     gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(editor));
     gtk_window_present(GTK_WINDOW(window));
 }
+
+}  // namespace
 
 CorvaneProvidersContractsTableModel* corvane_interface_assistants_transform_tables_page_get_model(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self), nullptr);

@@ -350,7 +350,15 @@ CorvaneBrennicTransformITransform* corvane_interface_assistants_transform_transf
                                                 reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr, nullptr,
                                                 nullptr, nullptr, nullptr, nullptr, nullptr));
     gee_map_set_all(GEE_MAP(copy.get()), GEE_MAP(options));
-    CorvaneBrennicTransformITransform* engine = info.engine(copy.get());
+    return corvane_interface_assistants_transform_transform_assistant_engine_on(self, copy.get());
+}
+
+CorvaneBrennicTransformITransform* corvane_interface_assistants_transform_transform_assistant_engine_on(Self* self, GeeHashMap* options) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TRANSFORM_ASSISTANT(self), nullptr);
+    g_return_val_if_fail(GEE_IS_HASH_MAP(options), nullptr);
+    const ModeInfo& info = mode_info(self->mode);
+    if (!info.engine) return nullptr;
+    CorvaneBrennicTransformITransform* engine = info.engine(options);
     corvane_brennic_transform_itransform_set_server_source(engine, self->server_source);
     corvane_brennic_transform_itransform_set_server_target(engine, self->server_target);
     return engine;

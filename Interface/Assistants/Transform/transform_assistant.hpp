@@ -39,6 +39,10 @@ CorvaneBrennicTransformITransform* corvane_interface_assistants_transform_transf
 // worker. NULL when the mode has no engine.
 CorvaneBrennicTransformITransform* corvane_interface_assistants_transform_transform_assistant_engine_for_run(
     CorvaneInterfaceAssistantsTransformTransformAssistant* self);
+// A new engine of the mode built on `options` (the caller's map, which the engine keeps and reads
+// whenever it works) and given the two connections. NULL when the mode has no engine.
+CorvaneBrennicTransformITransform* corvane_interface_assistants_transform_transform_assistant_engine_on(
+    CorvaneInterfaceAssistantsTransformTransformAssistant* self, GeeHashMap* options);
 CorvaneBrennicContractsDatabaseIConnection* corvane_interface_assistants_transform_transform_assistant_get_server_source(
     CorvaneInterfaceAssistantsTransformTransformAssistant* self);
 CorvaneBrennicContractsDatabaseIConnection* corvane_interface_assistants_transform_transform_assistant_get_server_target(

@@ -113,4 +113,75 @@ void show_sides(GtkWidget* label, CorvaneInterfaceAssistantsTransformTransformAs
     gtk_widget_set_tooltip_text(label, text.get());
 }
 
+bool in_window(GtkWidget* page, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {
+    return assistant && !gtk_widget_in_destruction(GTK_WIDGET(assistant)) && gtk_widget_get_root(page) == GTK_ROOT(assistant);
+}
+
+GtkWidget* busy_row() {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_margin_start(row, 5);
+    gtk_widget_set_margin_end(row, 5);
+    GtkWidget* spinner = gtk_spinner_new();
+    gtk_box_append(GTK_BOX(row), spinner);
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+    gtk_widget_add_css_class(label, "dim-label");
+    gtk_box_append(GTK_BOX(row), label);
+    gtk_widget_set_visible(row, FALSE);
+    return row;
+}
+
+void show_busy(GtkWidget* row, const char* text) {
+    if (!GTK_IS_BOX(row)) return;
+    GtkWidget* spinner = gtk_widget_get_first_child(row);
+    gtk_label_set_text(GTK_LABEL(gtk_widget_get_last_child(row)), str_or(text));
+    gtk_spinner_set_spinning(GTK_SPINNER(spinner), text != nullptr);
+    gtk_widget_set_visible(row, text != nullptr);
+}
+
+namespace {
+
+// What both sides of a comparison are: the connections and the databases and schemas chosen.
+std::string sides_now(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {
+    return choices_of(assistant, "OPTION|SOURCE|") + '\x1d' + choices_of(assistant, "OPTION|TARGET|");
+}
+
+constexpr const char* kCompared = "corvane-compared-engine";
+
+}  // namespace
+
+EngineRef new_engine(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {
+    if (!assistant) return nullptr;
+    auto options = adopt(gee_hash_map_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, G_TYPE_STRING,
+                                          reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr));
+    auto engine = adopt(corvane_interface_assistants_transform_transform_assistant_engine_on(assistant, options.get()));
+    if (!engine) return nullptr;
+    auto made = std::make_shared<Engine>();
+    made->engine = std::move(engine);
+    made->options = std::move(options);
+    made->sides = sides_now(assistant);
+    refresh(assistant, *made);
+    return made;
+}
+
+void refresh(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, Engine& engine) {
+    if (!assistant || engine.busy) return;
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
+    gee_abstract_map_clear(GEE_ABSTRACT_MAP(engine.options.get()));
+    gee_map_set_all(GEE_MAP(engine.options.get()), GEE_MAP(options));
+}
+
+void keep_compared(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const EngineRef& engine) {
+    if (!assistant) return;
+    g_object_set_data_full(G_OBJECT(assistant), kCompared, new EngineRef(engine), [](gpointer data) { delete static_cast<EngineRef*>(data); });
+}
+
+EngineRef compared_engine(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {
+    auto* kept = assistant ? static_cast<EngineRef*>(g_object_get_data(G_OBJECT(assistant), kCompared)) : nullptr;
+    if (!kept || !*kept || (*kept)->busy || (*kept)->sides != sides_now(assistant)) return nullptr;
+    return *kept;
+}
+
 }  // namespace corvane::ui::transform

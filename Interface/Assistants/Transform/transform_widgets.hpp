@@ -3,7 +3,10 @@
 
 #include <gee.h>
 #include <gtk/gtk.h>
+#include <memory>
 #include <string>
+
+#include "Common/ref.hpp"
 
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Assistants/page_shown.hpp"
@@ -39,5 +42,35 @@ std::string side_database(CorvaneInterfaceAssistantsTransformTransformAssistant*
 // `show_sides` whenever the page shows.
 GtkWidget* sides_label();
 void show_sides(GtkWidget* label, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+
+// Whether `page` still shows in the window of `assistant` (not when the window has gone or is going):
+// what a job of the page ends with reaches the page only then.
+bool in_window(GtkWidget* page, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+
+// A line that says what the page is reading while it reads (a spinner and a text), hidden
+// otherwise. `show_busy` with NULL hides it.
+GtkWidget* busy_row();
+void show_busy(GtkWidget* row, const char* text);
+
+// An engine of the assistant's mode for the pages' comparisons and scripts, which run on worker
+// threads: it reads an options map of its own, a copy of the window's that is brought up to date on
+// the main loop before each job (`refresh`), so that nothing the user changes meanwhile reaches a
+// worker. `busy` while a job runs on it: nothing else touches it then.
+struct Engine {
+    Ref<CorvaneBrennicTransformITransform> engine;
+    Ref<GeeHashMap> options;
+    std::string sides;  // the window's connections and sides when it was made
+    bool busy = false;
+};
+using EngineRef = std::shared_ptr<Engine>;
+
+// A new engine on the window's choices of now (NULL when the mode has none).
+EngineRef new_engine(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+// Brings the engine's options to the window's.
+void refresh(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, Engine& engine);
+// The engine that made the last comparison the pages show (for the script page), kept on the window.
+void keep_compared(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const EngineRef& engine);
+// That engine, when it is free and still works on the window's connections and sides; else NULL.
+EngineRef compared_engine(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 
 }  // namespace corvane::ui::transform

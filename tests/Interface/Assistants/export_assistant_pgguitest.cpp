@@ -466,9 +466,9 @@ TEST(StopAndClose, AClickOnTheQuestionStopsTheExportAndLeavesNoFile) {
     EXPECT_EQ(files_in(e.f.dir.path()), std::vector<std::string>{});
 }
 
-// The export ends on its own while the close question is up; "Stop and close" clicked then closes
-// the window, the question going first, and the program goes on: the finished export's file is
-// whole, and nothing else is left beside it.
+// The export ends on its own while the close question is up: the question then says that it has
+// finished, and "Close" clicked closes the window, the question going first; the program goes on:
+// the finished export's file is whole, and nothing else is left beside it.
 TEST(StopAndClose, AClickOnTheQuestionAfterTheExportEndedClosesTheWindow) {
     HeldExport e;
     ASSERT_NO_FATAL_FAILURE(e.start());
@@ -480,7 +480,7 @@ TEST(StopAndClose, AClickOnTheQuestionAfterTheExportEndedClosesTheWindow) {
     ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(e.f.base()); }, 30000))
         << "the export never ended";
     e.f.assistant = nullptr;
-    EXPECT_TRUE(stopped_and_closed(question, window));
+    EXPECT_TRUE(closed_after_the_end(question, window, "The export has finished."));
     EXPECT_TRUE(spin_until([&] { return run.gone(); }, 10000)) << "the export's page stayed";
     spin_for(200);
     EXPECT_EQ(files_in(e.f.dir.path()), std::vector<std::string>{"held.csv"});

@@ -874,9 +874,9 @@ TEST(StopAndClose, AClickOnTheQuestionStopsTheImportAndItsTableStaysEmpty) {
     EXPECT_EQ(i.rows(), "");
 }
 
-// The import ends on its own while the close question is up; "Stop and close" clicked then closes
-// the window, and the question goes before it: the program goes on, with the rows the finished
-// import committed, each once.
+// The import ends on its own while the close question is up: the question then says that it has
+// finished, and "Close" clicked closes the window, the question going before it; the program goes
+// on, with the rows the finished import committed, each once.
 TEST(StopAndClose, AClickOnTheQuestionAfterTheImportEndedClosesTheWindow) {
     HeldImport i;
     ASSERT_NO_FATAL_FAILURE(i.start());
@@ -889,7 +889,7 @@ TEST(StopAndClose, AClickOnTheQuestionAfterTheImportEndedClosesTheWindow) {
     EXPECT_EQ(i.rows(), "3:c 4:d");
     GtkWindow* window = GTK_WINDOW(i.f.assistant);
     i.f.assistant = nullptr;
-    EXPECT_TRUE(stopped_and_closed(question, window));
+    EXPECT_TRUE(closed_after_the_end(question, window, "The import has finished."));
     EXPECT_TRUE(spin_until([&] { return run.gone(); }, 10000)) << "the import's page stayed";
     spin_for(200);
     EXPECT_EQ(i.rows(), "3:c 4:d");

@@ -67,6 +67,15 @@ struct StructureFixture {
     }
     Page* page(guint i) const { return corvane_interface_assistants_assistant_get_page(base(), i); }
     guint index() const { return corvane_interface_assistants_assistant_get_index(base()); }
+    // Waits for the jobs of the window: the pages compare and make their scripts on workers.
+    void settle() {
+        ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(base()); }, 60000)) << "a page still reads";
+    }
+    // Initialises a page as its first show does, and waits for what it reads.
+    void init(Page* p) {
+        corvane_interface_assistants_base_page_initialize(p);
+        settle();
+    }
     void next(guint to) {
         spin_for(100);  // as a user would, the page is looked at before Next
         g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
@@ -79,6 +88,7 @@ struct StructureFixture {
             << gtk_widget_get_mapped(GTK_WIDGET(assistant)) << ", alerts " << visible_windows(ADW_TYPE_MESSAGE_DIALOG).size()
             << ", page1 mapped " << gtk_widget_get_mapped(GTK_WIDGET(page(1))) << " w " << gtk_widget_get_width(GTK_WIDGET(page(1)));
         spin_for(20);
+        settle();
     }
     template <typename T> T* page_of(GType type) const {
         for (guint i = 0; i < corvane_interface_assistants_assistant_get_n_pages(base()); i++) {
@@ -137,7 +147,7 @@ TEST(StructureSyncAssistant, TheScriptPageShowsTheTickedObjectsScriptAndFollowsA
     EXPECT_STREQ(corvane_interface_assistants_base_page_get_title(page), "Deployment script");
     // The script shown is the one that runs: it takes no edits.
     EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(corvane_interface_assistants_transform_script_page_get_editor(f.script())->editor)));
-    corvane_interface_assistants_base_page_initialize(page);
+    f.init(page);
     EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(page));
     std::string text = f.script_text();
     EXPECT_NE(text.find("ALTER TABLE \"public\".\"t1\""), std::string::npos) << text;
@@ -154,6 +164,7 @@ TEST(StructureSyncAssistant, TheScriptPageShowsTheTickedObjectsScriptAndFollowsA
     Error error;
     ASSERT_TRUE(corvane_interface_assistants_transform_transform_assistant_load_profile(f.assistant, profile.c_str(), error.out()))
         << (error ? error->message : "");
+    f.settle();
     text = f.script_text();
     EXPECT_NE(text.find("\"v1\""), std::string::npos) << text;
     EXPECT_NE(text.find("x + 1"), std::string::npos) << text;
@@ -167,7 +178,7 @@ TEST(StructureSyncAssistant, AScriptThatCannotBeMadeShowsWhyAndLeavesThePageInco
     f.set("OPTION|TARGET|DATABASE", f.target.name() + "_gone");
     f.set("OPTION|table|t1", "t1:Update:t1");
     auto* page = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.script());
-    corvane_interface_assistants_base_page_initialize(page);
+    f.init(page);
     EXPECT_FALSE(corvane_interface_assistants_base_page_get_is_initialized(page));
     ASSERT_TRUE(spin_until([] { return !visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); }));
     EXPECT_NE(alert_heading().find("_gone"), std::string::npos) << alert_heading();
@@ -176,7 +187,7 @@ TEST(StructureSyncAssistant, AScriptThatCannotBeMadeShowsWhyAndLeavesThePageInco
 
     // The next show tries again and succeeds once the choice is sound.
     f.set("OPTION|TARGET|DATABASE", f.target.name());
-    corvane_interface_assistants_base_page_initialize(page);
+    f.init(page);
     EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(page));
     EXPECT_NE(f.script_text().find("\"t1\""), std::string::npos);
 }
@@ -228,7 +239,7 @@ TEST(StructureSyncAssistant, SchemaPageRowsAndPanesForInsertOnlyDeleteOnlyAndUpd
     ASSERT_NO_FATAL_FAILURE(f.connect());
     auto* page = f.schema();
     EXPECT_STREQ(corvane_interface_assistants_base_page_get_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page)), "Result preview");
-    corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page));
+    f.init(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page));
     ASSERT_TRUE(corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page)));
 
     // Tables, then views, then functions; an object only in the target names it on the right.
@@ -295,7 +306,7 @@ TEST(StructureSyncAssistant, TogglesRebuildTheRowsWithoutTicksAndTheGroupOrdersB
     ASSERT_NO_FATAL_FAILURE(f.open());
     ASSERT_NO_FATAL_FAILURE(f.connect());
     auto* page = f.schema();
-    corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page));
+    f.init(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page));
     const size_t all = rows_of(page).size();
     corvane_interface_assistants_transform_schema_page_set_ticked(page, position_of(page, "Table", "t1"), TRUE);
 
@@ -334,7 +345,7 @@ TEST(StructureSyncAssistant, UntickingAfterNextRemovesTheKeyAndALoadedProfileTic
     ASSERT_NO_FATAL_FAILURE(f.connect());
     auto* page = f.schema();
     auto* base_page = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page);
-    corvane_interface_assistants_base_page_initialize(base_page);
+    f.init(base_page);
     const guint t1 = position_of(page, "Table", "t1");
     corvane_interface_assistants_transform_schema_page_set_ticked(page, t1, TRUE);
     corvane_interface_assistants_base_page_completion(base_page);
@@ -353,7 +364,7 @@ TEST(StructureSyncAssistant, UntickingAfterNextRemovesTheKeyAndALoadedProfileTic
     EXPECT_FALSE(corvane_interface_assistants_transform_schema_page_get_ticked(page, t1));
     corvane_interface_assistants_base_page_completion(base_page);
     EXPECT_EQ(f.opt("OPTION|view|v1"), "v1:Update:v1");
-    corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.script()));
+    f.init(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.script()));
     const std::string script = f.script_text();
     EXPECT_NE(script.find("\"v1\""), std::string::npos) << script;
     EXPECT_EQ(script.find("\"t1\""), std::string::npos) << script;
@@ -471,6 +482,7 @@ TEST(StructureSyncAssistant, AnotherTargetChosenAfterTheComparisonIsComparedAgai
         adw_carousel_scroll_to(carousel, widget, TRUE);
         EXPECT_TRUE(spin_until([&] { return f.page(f.index()) == CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(widget); })) << G_OBJECT_TYPE_NAME(widget);
         spin_for(50);
+        f.settle();
     };
     show(GTK_WIDGET(page));
     ASSERT_TRUE(corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page)));

@@ -116,6 +116,22 @@ struct SyncFixture {
             << (corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant) != nullptr) << ", sensitive "
             << gtk_widget_get_sensitive(corvane_interface_assistants_assistant_get_button_next(base()));
         spin_for(50);
+        // The page reads the databases on a worker (the listing, the comparison, the script).
+        ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(base()); }, 60000))
+            << "page " << to << " still reads";
+    }
+    // The mapping editor window of `title` that `do_field_mapping` opens once it has read both tables.
+    GtkWindow* editor_window(const char* title) {
+        GtkWindow* found = nullptr;
+        spin_until([&] {
+            GListModel* toplevels = gtk_window_get_toplevels();
+            for (guint i = 0; i < g_list_model_get_n_items(toplevels); i++) {
+                auto w = adopt(GTK_WINDOW(g_list_model_get_item(toplevels, i)));
+                if (g_strcmp0(gtk_window_get_title(w.get()), title) == 0 && gtk_widget_get_visible(GTK_WIDGET(w.get()))) found = w.get();
+            }
+            return found != nullptr;
+        }, 20000);
+        return found;
     }
 
     // The mapping row of source table `name`.
@@ -138,9 +154,26 @@ struct SyncFixture {
         return {};
     }
     guint shown() { return g_list_model_get_n_items(corvane_interface_assistants_transform_result_page_get_shown(result())); }
+    // The rows a pane shows, once they are all sorted out (the pane sorts them out a batch at a time).
     guint pane_rows(const char* pane) {
-        return g_list_model_get_n_items(corvane_interface_assistants_transform_data_preview_get_rows(
-            corvane_interface_assistants_transform_result_page_get_pane(result(), pane)));
+        GListModel* rows = corvane_interface_assistants_transform_data_preview_get_rows(corvane_interface_assistants_transform_result_page_get_pane(result(), pane));
+        auto pending = [&] {
+            std::vector<GListModel*> parts{rows};
+            if (GTK_IS_FLATTEN_LIST_MODEL(rows)) {
+                parts.clear();
+                GListModel* store = gtk_flatten_list_model_get_model(GTK_FLATTEN_LIST_MODEL(rows));
+                for (guint i = 0; i < g_list_model_get_n_items(store); i++) {
+                    auto part = adopt(static_cast<GListModel*>(g_list_model_get_item(store, i)));
+                    parts.push_back(part.get());
+                }
+            }
+            guint left = 0;
+            for (GListModel* part : parts)
+                if (GTK_IS_FILTER_LIST_MODEL(part)) left += gtk_filter_list_model_get_pending(GTK_FILTER_LIST_MODEL(part));
+            return left;
+        };
+        EXPECT_TRUE(spin_until([&] { return pending() == 0; })) << "the " << pane << " pane's rows were never all sorted out";
+        return g_list_model_get_n_items(rows);
     }
     void flip(const char* toggle, bool on) {
         gtk_toggle_button_set_active(corvane_interface_assistants_transform_result_page_get_toggle(result(), toggle), on);
@@ -230,7 +263,7 @@ TEST(SyncData, TheTablePagePairsByExactNameShowsDefaultMappingsAndWritesThePairs
         return found;
     };
     corvane_interface_assistants_transform_tables_page_do_field_mapping(f.tables(), keys, TRUE);
-    GtkWindow* first = editor_window();
+    GtkWindow* first = f.editor_window("Primary key mapping - Table mapping");
     ASSERT_TRUE(first);
     auto* editor = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(gtk_window_get_child(first));
     CString loaded(corvane_interface_assistants_transform_field_mapping_save(editor));
@@ -243,7 +276,7 @@ TEST(SyncData, TheTablePagePairsByExactNameShowsDefaultMappingsAndWritesThePairs
     spin_for(20);
     EXPECT_FALSE(editor_window());
     corvane_interface_assistants_transform_tables_page_do_field_mapping(f.tables(), keys, TRUE);
-    GtkWindow* second = editor_window();
+    GtkWindow* second = f.editor_window("Primary key mapping - Table mapping");
     ASSERT_TRUE(second);
     CString reloaded(corvane_interface_assistants_transform_field_mapping_save(
         CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(gtk_window_get_child(second))));
@@ -465,13 +498,7 @@ TEST(CellsHoldWhatWasTyped, TheKeyMappingEditorOfAKeylessTableOffersItsColumnsAn
     GtkEntry* keys = nullptr;
     ASSERT_TRUE(spin_until([&] { return (keys = entry_of(view, k.get(), 3)) != nullptr; }));
     corvane_interface_assistants_transform_tables_page_do_field_mapping(f.tables(), keys, TRUE);
-    GtkWindow* window = nullptr;
-    GListModel* toplevels = gtk_window_get_toplevels();
-    for (guint i = 0; i < g_list_model_get_n_items(toplevels); i++) {
-        auto w = adopt(GTK_WINDOW(g_list_model_get_item(toplevels, i)));
-        if (g_strcmp0(gtk_window_get_title(w.get()), "Primary key mapping - Table mapping") == 0 && gtk_widget_get_visible(GTK_WIDGET(w.get())))
-            window = w.get();
-    }
+    GtkWindow* window = f.editor_window("Primary key mapping - Table mapping");
     ASSERT_TRUE(window);
     auto* editor = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(gtk_window_get_child(window));
     GtkStringList* offered = corvane_interface_assistants_transform_field_mapping_get_source_fields(editor);

@@ -146,6 +146,12 @@ struct TransformWindow {
         g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
         ASSERT_TRUE(spin_until([&] { return index() == to; }, 20000)) << "page " << to << ": " << corvane_interface_assistants_assistant_get_last_toast(base());
         spin_for(20);
+        // A synchronisation's page reads the databases on a worker (the listing, the comparison, the
+        // script); the runs are watched by the tests themselves.
+        if (G_TYPE_CHECK_INSTANCE_TYPE(page(to), CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE) ||
+            corvane_interface_assistants_transform_transform_assistant_get_mode(assistant) == CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER)
+            return;
+        ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(base()); }, 60000)) << "page " << to << " still reads";
     }
     void back(guint to) {
         corvane_interface_assistants_assistant_back(base());

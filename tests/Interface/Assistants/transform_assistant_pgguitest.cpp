@@ -563,9 +563,9 @@ TEST(StopAndClose, AClickOnTheQuestionStopsTheTransfer) {
     EXPECT_TRUE(t.target_left()) << "the transfer's sessions stayed on the target";
 }
 
-// The transfer ends on its own while the close question is up; "Stop and close" clicked then closes
-// the window, the question going first, and the program goes on, with what the finished transfer
-// wrote: the source's rows on the target.
+// The transfer ends on its own while the close question is up: the question then says that it has
+// finished, and "Close" clicked closes the window, the question going first; the program goes on,
+// with what the finished transfer wrote: the source's rows on the target.
 TEST(StopAndClose, AClickOnTheQuestionAfterTheTransferEndedClosesTheWindow) {
     HeldTransfer t;
     ASSERT_NO_FATAL_FAILURE(t.start());
@@ -578,7 +578,7 @@ TEST(StopAndClose, AClickOnTheQuestionAfterTheTransferEndedClosesTheWindow) {
         << "the transfer never ended";
     ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(t.f.base()); }, 10000));
     t.f.assistant = nullptr;
-    EXPECT_TRUE(stopped_and_closed(question, window));
+    EXPECT_TRUE(closed_after_the_end(question, window, "The transfer has finished."));
     EXPECT_TRUE(spin_until([&] { return output.gone(); }, 10000)) << "the transfer's page stayed";
     EXPECT_EQ(sum(t.f.target, "SELECT id, name, n FROM t.parent"), sum(t.f.source, "SELECT id, name, n FROM s.parent"));
     EXPECT_EQ(sum(t.f.target, "SELECT * FROM t.child"), sum(t.f.source, "SELECT * FROM s.child"));

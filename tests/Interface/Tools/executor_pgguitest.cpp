@@ -297,6 +297,27 @@ TEST(JobsOutliveTheirWindow, AScriptClosedWhileItWaitsAsksThenStopsItsStatements
     EXPECT_EQ(f.db.exec("SELECT count(*) FROM held"), "0");
 }
 
+// The close question left up while the script waits for a table another session holds, until the
+// script ends: it then says that the script has finished and offers "Close", which closes the
+// window; the script's statements ran.
+TEST(SyncStaysResponsive, TheExecutorsCloseQuestionLeftUpUntilTheScriptEndsSaysSoAndCloses) {
+    ExecutorFixture f;
+    f.db.exec("CREATE TABLE held (n int)");
+    const std::string file = f.script("INSERT INTO held VALUES (1);\nINSERT INTO held VALUES (2);\n");
+    HeldTable held(f.db.name(), "held");
+    gtk_editable_set_text(f.path(), file.c_str());
+    g_signal_emit_by_name(f.button(), "clicked");
+    ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the script never came to the table";
+    g_signal_emit_by_name(find_button(f.root(), "Close"), "clicked");
+    AdwMessageDialog* question = wait_question("The script is still running.");
+    ASSERT_TRUE(question) << "the window closed without asking";
+    held.release();
+    GtkWindow* window = GTK_WINDOW(f.window);
+    f.window = nullptr;
+    EXPECT_TRUE(closed_after_the_end(question, window, "The script has finished."));
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM held"), "2");
+}
+
 // A script whose transaction fails before its COMMIT: the server answers the COMMIT with a rollback.
 // The run says so at the COMMIT, naming the statement that failed, counts the COMMIT among the
 // failures, and ends with what the server kept of the script; the database shows the same.
