@@ -189,8 +189,14 @@ void generic_set_property(GObject* obj, guint, const GValue* value, GParamSpec* 
         assign_container(obj, p, static_cast<GObject*>(g_value_get_object(value)));
         return;
     }
+    const bool null_string = G_VALUE_HOLDS_STRING(value) && !g_value_get_string(value);
+    if (!find_slot(obj, p)) {
+        // As the typed setters: a default written to a property never written makes no slot.
+        const char* def = G_IS_PARAM_SPEC_STRING(p) ? G_PARAM_SPEC_STRING(p)->default_value : nullptr;
+        if (null_string ? g_strcmp0(def ? def : "", "") == 0 : g_param_value_defaults(p, const_cast<GValue*>(value))) return;
+    }
     GValue* v = slot(obj, p);
-    if (G_VALUE_HOLDS_STRING(value) && !g_value_get_string(value)) {
+    if (null_string) {
         if (g_strcmp0(g_value_get_string(v), "") == 0) return;
         g_value_set_string(v, "");
         notify(obj, p);
@@ -254,8 +260,18 @@ const char* get_string(gpointer self, GParamSpec* p) {
     const char* s = v ? g_value_get_string(v) : G_PARAM_SPEC_STRING(p)->default_value;
     return s ? s : "";
 }
+// The slot to write `p` into: none when the property was never written and the value is its
+// default, which reading it gives anyway (a catalogue read makes thousands of objects whose
+// properties mostly keep their defaults; they hold slots only for what differs).
+GValue* slot_to_write(gpointer self, GParamSpec* p, bool is_default) {
+    if (GValue* s = find_slot(self, p)) return s;
+    return is_default ? nullptr : slot(self, p);
+}
+
 void set_string(gpointer self, GParamSpec* p, const char* v) {
-    GValue* s = slot(self, p);
+    const char* def = G_PARAM_SPEC_STRING(p)->default_value;
+    GValue* s = slot_to_write(self, p, g_strcmp0(def ? def : "", v ? v : "") == 0);
+    if (!s) return;
     if (g_strcmp0(g_value_get_string(s), v ? v : "") == 0) return;
     g_value_set_string(s, v ? v : "");
     notify(self, p);
@@ -265,7 +281,8 @@ gboolean get_bool(gpointer self, GParamSpec* p) {
     return v ? g_value_get_boolean(v) : G_PARAM_SPEC_BOOLEAN(p)->default_value;
 }
 void set_bool(gpointer self, GParamSpec* p, gboolean v) {
-    GValue* s = slot(self, p);
+    GValue* s = slot_to_write(self, p, !G_PARAM_SPEC_BOOLEAN(p)->default_value == !v);
+    if (!s) return;
     if (!g_value_get_boolean(s) == !v) return;
     g_value_set_boolean(s, v ? TRUE : FALSE);
     notify(self, p);
@@ -276,7 +293,8 @@ guint get_uint(gpointer self, GParamSpec* p) {
 }
 void set_uint(gpointer self, GParamSpec* p, guint v) {
     v = std::min(v, G_PARAM_SPEC_UINT(p)->maximum);
-    GValue* s = slot(self, p);
+    GValue* s = slot_to_write(self, p, G_PARAM_SPEC_UINT(p)->default_value == v);
+    if (!s) return;
     if (g_value_get_uint(s) == v) return;
     g_value_set_uint(s, v);
     notify(self, p);
@@ -286,7 +304,8 @@ guint64 get_uint64(gpointer self, GParamSpec* p) {
     return v ? g_value_get_uint64(v) : G_PARAM_SPEC_UINT64(p)->default_value;
 }
 void set_uint64(gpointer self, GParamSpec* p, guint64 v) {
-    GValue* s = slot(self, p);
+    GValue* s = slot_to_write(self, p, G_PARAM_SPEC_UINT64(p)->default_value == v);
+    if (!s) return;
     if (g_value_get_uint64(s) == v) return;
     g_value_set_uint64(s, v);
     notify(self, p);
@@ -296,7 +315,8 @@ gint get_enum(gpointer self, GParamSpec* p) {
     return v ? g_value_get_enum(v) : G_PARAM_SPEC_ENUM(p)->default_value;
 }
 void set_enum(gpointer self, GParamSpec* p, gint v) {
-    GValue* s = slot(self, p);
+    GValue* s = slot_to_write(self, p, G_PARAM_SPEC_ENUM(p)->default_value == v);
+    if (!s) return;
     if (g_value_get_enum(s) == v) return;
     g_value_set_enum(s, v);
     notify(self, p);
@@ -306,7 +326,8 @@ guint get_flags(gpointer self, GParamSpec* p) {
     return v ? g_value_get_flags(v) : G_PARAM_SPEC_FLAGS(p)->default_value;
 }
 void set_flags(gpointer self, GParamSpec* p, guint v) {
-    GValue* s = slot(self, p);
+    GValue* s = slot_to_write(self, p, G_PARAM_SPEC_FLAGS(p)->default_value == v);
+    if (!s) return;
     if (g_value_get_flags(s) == v) return;
     g_value_set_flags(s, v);
     notify(self, p);
@@ -1006,26 +1027,59 @@ void corvane_brennic_meta_model_meta_object_reset(CorvaneBrennicMetaModelMetaObj
     CORVANE_BRENNIC_META_MODEL_META_OBJECT_GET_CLASS(self)->reset(self);
 }
 
-CorvaneBrennicMetaModelMetaObject* corvane_brennic_meta_model_meta_object_clone(CorvaneBrennicMetaModelMetaObject* self) {
-    g_return_val_if_fail(self != NULL, nullptr);
+namespace corvane::brennic::meta {
+
+// A copy of `self`: same class, every property copied; the objects of its lists cloned in turn when
+// `deep`, shared otherwise.
+static CorvaneBrennicMetaModelMetaObject* copy_of(CorvaneBrennicMetaModelMetaObject* self, bool deep) {
     auto* copy = META(g_object_new(G_OBJECT_TYPE(self), nullptr));
     guint n = 0;
     GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(self), &n);
+    auto& values = priv(copy)->values;
+    values.reserve(priv(self)->values.size());
     for (guint i = 0; i < n; i++) {
         GParamSpec* p = specs[i];
         if ((p->flags & G_PARAM_READWRITE) != G_PARAM_READWRITE || (p->flags & G_PARAM_CONSTRUCT_ONLY)) continue;
-        if (GType element = meta::list_element(p)) {
-            GeeArrayList* from = meta::get_list(self, p);
-            GeeArrayList* to = meta::get_list(copy, p);
+        // Only what the original holds goes into the copy's slots (a structure comparison copies
+        // thousands of tables): a property never written reads as its default there too, and an
+        // empty list or map is made when first read, as it is in the original.
+        const GValue* held = is_generic(p) ? find_slot(self, p) : nullptr;
+        if (is_generic(p)) {
+            if (!held) continue;
+            auto* container = (list_element(p) || is_map(p)) ? static_cast<GObject*>(g_value_get_object(held)) : nullptr;
+            if (container && (is_map(p) ? gee_map_get_is_empty(GEE_MAP(container)) : gee_collection_get_is_empty(GEE_COLLECTION(container))))
+                continue;
+        }
+        if (is_map(p) && held) {
+            GeeHashMap* to = get_map(copy, p);
+            GeeMapIterator* it = gee_map_map_iterator(GEE_MAP(g_value_get_object(held)));
+            while (gee_map_iterator_next(it)) {
+                gchar* k = static_cast<gchar*>(gee_map_iterator_get_key(it));
+                gchar* v = static_cast<gchar*>(gee_map_iterator_get_value(it));
+                gee_abstract_map_set(GEE_ABSTRACT_MAP(to), k, v);
+                g_free(k);
+                g_free(v);
+            }
+            g_object_unref(it);
+            continue;
+        }
+        if (held && !list_element(p)) {
+            values.emplace_back(p, GValue G_VALUE_INIT);
+            g_value_init(&values.back().second, G_PARAM_SPEC_VALUE_TYPE(p));
+            g_value_copy(held, &values.back().second);
+            continue;
+        }
+        if (GType element = list_element(p)) {
+            GeeArrayList* from = get_list(self, p);
+            GeeArrayList* to = get_list(copy, p);
             if (element == G_TYPE_STRING) {
-                for (const auto& s : meta::strings_of(from)) meta::append_string(to, s.c_str());
+                for (const auto& s : strings_of(from)) append_string(to, s.c_str());
             } else {
-                gint count = meta::size_of(from);
+                gint count = size_of(from);
                 for (gint k = 0; k < count; k++) {
-                    gpointer item = meta::item_at(from, k);
-                    GObject* dup = CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item)
-                                       ? G_OBJECT(corvane_brennic_meta_model_meta_object_clone(META(item)))
-                                       : G_OBJECT(g_object_ref(item));
+                    gpointer item = item_at(from, k);
+                    GObject* dup = deep && CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item) ? G_OBJECT(copy_of(META(item), true))
+                                                                                          : G_OBJECT(g_object_ref(item));
                     gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(to), dup);
                     g_object_unref(dup);
                 }
@@ -1040,6 +1094,18 @@ CorvaneBrennicMetaModelMetaObject* corvane_brennic_meta_model_meta_object_clone(
     }
     g_free(specs);
     return copy;
+}
+
+CorvaneBrennicMetaModelMetaObject* copy_sharing_parts(CorvaneBrennicMetaModelMetaObject* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return copy_of(self, false);
+}
+
+}  // namespace corvane::brennic::meta
+
+CorvaneBrennicMetaModelMetaObject* corvane_brennic_meta_model_meta_object_clone(CorvaneBrennicMetaModelMetaObject* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return meta::copy_of(self, true);
 }
 
 #define STRING_PROP(member, ID)                                                                                   \

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _CorvaneBrennicMetaModelMetaObject CorvaneBrennicMetaModelMetaObject;
+
 namespace corvane::brennic::meta {
 
 GParamSpec* p_string(const char* name);
@@ -63,5 +65,10 @@ gpointer item_at(GeeArrayList* list, gint i);  // borrowed; lists of objects onl
 void map_set(GeeHashMap* map, const char* key, const char* value);
 std::string map_get(GeeHashMap* map, const char* key);  // "" when absent
 bool map_has(GeeHashMap* map, const char* key);
+
+// A copy of `object` whose lists hold the same objects as the original's (its columns, constraints,
+// indexes and so on are shared, not cloned): for many copies that only read those parts. Clone the
+// copy (corvane_brennic_meta_model_meta_object_clone) before changing a part.
+CorvaneBrennicMetaModelMetaObject* copy_sharing_parts(CorvaneBrennicMetaModelMetaObject* object);
 
 }  // namespace corvane::brennic::meta

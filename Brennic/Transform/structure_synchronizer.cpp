@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <glib/gi18n-lib.h>
 #include "Brennic/Meta/meta_column.hpp"
@@ -40,13 +44,38 @@ constexpr auto kIdentical = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_IDENTICAL;
 
 }  // namespace
 
-struct CorvaneBrennicTransformStructureSynchronizerPrivate : tf::SyncState {
-    Ref<Schema> schema_source, schema_target, compared;
-    // The sequences the source's column defaults draw from, read with the source schema, and the
-    // names of the sequences the target schema holds, read with it.
-    std::vector<corvane::brennic::pg::DefaultSequence> source_sequences;
+namespace {
+
+// What one comparison found: the two schemas as read, the compared objects, and what the script needs
+// of both databases. Made whole by a comparison and only read afterwards, so a page may write the
+// script of an object of the last one while a worker makes the next.
+struct Comparison {
+    Ref<Schema> source, target, compared;
+    // The sequences the source's column defaults draw from, read with the source schema, by
+    // sequence_key; the names of the sequences the target schema holds, read with it.
+    std::unordered_map<std::string, corvane::brennic::pg::DefaultSequence> source_sequences;
     std::set<std::string> target_sequences;
-    std::string sides;  // the databases and schemas the kept comparison was made with
+    std::string sides;  // the databases and schemas it was made with
+};
+
+// A source sequence's key: the table whose default draws from it, its schema and its name.
+std::string sequence_key(const std::string& table, const std::string& schema, const std::string& name) {
+    return table + '\x1f' + schema + '\x1f' + name;
+}
+
+}  // namespace
+
+struct CorvaneBrennicTransformStructureSynchronizerPrivate : tf::SyncState {
+    std::mutex lock;  // guards the two below
+    std::shared_ptr<const Comparison> comparison;  // the last one; none before a preview
+    // The roles of the target's server as last read (by a comparison or a script): an owner is
+    // written only when the target has that role.
+    std::shared_ptr<const std::set<std::string>> roles;
+
+    std::shared_ptr<const Comparison> current() {
+        std::lock_guard<std::mutex> hold(lock);
+        return comparison;
+    }
 };
 
 CORVANE_BRENNIC_TRANSFORM_DEFINE_SYNCHRONIZER(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer)
@@ -70,11 +99,11 @@ std::string routine_key(gpointer object) {
 }
 
 Ref<Object> copy_of(gpointer object) { return adopt(corvane_brennic_meta_model_meta_object_clone(MO(object))); }
+// A compared object: a copy of the object read that shares its parts (columns, constraints…) with it.
+Ref<Object> share_of(gpointer object) { return adopt(brennic::meta::copy_sharing_parts(MO(object))); }
 
-// The names of the sequences of `schema`.
-bool sequence_names(Conn* connection, const std::string& schema, std::set<std::string>& names, GError** error) {
-    const std::string text = "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                             "WHERE c.relkind = 'S' AND n.nspname = " + brennic::sql::quote_literal(schema);
+// The first column of the rows of `text`, run on `connection`.
+bool names_of(Conn* connection, const std::string& text, std::set<std::string>& names, GError** error) {
     auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, text.c_str(), TRUE, error));
     if (!model) return false;
     std::string scratch;
@@ -83,29 +112,72 @@ bool sequence_names(Conn* connection, const std::string& schema, std::set<std::s
     return true;
 }
 
-// The schema of one side; with `sequences`, also the sequences its tables' defaults draw from; with
-// `existing`, the names of the sequences it holds. A cancel of `cancellable` (may be NULL) closes the
-// connection it reads through: the statement running is cancelled and no further one is sent.
-Ref<Schema> read_schema(Conn* given, const std::string& database, const std::string& schema, const char* side,
-                        std::vector<brennic::pg::DefaultSequence>* sequences, std::set<std::string>* existing, GCancellable* cancellable,
-                        GError** error) {
+// The names of the sequences of `schema`.
+bool sequence_names(Conn* connection, const std::string& schema, std::set<std::string>& names, GError** error) {
+    return names_of(connection,
+                    "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                    "WHERE c.relkind = 'S' AND n.nspname = " + brennic::sql::quote_literal(schema),
+                    names, error);
+}
+
+// The roles of the target's server.
+bool target_roles(Conn* target, std::set<std::string>& roles, GError** error) {
+    return names_of(target, "SELECT rolname FROM pg_catalog.pg_roles", roles, error);
+}
+
+// Replaces the error of a read that failed because `cancellable` was cancelled (the connection it
+// closed fails the read) by the cancel's own. False.
+bool stopped(GCancellable* cancellable, GError** error) {
+    if (g_cancellable_is_cancelled(cancellable) && error) {
+        g_clear_error(error);
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CANCELLED, _("The comparison was stopped."));
+    }
+    return false;
+}
+
+// What a side's read gives besides its schema.
+struct SideExtras {
+    std::vector<brennic::pg::DefaultSequence>* sequences = nullptr;  // the sequences its tables' defaults draw from
+    std::set<std::string>* existing = nullptr;                       // the names of the sequences it holds
+    std::set<std::string>* roles = nullptr;                          // the roles of its server
+};
+
+// The schema of one side, read on a connection of its own in a fixed number of queries, and the
+// extras asked for. A cancel of `cancellable` closes that connection: the query running is cancelled
+// on the server and no further one is sent.
+Ref<Schema> read_schema(Conn* given, const std::string& database, const std::string& schema, const char* side, const SideExtras& extras,
+                        GCancellable* cancellable, GError** error) {
+    if (g_cancellable_set_error_if_cancelled(cancellable, error)) return {};
     auto connection = tf::open_side(given, database, side, error);
     if (!connection) return {};
-    brennic::pg::CloseOnCancel stop(cancellable, connection.get());
     auto result = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database.c_str(), schema.c_str()));
-    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection.get()));
-    bool ok = corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), result.get(), TRUE, error);
-    if (ok && sequences) {
-        sequences->clear();
-        ok = brennic::pg::default_sequences(connection.get(), schema, "", false, *sequences, error);
-    }
-    if (ok && existing) {
-        existing->clear();
-        ok = sequence_names(connection.get(), schema, *existing, error);
+    bool ok;
+    {
+        brennic::pg::CloseOnCancel stop(cancellable, connection.get());
+        // The reads of a whole schema are few and large: the server's planner would compile them
+        // to machine code, which takes it longer than running them.
+        ok = Ref<CorvaneProvidersContractsTableModel>(adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(
+                 connection.get(), "SELECT pg_catalog.set_config('jit', 'off', false)", TRUE, error))) != nullptr;
+        auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection.get()));
+        ok = ok && corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), result.get(), TRUE, error);
+        if (ok && extras.sequences) {
+            extras.sequences->clear();
+            ok = brennic::pg::default_sequences(connection.get(), schema, "", false, *extras.sequences, error);
+        }
+        if (ok && extras.existing) {
+            extras.existing->clear();
+            ok = sequence_names(connection.get(), schema, *extras.existing, error);
+        }
+        if (ok && extras.roles) {
+            extras.roles->clear();
+            ok = target_roles(connection.get(), *extras.roles, error);
+        }
     }
     corvane_brennic_contracts_database_iconnection_close(connection.get());
-    if (g_cancellable_set_error_if_cancelled(cancellable, ok ? error : nullptr)) return {};
-    if (!ok) return {};
+    if (!ok) {
+        stopped(cancellable, error);
+        return {};
+    }
     return result;
 }
 
@@ -144,74 +216,6 @@ bool differ(CorvaneBrennicContractsDatabaseIBuildable* builder, gpointer source,
         return *x || *y;
     }
     return false;
-}
-
-// Compares one list of objects: source objects in their order (insert, update or identical), then
-// those only the target has (delete), appended to `out`.
-void compare_list(CorvaneBrennicContractsDatabaseIBuildable* builder, GeeArrayList* source, GeeArrayList* target, GeeArrayList* out,
-                  std::string (*key)(gpointer)) {
-    std::map<std::string, gpointer> in_target;
-    for (gint i = 0, n = brennic::meta::size_of(target); i < n; i++) {
-        gpointer t = brennic::meta::item_at(target, i);
-        in_target.emplace(key(t), t);
-    }
-    std::map<std::string, bool> matched;
-    for (gint i = 0, n = brennic::meta::size_of(source); i < n; i++) {
-        gpointer s = brennic::meta::item_at(source, i);
-        auto c = copy_of(s);
-        auto it = in_target.find(key(s));
-        if (it == in_target.end()) {
-            corvane_brennic_meta_model_meta_object_set_version(c.get(), kInsert);
-        } else {
-            matched[it->first] = true;
-            corvane_brennic_meta_model_meta_object_set_version(c.get(), differ(builder, s, it->second) ? kUpdate : kIdentical);
-            g_object_set_data_full(G_OBJECT(c.get()), tf::kTargetData, g_object_ref(it->second), g_object_unref);
-        }
-        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(out), c.get());
-    }
-    for (gint i = 0, n = brennic::meta::size_of(target); i < n; i++) {
-        gpointer t = brennic::meta::item_at(target, i);
-        if (matched.count(key(t))) continue;
-        auto c = copy_of(t);
-        corvane_brennic_meta_model_meta_object_set_version(c.get(), kDelete);
-        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(out), c.get());
-    }
-}
-
-Ref<Schema> compare(Self* self, GError** error) {
-    auto* p = priv(self);
-    GeeHashMap* options = p->options.get();
-    const std::string source_schema = tf::side_option(options, "SOURCE", "SCHEMA");
-    const std::string target_schema = tf::side_option(options, "TARGET", "SCHEMA");
-    std::vector<brennic::pg::DefaultSequence> sequences;
-    std::set<std::string> existing;
-    // A cancel stops the reads (a wait for a lock included); nothing more is read or compared.
-    GCancellable* cancellable = corvane_brennic_transform_itransform_get_cancellable(CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(self));
-    auto source = read_schema(p->source.get(), tf::side_option(options, "SOURCE", "DATABASE"), source_schema, "source", &sequences, nullptr,
-                              cancellable, error);
-    if (!source) return {};
-    auto target = read_schema(p->target.get(), tf::side_option(options, "TARGET", "DATABASE"), target_schema, "target", nullptr, &existing,
-                              cancellable, error);
-    if (!target) return {};
-    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(p->target.get()));
-    auto compared = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(
-        corvane_brennic_meta_model_meta_object_get_database(MO(target.get())), target_schema.c_str()));
-    compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_tables(source.get()),
-                 corvane_brennic_meta_model_meta_schema_get_tables(target.get()), corvane_brennic_meta_model_meta_schema_get_tables(compared.get()),
-                 name_of);
-    compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_views(source.get()),
-                 corvane_brennic_meta_model_meta_schema_get_views(target.get()), corvane_brennic_meta_model_meta_schema_get_views(compared.get()),
-                 name_of);
-    compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_functions(source.get()),
-                 corvane_brennic_meta_model_meta_schema_get_functions(target.get()),
-                 corvane_brennic_meta_model_meta_schema_get_functions(compared.get()), routine_key);
-    p->source_sequences = std::move(sequences);
-    p->target_sequences = std::move(existing);
-    p->schema_source = std::move(source);
-    p->schema_target = std::move(target);
-    p->compared = compared;
-    p->sides = sides_of(options);
-    return compared;
 }
 
 bool ticked(GeeHashMap* options, gpointer object) {
@@ -323,16 +327,6 @@ GeeHashMap* owner_map(gpointer object) {
     return corvane_brennic_meta_model_meta_object_get_attributes(MO(object));
 }
 
-// The roles of the target's server.
-bool target_roles(Conn* target, std::set<std::string>& roles, GError** error) {
-    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(target, "SELECT rolname FROM pg_catalog.pg_roles", TRUE, error));
-    if (!model) return false;
-    std::string scratch;
-    for (guint r = 0, n = g_list_model_get_n_items(G_LIST_MODEL(model.get())); r < n; r++)
-        if (auto name = dravon::table_model_cell_text(model.get(), r, 0, scratch)) roles.emplace(*name);
-    return true;
-}
-
 std::vector<gpointer> foreign_keys_of(gpointer table) {
     std::vector<gpointer> out;
     if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table)) return out;
@@ -374,22 +368,228 @@ std::vector<gpointer> phase_order(GeeArrayList* list, unsigned versions, bool ta
     return objects;
 }
 
+// Compares one list of objects: source objects in their order (insert, update or identical), then
+// those only the target has (delete), appended to `out`. Stops, false with the cancel's error, when
+// `cancellable` is cancelled.
+bool compare_list(CorvaneBrennicContractsDatabaseIBuildable* builder, GeeArrayList* source, GeeArrayList* target, GeeArrayList* out,
+                  std::string (*key)(gpointer), GCancellable* cancellable, GError** error) {
+    std::unordered_map<std::string, gpointer> in_target;
+    for (gint i = 0, n = brennic::meta::size_of(target); i < n; i++) {
+        gpointer t = brennic::meta::item_at(target, i);
+        in_target.emplace(key(t), t);
+    }
+    std::unordered_set<gpointer> matched;
+    for (gint i = 0, n = brennic::meta::size_of(source); i < n; i++) {
+        if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
+        gpointer s = brennic::meta::item_at(source, i);
+        auto c = share_of(s);
+        auto it = in_target.find(key(s));
+        if (it == in_target.end()) {
+            corvane_brennic_meta_model_meta_object_set_version(c.get(), kInsert);
+        } else {
+            matched.insert(it->second);
+            corvane_brennic_meta_model_meta_object_set_version(c.get(), differ(builder, s, it->second) ? kUpdate : kIdentical);
+            g_object_set_data_full(G_OBJECT(c.get()), tf::kTargetData, g_object_ref(it->second), g_object_unref);
+        }
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(out), c.get());
+    }
+    for (gint i = 0, n = brennic::meta::size_of(target); i < n; i++) {
+        gpointer t = brennic::meta::item_at(target, i);
+        if (matched.count(t)) continue;
+        auto c = share_of(t);
+        corvane_brennic_meta_model_meta_object_set_version(c.get(), kDelete);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(out), c.get());
+    }
+    return true;
+}
+
+GCancellable* cancellable_of(Self* self) { return corvane_brennic_transform_itransform_get_cancellable(CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(self)); }
+
+// Reads both schemas and compares them; the comparison becomes the kept one, and the target's roles
+// the known ones.
+std::shared_ptr<const Comparison> compare(Self* self, GError** error) {
+    auto* p = priv(self);
+    GeeHashMap* options = p->options.get();
+    GCancellable* cancellable = cancellable_of(self);
+    const std::string source_schema = tf::side_option(options, "SOURCE", "SCHEMA");
+    const std::string target_schema = tf::side_option(options, "TARGET", "SCHEMA");
+    std::vector<brennic::pg::DefaultSequence> sequences;
+    auto made = std::make_shared<Comparison>();
+    auto roles = std::make_shared<std::set<std::string>>();
+    made->sides = sides_of(options);
+    made->source = read_schema(p->source.get(), tf::side_option(options, "SOURCE", "DATABASE"), source_schema, "source",
+                               SideExtras{&sequences, nullptr, nullptr}, cancellable, error);
+    if (!made->source) return {};
+    made->target = read_schema(p->target.get(), tf::side_option(options, "TARGET", "DATABASE"), target_schema, "target",
+                               SideExtras{nullptr, &made->target_sequences, roles.get()}, cancellable, error);
+    if (!made->target) return {};
+    for (auto& q : sequences) made->source_sequences.insert_or_assign(sequence_key(q.table, q.schema, q.name), std::move(q));
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(p->target.get()));
+    made->compared = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(
+        corvane_brennic_meta_model_meta_object_get_database(MO(made->target.get())), target_schema.c_str()));
+    Schema* source = made->source.get();
+    Schema* target = made->target.get();
+    Schema* compared = made->compared.get();
+    if (!compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_tables(source), corvane_brennic_meta_model_meta_schema_get_tables(target),
+                      corvane_brennic_meta_model_meta_schema_get_tables(compared), name_of, cancellable, error) ||
+        !compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_views(source), corvane_brennic_meta_model_meta_schema_get_views(target),
+                      corvane_brennic_meta_model_meta_schema_get_views(compared), name_of, cancellable, error) ||
+        !compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_functions(source),
+                      corvane_brennic_meta_model_meta_schema_get_functions(target), corvane_brennic_meta_model_meta_schema_get_functions(compared),
+                      routine_key, cancellable, error))
+        return {};
+    std::shared_ptr<const Comparison> done = std::move(made);
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->comparison = done;
+    p->roles = std::move(roles);
+    return done;
+}
+
+// What the statements of one script share: the target's builder, the comparison they are written
+// from, the target's roles, the two schemas and the sequences made so far.
+struct ScriptRun {
+    CorvaneBrennicContractsDatabaseIBuildable* builder;
+    const Comparison& comparison;
+    const std::set<std::string>& roles;
+    std::string source_schema, target_schema;
+    std::set<std::string> made_sequences;  // each sequence the script makes is made once, whatever tables draw from it
+};
+
+// Appends the statements the script runs for the compared `object` to `out`; those the script runs
+// only once every table of the object's phase exists (the foreign keys of a new table, which may
+// refer to a table made after it, or to itself) go to `references`.
+bool object_statements(ScriptRun& run, gpointer object, std::vector<std::string>& out, std::vector<std::string>& references, GError** error) {
+    const std::string& source_schema = run.source_schema;
+    const std::string& target_schema = run.target_schema;
+    const unsigned version = corvane_brennic_meta_model_meta_object_get_version(MO(object));
+    auto copy = copy_of(object);
+    corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema.c_str());
+    if (version == kInsert && CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(copy.get())) {
+        const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
+        GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(CORVANE_BRENNIC_META_MODEL_META_TABLE(copy.get()));
+        for (gpointer fk : foreign_keys_of(copy.get())) {
+            const std::string body = ddl::constraint_body(fk, target_schema);
+            if (!body.empty()) references.push_back("ALTER TABLE " + table + " ADD " + ddl::constraint_head(fk) + body + ";");
+            const std::string name = str_or(corvane_brennic_meta_model_meta_object_get_name(MO(fk)));
+            const std::string comment = str_or(corvane_brennic_meta_model_meta_object_get_comment(MO(fk)));
+            if (!body.empty() && !name.empty() && !comment.empty())
+                references.push_back("COMMENT ON CONSTRAINT " + brennic::sql::quote_ident(name) + " ON " + table + " IS " +
+                                     brennic::sql::quote_literal(comment) + ";");
+            gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(constraints), fk);
+        }
+    }
+    // The target's object as the change is written against: a copy, since the script may take some
+    // of the change on itself.
+    Ref<Object> target;
+    if (gpointer known = g_object_get_data(G_OBJECT(object), tf::kTargetData)) {
+        target = copy_of(known);
+        g_object_set_data_full(G_OBJECT(copy.get()), tf::kTargetData, g_object_ref(target.get()), g_object_unref);
+    }
+    if (version & (kInsert | kUpdate)) {
+        GeeHashMap* owners = owner_map(copy.get());
+        const std::string owner = brennic::meta::map_get(owners, "OWNER");
+        if (!owner.empty() && !run.roles.count(owner))
+            brennic::meta::map_set(owners, "OWNER", target ? brennic::meta::map_get(owner_map(target.get()), "OWNER").c_str() : "");
+    }
+    std::vector<std::string> before, owned;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) && (version & (kInsert | kUpdate))) {
+        qualify_sequences(copy.get(), source_schema, target_schema);
+        if (target) qualify_sequences(target.get(), target_schema, target_schema);
+        const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
+        const std::string alter = "ALTER TABLE " + table + " ALTER COLUMN ";
+        // A sequence is owned by a column only when both have one owner: the one the table has by
+        // then (the script's own role made the sequence). Before the table's own statements that is
+        // the target's owner; after them the owner they set, if any.
+        const std::string owner_before = target ? brennic::meta::map_get(owner_map(target.get()), "OWNER") : std::string();
+        std::string owner_after = brennic::meta::map_get(owner_map(copy.get()), "OWNER");
+        if (owner_after.empty()) owner_after = owner_before;
+        auto owner_to = [](const std::string& sequence, const std::string& owner) {
+            return "ALTER SEQUENCE " + sequence + " OWNER TO " + brennic::sql::quote_ident(owner) + ";";
+        };
+        for (const auto& d : serial_columns(copy.get(), target_schema)) {
+            const std::string column = str_or(corvane_brennic_meta_model_meta_object_get_name(MO(d.column)));
+            const std::string qualified = brennic::sql::quote_qualified(target_schema, d.sequence);
+            const std::string create = "CREATE SEQUENCE IF NOT EXISTS " + qualified + sequence_type(d.column) + ";";
+            const std::string own = "ALTER SEQUENCE " + qualified + " OWNED BY " + table + "." + brennic::sql::quote_ident(column) + ";";
+            auto* was = column_named(target.get(), column);
+            if (!was) {
+                // A serial column new to the target: its sequence first, made once as the source has
+                // it (unless the target has it); then its owner and the column that owns it, as in
+                // the source.
+                auto found = run.comparison.source_sequences.find(sequence_key(name_of(object), source_schema, d.sequence));
+                if (found == run.comparison.source_sequences.end()) {
+                    // Read before the schema was: owned by this column, as a serial column's is.
+                    before.push_back(create);
+                    if (!owner_after.empty()) owned.push_back(owner_to(qualified, owner_after));
+                    owned.push_back(own);
+                    continue;
+                }
+                const brennic::pg::DefaultSequence& known = found->second;
+                const bool there = run.comparison.target_sequences.count(d.sequence) > 0;
+                if (run.made_sequences.insert(d.sequence).second) before.push_back(brennic::pg::create_sequence(known, qualified) + ";");
+                if (known.owned_by == column) {
+                    // Owned by its column, the sequence has the table's owner: the one the table has
+                    // by then.
+                    if (!owner_after.empty()) owned.push_back(owner_to(qualified, owner_after));
+                    owned.push_back(own);
+                } else if (!there && run.roles.count(known.owner)) {
+                    // Another column's sequence keeps its own owner; that column's table owns it.
+                    owned.push_back(owner_to(qualified, known.owner));
+                }
+                continue;
+            }
+            if (ddl::identity_of(was).empty()) continue;
+            // An identity column that becomes a serial one: dropping the identity drops its
+            // sequence, so the column's sequence is made after that, goes on after the column's
+            // values, and is the column's default.
+            const std::string def = str_or(corvane_brennic_meta_model_meta_column_get_default_value(d.column));
+            before.push_back(alter + brennic::sql::quote_ident(column) + " DROP IDENTITY IF EXISTS;");
+            before.push_back(create);
+            before.push_back("SELECT pg_catalog.setval(" + brennic::sql::quote_literal(qualified) + ", coalesce(max(" +
+                             brennic::sql::quote_ident(column) + "), 0) + 1, false) FROM " + table + ";");
+            before.push_back(alter + brennic::sql::quote_ident(column) + " SET DEFAULT " + def + ";");
+            if (!owner_before.empty()) before.push_back(owner_to(qualified, owner_before));
+            before.push_back(own);
+            corvane_brennic_meta_model_meta_column_set_identity(was, "");
+            corvane_brennic_meta_model_meta_column_set_default_value(was, def.c_str());
+        }
+    }
+    StrV list(corvane_brennic_contracts_database_ibuildable_patch_object(run.builder, copy.get(), TRUE, error));
+    if (!list) return false;
+    out.insert(out.end(), before.begin(), before.end());
+    for (gchar** s = list.get(); *s; s++)
+        if (**s) out.push_back(std::string(*s) + ";");
+    out.insert(out.end(), owned.begin(), owned.end());
+    return true;
+}
+
+Conn* target_connection(Self* self, GError** error) {
+    Conn* target = priv(self)->target.get();
+    if (!target) g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, "The target connection has not been opened.");
+    return target;
+}
+
+// The whole script of the ticked objects, from the kept comparison (comparing first when there is
+// none, or it was made with other databases or schemas).
 bool script(Self* self, std::vector<std::string>& out, GError** error) {
     auto* p = priv(self);
-    if ((!p->compared || p->sides != sides_of(p->options.get())) && !compare(self, error)) return false;
-    if (!p->target) {
-        g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, "The target connection has not been opened.");
-        return false;
+    GCancellable* cancellable = cancellable_of(self);
+    auto comparison = p->current();
+    if (!comparison || comparison->sides != sides_of(p->options.get())) comparison = compare(self, error);
+    if (!comparison) return false;
+    Conn* target = target_connection(self, error);
+    if (!target) return false;
+    // The roles as the target has them now; the per-object scripts write from these from then on.
+    auto roles = std::make_shared<std::set<std::string>>();
+    if (!target_roles(target, *roles, error)) return false;
+    {
+        std::lock_guard<std::mutex> hold(p->lock);
+        p->roles = roles;
     }
-    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(p->target.get()));
-    const std::string source_schema = tf::side_option(p->options.get(), "SOURCE", "SCHEMA");
-    const std::string target_schema = tf::side_option(p->options.get(), "TARGET", "SCHEMA");
-    // An owner is written only when the target's server has that role.
-    std::set<std::string> roles;
-    if (!target_roles(p->target.get(), roles, error)) return false;
-    Schema* compared = p->compared.get();
-    // Each sequence the script makes is made once, whatever tables draw from it.
-    std::set<std::string> made_sequences;
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(target));
+    ScriptRun run{builder.get(), *comparison, *roles, tf::side_option(p->options.get(), "SOURCE", "SCHEMA"),
+                  tf::side_option(p->options.get(), "TARGET", "SCHEMA"), {}};
+    Schema* compared = comparison->compared.get();
     GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(compared);
     GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(compared);
     GeeArrayList* functions = corvane_brennic_meta_model_meta_schema_get_functions(compared);
@@ -401,131 +601,62 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
     } phases[] = {{views, kDelete}, {tables, kDelete}, {functions, kDelete},
                   {functions, kInsert | kUpdate}, {tables, kInsert | kUpdate}, {views, kInsert | kUpdate}};
     for (const auto& phase : phases) {
-        // The foreign keys of the new tables, added once every table of the phase exists: a new table
-        // may refer to one made after it, or to itself.
         std::vector<std::string> references;
         for (gpointer object : phase_order(phase.list, phase.versions, phase.list == tables)) {
-            const unsigned version = corvane_brennic_meta_model_meta_object_get_version(MO(object));
-            if (!ticked(p->options.get(), object)) continue;
-            auto copy = copy_of(object);
-            corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema.c_str());
-            if (version == kInsert && CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(copy.get())) {
-                const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
-                GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(CORVANE_BRENNIC_META_MODEL_META_TABLE(copy.get()));
-                for (gpointer fk : foreign_keys_of(copy.get())) {
-                    const std::string body = ddl::constraint_body(fk, target_schema);
-                    if (!body.empty()) references.push_back("ALTER TABLE " + table + " ADD " + ddl::constraint_head(fk) + body + ";");
-                    const std::string name = str_or(corvane_brennic_meta_model_meta_object_get_name(MO(fk)));
-                    const std::string comment = str_or(corvane_brennic_meta_model_meta_object_get_comment(MO(fk)));
-                    if (!body.empty() && !name.empty() && !comment.empty())
-                        references.push_back("COMMENT ON CONSTRAINT " + brennic::sql::quote_ident(name) + " ON " + table + " IS " +
-                                             brennic::sql::quote_literal(comment) + ";");
-                    gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(constraints), fk);
-                }
-            }
-            // The target's object as the change is written against: a copy, since the script may
-            // take some of the change on itself.
-            Ref<Object> target;
-            if (gpointer known = g_object_get_data(G_OBJECT(object), tf::kTargetData)) {
-                target = copy_of(known);
-                g_object_set_data_full(G_OBJECT(copy.get()), tf::kTargetData, g_object_ref(target.get()), g_object_unref);
-            }
-            if (version & (kInsert | kUpdate)) {
-                GeeHashMap* owners = owner_map(copy.get());
-                const std::string owner = brennic::meta::map_get(owners, "OWNER");
-                if (!owner.empty() && !roles.count(owner))
-                    brennic::meta::map_set(owners, "OWNER", target ? brennic::meta::map_get(owner_map(target.get()), "OWNER").c_str() : "");
-            }
-            std::vector<std::string> before, owned;
-            if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) && (version & (kInsert | kUpdate))) {
-                qualify_sequences(copy.get(), source_schema, target_schema);
-                if (target) qualify_sequences(target.get(), target_schema, target_schema);
-                const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
-                const std::string alter = "ALTER TABLE " + table + " ALTER COLUMN ";
-                // A sequence is owned by a column only when both have one owner: the one the table
-                // has by then (the script's own role made the sequence). Before the table's own
-                // statements that is the target's owner; after them the owner they set, if any.
-                const std::string owner_before = target ? brennic::meta::map_get(owner_map(target.get()), "OWNER") : std::string();
-                std::string owner_after = brennic::meta::map_get(owner_map(copy.get()), "OWNER");
-                if (owner_after.empty()) owner_after = owner_before;
-                auto owner_to = [](const std::string& sequence, const std::string& owner) {
-                    return "ALTER SEQUENCE " + sequence + " OWNER TO " + brennic::sql::quote_ident(owner) + ";";
-                };
-                for (const auto& d : serial_columns(copy.get(), target_schema)) {
-                    const std::string column = str_or(corvane_brennic_meta_model_meta_object_get_name(MO(d.column)));
-                    const std::string qualified = brennic::sql::quote_qualified(target_schema, d.sequence);
-                    const std::string create = "CREATE SEQUENCE IF NOT EXISTS " + qualified + sequence_type(d.column) + ";";
-                    const std::string own = "ALTER SEQUENCE " + qualified + " OWNED BY " + table + "." + brennic::sql::quote_ident(column) + ";";
-                    auto* was = column_named(target.get(), column);
-                    if (!was) {
-                        // A serial column new to the target: its sequence first, made once as the
-                        // source has it (unless the target has it); then its owner and the column
-                        // that owns it, as in the source.
-                        const brennic::pg::DefaultSequence* known = nullptr;
-                        for (const auto& q : p->source_sequences)
-                            if (q.table == name_of(object) && q.name == d.sequence && q.schema == source_schema) known = &q;
-                        if (!known) {
-                            // Read before the schema was: owned by this column, as a serial column's is.
-                            before.push_back(create);
-                            if (!owner_after.empty()) owned.push_back(owner_to(qualified, owner_after));
-                            owned.push_back(own);
-                            continue;
-                        }
-                        const bool there = p->target_sequences.count(d.sequence) > 0;
-                        if (made_sequences.insert(d.sequence).second)
-                            before.push_back(brennic::pg::create_sequence(*known, qualified) + ";");
-                        if (known->owned_by == column) {
-                            // Owned by its column, the sequence has the table's owner: the one the
-                            // table has by then.
-                            if (!owner_after.empty()) owned.push_back(owner_to(qualified, owner_after));
-                            owned.push_back(own);
-                        } else if (!there && roles.count(known->owner)) {
-                            // Another column's sequence keeps its own owner; that column's table owns it.
-                            owned.push_back(owner_to(qualified, known->owner));
-                        }
-                        continue;
-                    }
-                    if (ddl::identity_of(was).empty()) continue;
-                    // An identity column that becomes a serial one: dropping the identity drops its
-                    // sequence, so the column's sequence is made after that, goes on after the
-                    // column's values, and is the column's default.
-                    const std::string def = str_or(corvane_brennic_meta_model_meta_column_get_default_value(d.column));
-                    before.push_back(alter + brennic::sql::quote_ident(column) + " DROP IDENTITY IF EXISTS;");
-                    before.push_back(create);
-                    before.push_back("SELECT pg_catalog.setval(" + brennic::sql::quote_literal(qualified) + ", coalesce(max(" +
-                                     brennic::sql::quote_ident(column) + "), 0) + 1, false) FROM " + table + ";");
-                    before.push_back(alter + brennic::sql::quote_ident(column) + " SET DEFAULT " + def + ";");
-                    if (!owner_before.empty()) before.push_back(owner_to(qualified, owner_before));
-                    before.push_back(own);
-                    corvane_brennic_meta_model_meta_column_set_identity(was, "");
-                    corvane_brennic_meta_model_meta_column_set_default_value(was, def.c_str());
-                }
-            }
-            StrV list(corvane_brennic_contracts_database_ibuildable_patch_object(builder.get(), copy.get(), TRUE, error));
-            if (!list) return false;
-            out.insert(out.end(), before.begin(), before.end());
-            for (gchar** s = list.get(); *s; s++)
-                if (**s) out.push_back(std::string(*s) + ";");
-            out.insert(out.end(), owned.begin(), owned.end());
+            if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
+            if (ticked(p->options.get(), object) && !object_statements(run, object, out, references, error)) return false;
         }
         out.insert(out.end(), references.begin(), references.end());
     }
     return true;
 }
 
+// The script of one compared object of the kept comparison, as the whole script writes it when
+// that object alone is ticked.
+bool object_script(Self* self, CorvaneBrennicMetaModelMetaObject* object, std::vector<std::string>& out, GError** error) {
+    auto* p = priv(self);
+    std::shared_ptr<const Comparison> comparison;
+    std::shared_ptr<const std::set<std::string>> roles;
+    {
+        std::lock_guard<std::mutex> hold(p->lock);
+        comparison = p->comparison;
+        roles = p->roles;
+    }
+    if (!comparison || !roles) {
+        g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, "The schemas have not been compared.");
+        return false;
+    }
+    Conn* target = target_connection(self, error);
+    if (!target) return false;
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(target));
+    ScriptRun run{builder.get(), *comparison, *roles, tf::side_option(p->options.get(), "SOURCE", "SCHEMA"),
+                  tf::side_option(p->options.get(), "TARGET", "SCHEMA"), {}};
+    std::vector<std::string> references;
+    if (!object_statements(run, object, out, references, error)) return false;
+    out.insert(out.end(), references.begin(), references.end());
+    return true;
+}
+
+GeeArrayList* string_list(const std::vector<std::string>& statements) {
+    auto* list = gee_array_list_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr);
+    for (const auto& s : statements) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), s.c_str());
+    return list;
+}
+
 GObject* sync_preview(CorvaneBrennicTransformISynchronize* sync, GError** error) {
     auto* self = CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync);
-    priv(self)->compared.reset();
-    auto compared = compare(self, error);
-    return compared ? G_OBJECT(g_object_ref(compared.get())) : nullptr;
+    {
+        std::lock_guard<std::mutex> hold(priv(self)->lock);
+        priv(self)->comparison.reset();
+    }
+    auto comparison = compare(self, error);
+    return comparison ? G_OBJECT(g_object_ref(comparison->compared.get())) : nullptr;
 }
 
 GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** error) {
     std::vector<std::string> statements;
     if (!script(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync), statements, error)) return nullptr;
-    auto* list = gee_array_list_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr);
-    for (const auto& s : statements) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), s.c_str());
-    return list;
+    return string_list(statements);
 }
 
 }  // namespace
@@ -567,23 +698,36 @@ CorvaneBrennicTransformStructureSynchronizer* corvane_brennic_transform_structur
 void corvane_brennic_transform_structure_synchronizer_set_server_source(Self* self, Conn* connection) {
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
     priv(self)->source = retain(connection);
-    priv(self)->compared.reset();
+    std::lock_guard<std::mutex> hold(priv(self)->lock);
+    priv(self)->comparison.reset();
 }
 
 void corvane_brennic_transform_structure_synchronizer_set_server_target(Self* self, Conn* connection) {
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
     priv(self)->target = retain(connection);
-    priv(self)->compared.reset();
+    std::lock_guard<std::mutex> hold(priv(self)->lock);
+    priv(self)->comparison.reset();
 }
 
 Schema* corvane_brennic_transform_structure_synchronizer_get_schema_source(Self* self) {
     g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self), nullptr);
-    return priv(self)->schema_source.get();
+    auto comparison = priv(self)->current();
+    return comparison ? comparison->source.get() : nullptr;
 }
 
 Schema* corvane_brennic_transform_structure_synchronizer_get_schema_target(Self* self) {
     g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self), nullptr);
-    return priv(self)->schema_target.get();
+    auto comparison = priv(self)->current();
+    return comparison ? comparison->target.get() : nullptr;
+}
+
+GeeArrayList* corvane_brennic_transform_structure_synchronizer_object_script(Self* self, CorvaneBrennicMetaModelMetaObject* object,
+                                                                            GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(object), nullptr);
+    std::vector<std::string> statements;
+    if (!object_script(self, object, statements, error)) return nullptr;
+    return string_list(statements);
 }
 
 void corvane_brennic_transform_structure_synchronizer_set_progress(Self* self, CorvaneBrennicContractsThreadProgress* progress) {

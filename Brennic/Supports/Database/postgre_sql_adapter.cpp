@@ -9,10 +9,12 @@
 #include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_unique.hpp"
+#include "Brennic/Meta/meta_view.hpp"
 #include "Common/private.hpp"
 
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 
 struct CorvaneBrennicSupportsDatabasePostgreSQLAdapterPrivate {
     corvane::brennic::pg::QueryRunner runner;
@@ -153,10 +155,49 @@ CorvaneProvidersContractsDataType data_type_of(guint oid, const std::string& cat
     return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING;
 }
 
-// Columns of a relation, in order, into `list`; the primary-key flags come from `pk_names`. Each
-// column carries the database and schema of `owner`.
-bool fill_columns(Self* self, const std::string& oid, gpointer owner, GeeArrayList* list, const std::vector<std::string>& pk_names,
-                  GError** error) {
+// The comment of the object whose oid is `oid` in the catalogue `catalog`, as obj_description
+// reads it, joined as `alias` (its text is coalesce(alias.description, '')): one join for all the
+// rows of a read instead of one lookup per row.
+std::string comment_join(const char* alias, const char* oid, const char* catalog) {
+    return std::string("LEFT JOIN pg_catalog.pg_description ") + alias + " ON " + alias + ".objoid = " + oid + " AND " + alias +
+           ".classoid = 'pg_catalog." + catalog + "'::pg_catalog.regclass AND " + alias + ".objsubid = 0 ";
+}
+
+// The names of the columns `keys` (an int2 array of attribute numbers of `relation`) in the array's
+// order, joined by the unit separator; each found through the attribute index.
+std::string key_names(const char* keys, const char* relation) {
+    return std::string("coalesce((SELECT string_agg(a.attname, E'\\x1f' ORDER BY pg_catalog.array_position(") + keys +
+           ", a.attnum)) FROM pg_catalog.pg_attribute a WHERE a.attrelid = " + relation + " AND a.attnum = ANY (" + keys + ")), '')";
+}
+
+// The relations one read covers, as the condition that follows a column holding a relation's oid:
+// one relation, or those of some kinds (a list of quoted relkinds) in one schema. Reading a whole
+// schema takes one query per kind of thing, whatever the number of its relations.
+std::string one_relation(const std::string& oid) { return " = " + oid + "::pg_catalog.oid"; }
+std::string schema_relations(const std::string& namespace_oid, const char* kinds) {
+    return " IN (SELECT c.oid FROM pg_catalog.pg_class c WHERE c.relnamespace = " + namespace_oid +
+           "::pg_catalog.oid AND c.relkind IN (" + kinds + "))";
+}
+
+// A table or view being read, by its oid as the catalogue writes it: the rows of each read go to
+// their relation.
+struct Reading {
+    gpointer object;              // the MetaTable or MetaView
+    std::vector<std::string> pk;  // a table's primary-key columns, in key order
+    guint ordinal = 0;            // the columns read so far
+};
+using Readings = std::unordered_map<std::string, Reading>;
+
+CorvaneBrennicMetaModelMetaTable* table_of(Readings& readings, const std::string& oid) {
+    auto it = readings.find(oid);
+    return it != readings.end() && CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(it->second.object)
+               ? CORVANE_BRENNIC_META_MODEL_META_TABLE(it->second.object)
+               : nullptr;
+}
+
+// Columns of the relations `in` covers, in order, into each relation's list; the primary-key flags
+// come from the relation's key. Each column carries the database and schema of its relation.
+bool fill_columns(Self* self, const std::string& in, Readings& readings, GError** error) {
     Rows rows;
     if (!query(self,
                // The type as the server writes it, modifier and all ("numeric(12,4)", "character
@@ -171,7 +212,7 @@ bool fill_columns(Self* self, const std::string& oid, gpointer owner, GeeArrayLi
                "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation THEN co.collname::text ELSE '' END, "
                "a.attidentity::text, a.attgenerated::text, a.attndims::text, "
                // The comments in one join (what col_description reads, without a lookup per column).
-               "coalesce(ds.description, ''), coalesce(cn.nspname::text, ''), a.attnum::text "
+               "coalesce(ds.description, ''), coalesce(cn.nspname::text, ''), a.attnum::text, a.attrelid::text "
                "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
                "CROSS JOIN LATERAL (SELECT CASE WHEN t.typcategory = 'A' AND t.typelem <> 0 THEN t.typelem ELSE t.oid END AS oid) b "
                "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
@@ -179,11 +220,17 @@ bool fill_columns(Self* self, const std::string& oid, gpointer owner, GeeArrayLi
                "LEFT JOIN pg_catalog.pg_namespace cn ON cn.oid = co.collnamespace "
                "LEFT JOIN pg_catalog.pg_description ds ON ds.objoid = a.attrelid AND ds.classoid = 'pg_catalog.pg_class'::pg_catalog.regclass "
                "AND ds.objsubid = a.attnum "
-               "WHERE a.attrelid = " + oid + "::pg_catalog.oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+               "WHERE a.attrelid" + in + " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attrelid, a.attnum",
                rows, error))
         return false;
-    guint ordinal = 0;
     for (const auto& r : rows) {
+        auto at = readings.find(r[15]);
+        if (at == readings.end()) continue;
+        Reading& reading = at->second;
+        gpointer owner = reading.object;
+        GeeArrayList* list = CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(owner)
+                                 ? corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(owner))
+                                 : corvane_brennic_meta_model_meta_view_get_columns(CORVANE_BRENNIC_META_MODEL_META_VIEW(owner));
         auto* col = corvane_brennic_meta_model_meta_column_new_with_type(
             r[0].c_str(), data_type_of(static_cast<guint>(std::strtoul(r[2].c_str(), nullptr, 10)), r[3]), r[1].c_str());
         corvane_brennic_meta_model_meta_column_set_length(col, std::strtoull(r[4].c_str(), nullptr, 10));
@@ -203,10 +250,10 @@ bool fill_columns(Self* self, const std::string& oid, gpointer owner, GeeArrayLi
         if (r[10] == "s") set_attr(col, "GENERATED", "STORED");
         corvane_brennic_meta_model_meta_column_set_dimension(col, static_cast<guint8>(std::strtoul(r[11].c_str(), nullptr, 10)));
         corvane_brennic_meta_model_meta_object_set_comment(MO(col), r[12].c_str());
-        corvane_brennic_meta_model_meta_column_set_ordinal(col, static_cast<guint16>(++ordinal));
+        corvane_brennic_meta_model_meta_column_set_ordinal(col, static_cast<guint16>(++reading.ordinal));
         corvane_brennic_meta_model_meta_object_set_schema(MO(col), schema_of(owner));
         corvane_brennic_meta_model_meta_object_set_database(MO(col), corvane_brennic_meta_model_meta_object_get_database(MO(owner)));
-        for (const auto& pk : pk_names)
+        for (const auto& pk : reading.pk)
             if (pk == r[0]) corvane_brennic_meta_model_meta_column_set_is_primary_key(col, TRUE);
         add(list, col);
     }
@@ -239,31 +286,31 @@ std::string group_after(const std::string& def, const char* after, std::string* 
     return "";
 }
 
-bool fill_constraints(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+bool fill_constraints(Self* self, const std::string& in, Readings& readings, GError** error) {
     Rows rows;
     if (!query(self,
                // A check is read from its expression alone: each definition the server writes out costs it a
                // pass over every column name of the table (a wide table's preview waited on them).
                "SELECT con.conname, con.contype::text, "
-               "CASE WHEN con.contype = 'c' THEN '' ELSE pg_catalog.pg_get_constraintdef(con.oid, true) END, con.condeferrable::text, "
-               "con.condeferred::text, con.connoinherit::text, "
-               "coalesce((SELECT string_agg(a.attname, E'\\x1f' ORDER BY k.n) FROM unnest(con.conkey) WITH ORDINALITY k(att, n) "
-               "JOIN pg_catalog.pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.att), ''), "
-               "coalesce((SELECT string_agg(a.attname, E'\\x1f' ORDER BY k.n) FROM unnest(con.confkey) WITH ORDINALITY k(att, n) "
-               "JOIN pg_catalog.pg_attribute a ON a.attrelid = con.confrelid AND a.attnum = k.att), ''), "
+               // The definition is read only where it is taken apart (uniques' INCLUDE, exclusions).
+               "CASE WHEN con.contype IN ('u', 'x') THEN pg_catalog.pg_get_constraintdef(con.oid, true) ELSE '' END, con.condeferrable::text, "
+               "con.condeferred::text, con.connoinherit::text, " + key_names("con.conkey", "con.conrelid") + ", " +
+                   key_names("con.confkey", "con.confrelid") + ", "
                "coalesce(rn.nspname, ''), coalesce(rc.relname, ''), con.confupdtype::text, con.confdeltype::text, con.confmatchtype::text, "
-               "coalesce(pg_catalog.pg_get_expr(con.conbin, con.conrelid, true), ''), "
-               "coalesce(pg_catalog.obj_description(con.oid, 'pg_constraint'), ''), "
-               "coalesce(ts.spcname, ''), coalesce(array_to_string(ic.reloptions, ','), '') "
-               "FROM pg_catalog.pg_constraint con LEFT JOIN pg_catalog.pg_class rc ON rc.oid = con.confrelid "
+               "coalesce(pg_catalog.pg_get_expr(con.conbin, con.conrelid, true), ''), coalesce(cd.description, ''), "
+               "coalesce(ts.spcname, ''), coalesce(array_to_string(ic.reloptions, ','), ''), con.conrelid::text "
+               "FROM pg_catalog.pg_constraint con LEFT JOIN pg_catalog.pg_class rc ON rc.oid = con.confrelid " +
+                   comment_join("cd", "con.oid", "pg_constraint") +
                "LEFT JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace "
                "LEFT JOIN pg_catalog.pg_class ic ON ic.oid = con.conindid AND con.contype IN ('p', 'u', 'x') "
                "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = ic.reltablespace "
-               "WHERE con.conrelid = " + oid + "::pg_catalog.oid AND con.contype IN ('p', 'c', 'u', 'f', 'x') ORDER BY con.oid",
+               "WHERE con.conrelid" + in + " AND con.contype IN ('p', 'c', 'u', 'f', 'x') ORDER BY con.oid",
                rows, error))
         return false;
-    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_constraints(table);
     for (const auto& r : rows) {
+        auto* table = table_of(readings, r[17]);
+        if (!table) continue;
+        GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_constraints(table);
         const std::string& kind = r[1];
         std::string deferrable = deferrable_text(r[3], r[4]);
         std::string include = group_after(r[2], "INCLUDE");
@@ -327,15 +374,17 @@ bool fill_constraints(Self* self, const std::string& oid, CorvaneBrennicMetaMode
 }
 
 // The columns every index read takes: name, method, unique, definition, predicate, tablespace,
-// storage parameters, comment, table, and whether a constraint owns it.
+// storage parameters, comment, table, whether a constraint owns it, and the table's oid.
 const std::string kIndexSelect =
     "SELECT ic.relname, am.amname, i.indisunique::text, " + std::string(corvane::brennic::pg::kIndexDefinition) + ", "
     "coalesce(pg_catalog.pg_get_expr(i.indpred, i.indrelid, true), ''), coalesce(ts.spcname, ''), "
-    "coalesce(array_to_string(ic.reloptions, ','), ''), coalesce(pg_catalog.obj_description(ic.oid, 'pg_class'), ''), tc.relname, "
-    "EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE c.conindid = i.indexrelid AND c.contype IN ('p', 'u', 'x'))::text "
+    "coalesce(array_to_string(ic.reloptions, ','), ''), coalesce(cd.description, ''), tc.relname, "
+    "EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE c.conindid = i.indexrelid AND c.contype IN ('p', 'u', 'x'))::text, "
+    "i.indrelid::text "
     "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid "
     "JOIN pg_catalog.pg_class tc ON tc.oid = i.indrelid "
-    "JOIN pg_catalog.pg_am am ON am.oid = ic.relam LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = ic.reltablespace ";
+    "JOIN pg_catalog.pg_am am ON am.oid = ic.relam LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = ic.reltablespace " +
+    comment_join("cd", "ic.oid", "pg_class");
 
 // One row of kIndexSelect into the index.
 void read_index(CorvaneBrennicMetaModelMetaIndex* ix, const std::vector<std::string>& r) {
@@ -367,15 +416,17 @@ void read_index(CorvaneBrennicMetaModelMetaIndex* ix, const std::vector<std::str
     corvane_brennic_meta_model_meta_object_set_comment(MO(ix), r[7].c_str());
 }
 
-bool fill_indexes(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+bool fill_indexes(Self* self, const std::string& in, Readings& readings, GError** error) {
     Rows rows;
     if (!query(self,
-               kIndexSelect + "WHERE i.indrelid = " + oid + "::pg_catalog.oid AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c "
+               kIndexSelect + "WHERE i.indrelid" + in + " AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c "
                "WHERE c.conindid = i.indexrelid AND c.contype IN ('p', 'u', 'x')) ORDER BY ic.relname",
                rows, error))
         return false;
-    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_indexes(table);
     for (const auto& r : rows) {
+        auto* table = table_of(readings, r[10]);
+        if (!table) continue;
+        GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_indexes(table);
         auto* ix = corvane_brennic_meta_model_meta_index_new_with_names(corvane_brennic_meta_model_meta_object_get_database(MO(table)),
                                                                        schema_of(table), r[0].c_str(), name_of(table));
         read_index(ix, r);
@@ -437,16 +488,18 @@ void split_rule(const std::string& def, std::string& where, std::string& command
     commands = body;
 }
 
-bool fill_rules(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+bool fill_rules(Self* self, const std::string& in, Readings& readings, GError** error) {
     Rows rows;
     if (!query(self,
                "SELECT r.rulename, r.ev_type::text, r.is_instead::text, r.ev_enabled::text, pg_catalog.pg_get_ruledef(r.oid, true), "
-               "coalesce(pg_catalog.obj_description(r.oid, 'pg_rewrite'), '') FROM pg_catalog.pg_rewrite r "
-               "WHERE r.ev_class = " + oid + "::pg_catalog.oid AND r.rulename <> '_RETURN' ORDER BY r.rulename",
+               "coalesce(cd.description, ''), r.ev_class::text FROM pg_catalog.pg_rewrite r " + comment_join("cd", "r.oid", "pg_rewrite") +
+                   "WHERE r.ev_class" + in + " AND r.rulename <> '_RETURN' ORDER BY r.rulename",
                rows, error))
         return false;
-    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_rules(table);
     for (const auto& r : rows) {
+        auto* table = table_of(readings, r[6]);
+        if (!table) continue;
+        GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_rules(table);
         auto* rule = corvane_brennic_meta_model_meta_rule_new_with_names(corvane_brennic_meta_model_meta_object_get_database(MO(table)),
                                                                         schema_of(table), r[0].c_str());
         set_attr(rule, "RULENAME", r[0]);
@@ -483,8 +536,8 @@ std::string trigger_arguments(const std::string& def) {
 }
 
 // The columns every trigger read takes: name, type bits, enabled, UPDATE OF columns, definition,
-// function, constraint, deferrable, initially deferred, referenced table, comment, relation and
-// its kind.
+// function, constraint, deferrable, initially deferred, referenced table, comment, relation, its
+// kind and its oid.
 const std::string kTriggerSelect =
     "SELECT t.tgname, t.tgtype::int::text, t.tgenabled::text, "
     "coalesce((SELECT string_agg(pg_catalog.quote_ident(a.attname), ',' ORDER BY k.n) FROM unnest(t.tgattr) WITH ORDINALITY k(att, n) "
@@ -493,9 +546,10 @@ const std::string kTriggerSelect =
     "(t.tgconstraint <> 0)::text, t.tgdeferrable::text, t.tginitdeferred::text, "
     "coalesce((SELECT pg_catalog.quote_ident(rn.nspname) || '.' || pg_catalog.quote_ident(rc.relname) FROM pg_catalog.pg_class rc "
     "JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace WHERE rc.oid = t.tgconstrrelid), ''), "
-    "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), ''), tc.relname, tc.relkind::text "
+    "coalesce(cd.description, ''), tc.relname, tc.relkind::text, t.tgrelid::text "
     "FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.tgfoid "
-    "JOIN pg_catalog.pg_namespace pn ON pn.oid = p.pronamespace JOIN pg_catalog.pg_class tc ON tc.oid = t.tgrelid ";
+    "JOIN pg_catalog.pg_namespace pn ON pn.oid = p.pronamespace JOIN pg_catalog.pg_class tc ON tc.oid = t.tgrelid " +
+    comment_join("cd", "t.oid", "pg_trigger");
 
 // One row of kTriggerSelect into the trigger.
 void read_trigger(CorvaneBrennicMetaModelMetaTrigger* trigger, const std::vector<std::string>& r) {
@@ -520,13 +574,13 @@ void read_trigger(CorvaneBrennicMetaModelMetaTrigger* trigger, const std::vector
     corvane_brennic_meta_model_meta_object_set_comment(MO(trigger), r[10].c_str());
 }
 
-bool fill_triggers(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+bool fill_triggers(Self* self, const std::string& in, Readings& readings, GError** error) {
     Rows rows;
-    if (!query(self, kTriggerSelect + "WHERE t.tgrelid = " + oid + "::pg_catalog.oid AND NOT t.tgisinternal ORDER BY t.tgname",
-               rows, error))
-        return false;
-    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_triggers(table);
+    if (!query(self, kTriggerSelect + "WHERE t.tgrelid" + in + " AND NOT t.tgisinternal ORDER BY t.tgname", rows, error)) return false;
     for (const auto& r : rows) {
+        auto* table = table_of(readings, r[13]);
+        if (!table) continue;
+        GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_triggers(table);
         auto* trigger = corvane_brennic_meta_model_meta_trigger_new_with_names(
             corvane_brennic_meta_model_meta_object_get_database(MO(table)), schema_of(table), r[0].c_str());
         read_trigger(trigger, r);
@@ -564,33 +618,27 @@ gboolean fill_meta_trigger(Self* self, CorvaneBrennicMetaModelMetaTrigger* trigg
     return TRUE;
 }
 
-gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gboolean, GError** error) {
-    Rows rows;
-    if (!query(self,
-               "SELECT c.oid::text, c.relkind::text, pg_catalog.pg_get_userbyid(c.relowner), coalesce(ts.spcname, ''), "
-               "c.relpersistence::text, coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), "
-               "coalesce(array_to_string(c.reloptions, ','), ''), "
-               "CASE WHEN c.relkind = 'p' THEN pg_catalog.pg_get_partkeydef(c.oid) ELSE '' END, "
-               "coalesce((SELECT string_agg(pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(pc.relname), ', ' "
-               "ORDER BY i.inhseqno) FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "
-               "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace WHERE i.inhrelid = c.oid AND NOT c.relispartition), ''), "
-               "coalesce((SELECT string_agg(a.attname, E'\\x1f' ORDER BY k.n) FROM pg_catalog.pg_constraint p, "
-               "unnest(p.conkey) WITH ORDINALITY k(att, n) JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.att "
-               "WHERE p.conrelid = c.oid AND p.contype = 'p'), '') "
-               // A partition: its parent and its bound.
-               ", coalesce((SELECT pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(pc.relname) "
-               "FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "
-               "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace WHERE i.inhrelid = c.oid AND c.relispartition), ''), "
-               "CASE WHEN c.relispartition THEN coalesce(pg_catalog.pg_get_expr(c.relpartbound, c.oid), '') ELSE '' END "
-               "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-               "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace "
-               "WHERE n.nspname = " + lit(schema_of(table)) + " AND c.relname = " + lit(name_of(table)) +
-               " AND c.relkind IN ('r', 'p')",
-               rows, error))
-        return FALSE;
-    if (rows.empty()) return missing(error, "Table", sql::quote_qualified(schema_of(table), name_of(table)));
-    corvane_brennic_meta_model_meta_object_reset(MO(table));
-    const auto& r = rows.front();
+// The columns every table read takes: oid, kind, owner, tablespace, persistence, comment, storage
+// parameters, partition key, parents, primary-key columns, a partition's parent and bound, name.
+const std::string kTableSelect =
+    "SELECT c.oid::text, c.relkind::text, pg_catalog.pg_get_userbyid(c.relowner), coalesce(ts.spcname, ''), "
+    "c.relpersistence::text, coalesce(cd.description, ''), "
+    "coalesce(array_to_string(c.reloptions, ','), ''), "
+    "CASE WHEN c.relkind = 'p' THEN pg_catalog.pg_get_partkeydef(c.oid) ELSE '' END, "
+    "coalesce((SELECT string_agg(pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(pc.relname), ', ' "
+    "ORDER BY i.inhseqno) FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "
+    "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace WHERE i.inhrelid = c.oid AND NOT c.relispartition), ''), "
+    "coalesce((SELECT " + key_names("p.conkey", "c.oid") + " FROM pg_catalog.pg_constraint p WHERE p.conrelid = c.oid AND p.contype = 'p'), '') "
+    // A partition: its parent and its bound.
+    ", coalesce((SELECT pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(pc.relname) "
+    "FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "
+    "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace WHERE i.inhrelid = c.oid AND c.relispartition), ''), "
+    "CASE WHEN c.relispartition THEN coalesce(pg_catalog.pg_get_expr(c.relpartbound, c.oid), '') ELSE '' END, c.relname "
+    "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace " + comment_join("cd", "c.oid", "pg_class");
+
+// One row of kTableSelect into the table; its primary-key columns, in key order.
+std::vector<std::string> read_table(CorvaneBrennicMetaModelMetaTable* table, const std::vector<std::string>& r) {
     GeeHashMap* options = corvane_brennic_meta_model_meta_table_get_options(table);
     meta::map_set(options, "OWNER", r[2].c_str());
     meta::map_set(options, "TABLESPACE", r[3].c_str());
@@ -617,80 +665,101 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
         start = end + 1;
     }
     set_attr(table, "PRIMARY", join_names(r[9]));
-    if (!fill_columns(self, r[0], table, corvane_brennic_meta_model_meta_table_get_columns(table), pk, error)) return FALSE;
-    if (!fill_constraints(self, r[0], table, error)) return FALSE;
-    if (!fill_indexes(self, r[0], table, error)) return FALSE;
-    if (!fill_rules(self, r[0], table, error)) return FALSE;
-    if (!fill_triggers(self, r[0], table, error)) return FALSE;
+    return pk;
+}
+
+// The parts of the tables `in` covers: columns, constraints, indexes, rules and triggers, each
+// one query for all of them.
+bool fill_table_parts(Self* self, const std::string& in, Readings& readings, GError** error) {
+    return fill_columns(self, in, readings, error) && fill_constraints(self, in, readings, error) && fill_indexes(self, in, readings, error) &&
+           fill_rules(self, in, readings, error) && fill_triggers(self, in, readings, error);
+}
+
+gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gboolean, GError** error) {
+    Rows rows;
+    if (!query(self,
+               kTableSelect + "WHERE n.nspname = " + lit(schema_of(table)) + " AND c.relname = " + lit(name_of(table)) +
+                   " AND c.relkind IN ('r', 'p')",
+               rows, error))
+        return FALSE;
+    if (rows.empty()) return missing(error, "Table", sql::quote_qualified(schema_of(table), name_of(table)));
+    corvane_brennic_meta_model_meta_object_reset(MO(table));
+    const auto& r = rows.front();
+    Readings readings;
+    readings.emplace(r[0], Reading{table, read_table(table, r)});
+    if (!fill_table_parts(self, one_relation(r[0]), readings, error)) return FALSE;
     mark_filled(table);
     return TRUE;
 }
 
-// The privileges granted on a materialized view and on its columns to others than its owner, as
-// GRANT statements ("GRANTS": a script on the view for the view's own, on each column for the
-// column's), so that making the view again grants them again.
-bool fill_view_grants(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaView* view, GError** error) {
+// The privileges granted on the materialized views `in` covers and on their columns to others than
+// their owners, as GRANT statements ("GRANTS": a script on the view for the view's own, on each
+// column for the column's), so that making a view again grants them again.
+bool fill_view_grants(Self* self, const std::string& in, Readings& readings, GError** error) {
     Rows rows;
     if (!query(self,
                "SELECT coalesce(x.attname::text, ''), e.privilege_type, "
-               "CASE WHEN e.grantee = 0 THEN '' ELSE pg_catalog.pg_get_userbyid(e.grantee)::text END, e.is_grantable::text "
-               "FROM (SELECT NULL::pg_catalog.name AS attname, 0::pg_catalog.int2 AS attnum, c.relacl AS acl, c.relowner AS owner "
-               "FROM pg_catalog.pg_class c WHERE c.oid = " + oid + "::pg_catalog.oid "
-               "UNION ALL SELECT a.attname, a.attnum, a.attacl, c.relowner FROM pg_catalog.pg_attribute a "
-               "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid WHERE a.attrelid = " + oid + "::pg_catalog.oid "
+               "CASE WHEN e.grantee = 0 THEN '' ELSE pg_catalog.pg_get_userbyid(e.grantee)::text END, e.is_grantable::text, x.oid::text "
+               "FROM (SELECT c.oid, NULL::pg_catalog.name AS attname, 0::pg_catalog.int2 AS attnum, c.relacl AS acl, c.relowner AS owner "
+               "FROM pg_catalog.pg_class c WHERE c.oid" + in + " "
+               "UNION ALL SELECT c.oid, a.attname, a.attnum, a.attacl, c.relowner FROM pg_catalog.pg_attribute a "
+               "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid WHERE a.attrelid" + in + " "
                "AND a.attnum > 0 AND NOT a.attisdropped AND a.attacl IS NOT NULL) x "
-               "CROSS JOIN LATERAL pg_catalog.aclexplode(x.acl) e WHERE e.grantee <> x.owner ORDER BY x.attnum, 3, 4, 2",
+               "CROSS JOIN LATERAL pg_catalog.aclexplode(x.acl) e WHERE e.grantee <> x.owner ORDER BY x.oid, x.attnum, 3, 4, 2",
                rows, error))
         return false;
-    const std::string qname = sql::quote_qualified(schema_of(view), name_of(view));
-    // One statement per column, grantee and grant option, its privileges in the catalogue's order.
-    std::map<std::string, std::string> scripts;  // column ("" for the view) → its GRANT statements
+    // One statement per view, column, grantee and grant option, its privileges in the catalogue's order.
     for (size_t i = 0; i < rows.size();) {
-        const auto& first = rows[i];
-        std::string privileges;
-        for (; i < rows.size() && rows[i][0] == first[0] && rows[i][2] == first[2] && rows[i][3] == first[3]; i++) {
-            const std::string& privilege = rows[i][1];
-            // The server's own keywords; anything else is not written into a statement.
-            if (privilege.empty() || privilege.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
-            privileges += (privileges.empty() ? "" : ", ") + privilege + (first[0].empty() ? "" : " (" + sql::quote_ident(first[0]) + ")");
+        const std::string oid = rows[i][4];
+        auto at = readings.find(oid);
+        gpointer view = at != readings.end() && CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(at->second.object) ? at->second.object : nullptr;
+        const std::string qname = view ? sql::quote_qualified(schema_of(view), name_of(view)) : "";
+        std::map<std::string, std::string> scripts;  // column ("" for the view) → its GRANT statements
+        while (i < rows.size() && rows[i][4] == oid) {
+            const auto& first = rows[i];
+            std::string privileges;
+            for (; i < rows.size() && rows[i][4] == oid && rows[i][0] == first[0] && rows[i][2] == first[2] && rows[i][3] == first[3]; i++) {
+                const std::string& privilege = rows[i][1];
+                // The server's own keywords; anything else is not written into a statement.
+                if (privilege.empty() || privilege.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
+                privileges += (privileges.empty() ? "" : ", ") + privilege + (first[0].empty() ? "" : " (" + sql::quote_ident(first[0]) + ")");
+            }
+            if (privileges.empty()) continue;
+            scripts[first[0]] += "GRANT " + privileges + " ON TABLE " + qname + " TO " +
+                                 (first[2].empty() ? std::string("PUBLIC") : sql::quote_ident(first[2])) +
+                                 (first[3] == "true" ? " WITH GRANT OPTION" : "") + ";\n";
         }
-        if (privileges.empty()) continue;
-        scripts[first[0]] += "GRANT " + privileges + " ON TABLE " + qname + " TO " +
-                             (first[2].empty() ? std::string("PUBLIC") : sql::quote_ident(first[2])) +
-                             (first[3] == "true" ? " WITH GRANT OPTION" : "") + ";\n";
-    }
-    if (auto at = scripts.find(""); at != scripts.end()) set_attr(view, "GRANTS", at->second);
-    GeeArrayList* columns = corvane_brennic_meta_model_meta_view_get_columns(view);
-    for (gint i = 0; i < meta::size_of(columns); i++) {
-        gpointer column = meta::item_at(columns, i);
-        if (auto at = scripts.find(name_of(column)); at != scripts.end()) set_attr(column, "GRANTS", at->second);
+        if (!view) continue;
+        if (auto found = scripts.find(""); found != scripts.end()) set_attr(view, "GRANTS", found->second);
+        GeeArrayList* columns = corvane_brennic_meta_model_meta_view_get_columns(CORVANE_BRENNIC_META_MODEL_META_VIEW(view));
+        for (gint k = 0; k < meta::size_of(columns); k++) {
+            gpointer column = meta::item_at(columns, k);
+            if (auto found = scripts.find(name_of(column)); found != scripts.end()) set_attr(column, "GRANTS", found->second);
+        }
     }
     return true;
 }
 
-gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GError** error) {
-    Rows rows;
-    if (!query(self,
-               "SELECT c.oid::text, c.relkind::text, pg_catalog.pg_get_viewdef(c.oid, true), pg_catalog.pg_get_userbyid(c.relowner), "
-               "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), c.relispopulated::text, "
-               // A relation in the database's default tablespace names that one, as the server's lists do.
-               "coalesce(ts.spcname, (SELECT dts.spcname FROM pg_catalog.pg_database d JOIN pg_catalog.pg_tablespace dts "
-               "ON dts.oid = d.dattablespace WHERE d.datname = pg_catalog.current_database()), ''), "
-               "coalesce((SELECT substr(o, 14) FROM unnest(c.reloptions) o WHERE o LIKE 'check\\_option=%'), ''), "
-               "coalesce((SELECT substr(o, 12) FROM unnest(c.reloptions) o WHERE o LIKE 'fillfactor=%'), ''), "
-               "coalesce((SELECT string_agg(o, ',') FROM unnest(c.reloptions) o "
-               "WHERE o NOT LIKE 'check\\_option=%' AND o NOT LIKE 'fillfactor=%'), ''), "
-               // A materialized view's indexes, so that making it again makes them again.
-               "coalesce((SELECT string_agg(pg_catalog.pg_get_indexdef(i.indexrelid), E'\\x1f' ORDER BY i.indexrelid) "
-               "FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid), '') "
-               "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-               "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace "
-               "WHERE n.nspname = " + lit(schema_of(view)) + " AND c.relname = " + lit(name_of(view)) + " AND c.relkind IN ('v', 'm')",
-               rows, error))
-        return FALSE;
-    if (rows.empty()) return missing(error, "View", sql::quote_qualified(schema_of(view), name_of(view)));
-    corvane_brennic_meta_model_meta_object_reset(MO(view));
-    const auto& r = rows.front();
+// The columns every view read takes: oid, kind, definition, owner, comment, populated, tablespace,
+// check option, fill factor, other options, a materialized view's indexes, name.
+const std::string kViewSelect =
+    "SELECT c.oid::text, c.relkind::text, pg_catalog.pg_get_viewdef(c.oid, true), pg_catalog.pg_get_userbyid(c.relowner), "
+    "coalesce(cd.description, ''), c.relispopulated::text, "
+    // A relation in the database's default tablespace names that one, as the server's lists do.
+    "coalesce(ts.spcname, (SELECT dts.spcname FROM pg_catalog.pg_database d JOIN pg_catalog.pg_tablespace dts "
+    "ON dts.oid = d.dattablespace WHERE d.datname = pg_catalog.current_database()), ''), "
+    "coalesce((SELECT substr(o, 14) FROM unnest(c.reloptions) o WHERE o LIKE 'check\\_option=%'), ''), "
+    "coalesce((SELECT substr(o, 12) FROM unnest(c.reloptions) o WHERE o LIKE 'fillfactor=%'), ''), "
+    "coalesce((SELECT string_agg(o, ',') FROM unnest(c.reloptions) o "
+    "WHERE o NOT LIKE 'check\\_option=%' AND o NOT LIKE 'fillfactor=%'), ''), "
+    // A materialized view's indexes, so that making it again makes them again.
+    "coalesce((SELECT string_agg(pg_catalog.pg_get_indexdef(i.indexrelid), E'\\x1f' ORDER BY i.indexrelid) "
+    "FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid), ''), c.relname "
+    "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace " + comment_join("cd", "c.oid", "pg_class");
+
+// One row of kViewSelect into the view.
+void read_view(CorvaneBrennicMetaModelMetaView* view, const std::vector<std::string>& r) {
     corvane_brennic_meta_model_meta_view_set_materialized(view, r[1] == "m");
     corvane_brennic_meta_model_meta_view_set_definition(view, r[2].c_str());
     corvane_brennic_meta_model_meta_object_set_comment(MO(view), r[4].c_str());
@@ -704,8 +773,23 @@ gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GErro
     if (r[1] == "m") set_attr(view, "INDEXES", r[10]);
     // As the materialized view page reads it: "YES" when the view holds data.
     set_attr(view, "WITHDATA", r[1] == "m" ? (r[5] == "true" ? "YES" : "NO") : "");
-    if (!fill_columns(self, r[0], view, corvane_brennic_meta_model_meta_view_get_columns(view), {}, error)) return FALSE;
-    if (r[1] == "m" && !fill_view_grants(self, r[0], view, error)) return FALSE;
+}
+
+gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GError** error) {
+    Rows rows;
+    if (!query(self,
+               kViewSelect + "WHERE n.nspname = " + lit(schema_of(view)) + " AND c.relname = " + lit(name_of(view)) +
+                   " AND c.relkind IN ('v', 'm')",
+               rows, error))
+        return FALSE;
+    if (rows.empty()) return missing(error, "View", sql::quote_qualified(schema_of(view), name_of(view)));
+    corvane_brennic_meta_model_meta_object_reset(MO(view));
+    const auto& r = rows.front();
+    read_view(view, r);
+    Readings readings;
+    readings.emplace(r[0], Reading{view, {}});
+    if (!fill_columns(self, one_relation(r[0]), readings, error)) return FALSE;
+    if (r[1] == "m" && !fill_view_grants(self, one_relation(r[0]), readings, error)) return FALSE;
     mark_filled(view);
     return TRUE;
 }
@@ -747,47 +831,23 @@ std::vector<std::string> split_parameters(const std::string& text) {
     return out;
 }
 
-gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
-    GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(MO(function));
-    std::string where;
-    std::string shown = sql::quote_qualified(schema_of(function), name_of(function));
-    if (meta::map_has(attributes, "ARGUMENTS")) {
-        std::string arguments = meta::map_get(attributes, "ARGUMENTS");
-        // Compared as text, so a wrong list finds nothing instead of failing to parse. The types
-        // alone (as the object tree and the editors name a routine) or the identity arguments with
-        // their names and modes (as the object list shows them) both name one routine.
-        where = "n.nspname = " + lit(schema_of(function)) + " AND p.proname = " + lit(name_of(function)) +
-                " AND (pg_catalog.oidvectortypes(p.proargtypes) = " + lit(arguments.c_str()) +
-                " OR pg_catalog.pg_get_function_identity_arguments(p.oid) = " + lit(arguments.c_str()) + ")";
-        shown += "(" + arguments + ")";
-    } else {
-        where = "n.nspname = " + lit(schema_of(function)) + " AND p.proname = " + lit(name_of(function));
-    }
-    Rows rows;
-    if (!query(self,
-               "SELECT p.prokind::text, coalesce(pg_catalog.pg_get_function_result(p.oid), ''), "
-               "pg_catalog.pg_get_function_arguments(p.oid), pg_catalog.oidvectortypes(p.proargtypes), "
-               "coalesce(p.prosrc, ''), pg_catalog.pg_get_userbyid(p.proowner), l.lanname, p.prosecdef::text, "
-               "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), ''), "
-               "CASE p.provolatile WHEN 'i' THEN 'IMMUTABLE' WHEN 's' THEN 'STABLE' ELSE 'VOLATILE' END, p.proisstrict::text, "
-               "CASE p.proparallel WHEN 's' THEN 'SAFE' WHEN 'r' THEN 'RESTRICTED' ELSE 'UNSAFE' END, p.procost::text, "
-               "CASE WHEN p.proretset THEN p.prorows::text ELSE '' END, p.proleakproof::text, "
-               "coalesce(pg_catalog.array_to_string(p.proconfig, E'\\n'), '') "
-               "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-               "JOIN pg_catalog.pg_language l ON l.oid = p.prolang WHERE " + where + " AND p.prokind IN ('f', 'p') "
-               "ORDER BY p.oid LIMIT 2",
-               rows, error))
-        return FALSE;
-    if (rows.empty()) return missing(error, "Function", shown);
-    // An overloaded name without its identity arguments names no routine: reading one of them would
-    // let an edit replace the wrong one.
-    if (rows.size() > 1) {
-        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2,
-                    "Function %s is overloaded; name it with its argument types.", shown.c_str());
-        return FALSE;
-    }
-    corvane_brennic_meta_model_meta_object_reset(MO(function));
-    const auto& r = rows.front();
+// The columns every routine read takes: kind, result, arguments, identity argument types, body,
+// owner, language, security, comment, volatility, strictness, parallel safety, cost, rows,
+// leakproofness, settings, name.
+const std::string kFunctionSelect =
+    "SELECT p.prokind::text, coalesce(pg_catalog.pg_get_function_result(p.oid), ''), "
+    "pg_catalog.pg_get_function_arguments(p.oid), pg_catalog.oidvectortypes(p.proargtypes), "
+    "coalesce(p.prosrc, ''), pg_catalog.pg_get_userbyid(p.proowner), l.lanname, p.prosecdef::text, "
+    "coalesce(cd.description, ''), "
+    "CASE p.provolatile WHEN 'i' THEN 'IMMUTABLE' WHEN 's' THEN 'STABLE' ELSE 'VOLATILE' END, p.proisstrict::text, "
+    "CASE p.proparallel WHEN 's' THEN 'SAFE' WHEN 'r' THEN 'RESTRICTED' ELSE 'UNSAFE' END, p.procost::text, "
+    "CASE WHEN p.proretset THEN p.prorows::text ELSE '' END, p.proleakproof::text, "
+    "coalesce(pg_catalog.array_to_string(p.proconfig, E'\\n'), ''), p.proname "
+    "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+    "JOIN pg_catalog.pg_language l ON l.oid = p.prolang " + comment_join("cd", "p.oid", "pg_proc");
+
+// One row of kFunctionSelect into the routine.
+void read_function(CorvaneBrennicMetaModelMetaFunction* function, const std::vector<std::string>& r) {
     corvane_brennic_meta_model_meta_function_set_is_function(function, r[0] == "f");
     corvane_brennic_meta_model_meta_function_set_return_type(function, r[1].c_str());
     GeeArrayList* parameters = corvane_brennic_meta_model_meta_function_get_parameters(function);
@@ -806,8 +866,83 @@ gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* fun
     set_attr(function, "ROWS", r[13]);
     set_attr(function, "LEAKPROOF", r[14]);
     set_attr(function, "SET", r[15]);
+}
+
+gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
+    GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(MO(function));
+    std::string where;
+    std::string shown = sql::quote_qualified(schema_of(function), name_of(function));
+    if (meta::map_has(attributes, "ARGUMENTS")) {
+        std::string arguments = meta::map_get(attributes, "ARGUMENTS");
+        // Compared as text, so a wrong list finds nothing instead of failing to parse. The types
+        // alone (as the object tree and the editors name a routine) or the identity arguments with
+        // their names and modes (as the object list shows them) both name one routine.
+        where = "n.nspname = " + lit(schema_of(function)) + " AND p.proname = " + lit(name_of(function)) +
+                " AND (pg_catalog.oidvectortypes(p.proargtypes) = " + lit(arguments.c_str()) +
+                " OR pg_catalog.pg_get_function_identity_arguments(p.oid) = " + lit(arguments.c_str()) + ")";
+        shown += "(" + arguments + ")";
+    } else {
+        where = "n.nspname = " + lit(schema_of(function)) + " AND p.proname = " + lit(name_of(function));
+    }
+    Rows rows;
+    if (!query(self, kFunctionSelect + "WHERE " + where + " AND p.prokind IN ('f', 'p') ORDER BY p.oid LIMIT 2", rows, error)) return FALSE;
+    if (rows.empty()) return missing(error, "Function", shown);
+    // An overloaded name without its identity arguments names no routine: reading one of them would
+    // let an edit replace the wrong one.
+    if (rows.size() > 1) {
+        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2,
+                    "Function %s is overloaded; name it with its argument types.", shown.c_str());
+        return FALSE;
+    }
+    corvane_brennic_meta_model_meta_object_reset(MO(function));
+    read_function(function, rows.front());
     mark_filled(function);
     return TRUE;
+}
+
+// Every table, view and routine of the schema whose oid is `oid`, filled as fill_meta_table,
+// fill_meta_view and fill_meta_function fill one, in a fixed number of queries: the relations of
+// each kind, then each kind of their parts for all of them at once.
+bool fill_schema_objects(Self* self, CorvaneBrennicMetaModelMetaSchema* schema, const std::string& oid, GError** error) {
+    const char* database = corvane_brennic_meta_model_meta_object_get_database(MO(schema));
+    const char* schema_name = name_of(schema);
+    const std::string in_schema = "c.relnamespace = " + oid + "::pg_catalog.oid";
+    Readings readings;
+    Rows rows;
+    if (!query(self, kTableSelect + "WHERE " + in_schema + " AND c.relkind IN ('r', 'p') ORDER BY c.relname", rows, error)) return false;
+    GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(schema);
+    for (const auto& r : rows) {
+        auto* t = corvane_brennic_meta_model_meta_table_new_with_names(database, schema_name, r[12].c_str());
+        readings.emplace(r[0], Reading{t, read_table(t, r)});
+        add(tables, t);
+    }
+    if (!query(self, kViewSelect + "WHERE " + in_schema + " AND c.relkind IN ('v', 'm') ORDER BY c.relname", rows, error)) return false;
+    GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(schema);
+    for (const auto& r : rows) {
+        auto* v = corvane_brennic_meta_model_meta_view_new_with_names(database, schema_name, r[11].c_str());
+        read_view(v, r);
+        readings.emplace(r[0], Reading{v, {}});
+        add(views, v);
+    }
+    // Each read dispatches its rows by relation; the columns of tables and views come in one.
+    if (!fill_columns(self, schema_relations(oid, "'r', 'p', 'v', 'm'"), readings, error)) return false;
+    const std::string in_tables = schema_relations(oid, "'r', 'p'");
+    if (!fill_constraints(self, in_tables, readings, error) || !fill_indexes(self, in_tables, readings, error) ||
+        !fill_rules(self, in_tables, readings, error) || !fill_triggers(self, in_tables, readings, error) ||
+        !fill_view_grants(self, schema_relations(oid, "'m'"), readings, error))
+        return false;
+    for (auto& [relation, reading] : readings) mark_filled(reading.object);
+    if (!query(self, kFunctionSelect + "WHERE p.pronamespace = " + oid + "::pg_catalog.oid AND p.prokind IN ('f', 'p') ORDER BY p.proname, p.oid",
+               rows, error))
+        return false;
+    GeeArrayList* functions = corvane_brennic_meta_model_meta_schema_get_functions(schema);
+    for (const auto& r : rows) {
+        auto* f = corvane_brennic_meta_model_meta_function_new_with_names(database, schema_name, r[16].c_str());
+        read_function(f, r);
+        mark_filled(f);
+        add(functions, f);
+    }
+    return true;
 }
 
 gboolean fill_meta_schema(Self* self, CorvaneBrennicMetaModelMetaSchema* schema, gboolean deep, GError** error) {
@@ -822,6 +957,11 @@ gboolean fill_meta_schema(Self* self, CorvaneBrennicMetaModelMetaSchema* schema,
     std::string oid = rows[0][0];
     set_attr(schema, "OWNER", rows[0][1]);
     corvane_brennic_meta_model_meta_object_set_comment(MO(schema), rows[0][2].c_str());
+    if (deep) {
+        if (!fill_schema_objects(self, schema, oid, error)) return FALSE;
+        mark_filled(schema);
+        return TRUE;
+    }
     if (!query(self,
                "SELECT c.relname, c.relkind::text, coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), '') "
                "FROM pg_catalog.pg_class c WHERE c.relnamespace = " + oid + "::pg_catalog.oid AND c.relkind IN ('r', 'p', 'v', 'm') "
@@ -834,13 +974,11 @@ gboolean fill_meta_schema(Self* self, CorvaneBrennicMetaModelMetaSchema* schema,
         if (r[1] == "r" || r[1] == "p") {
             auto* t = corvane_brennic_meta_model_meta_table_new_with_names(database, schema_name, r[0].c_str());
             corvane_brennic_meta_model_meta_object_set_comment(MO(t), r[2].c_str());
-            if (deep && !fill_meta_table(self, t, TRUE, error)) { g_object_unref(t); return FALSE; }
             add(corvane_brennic_meta_model_meta_schema_get_tables(schema), t);
         } else {
             auto* v = corvane_brennic_meta_model_meta_view_new_with_names(database, schema_name, r[0].c_str());
             corvane_brennic_meta_model_meta_view_set_materialized(v, r[1] == "m");
             corvane_brennic_meta_model_meta_object_set_comment(MO(v), r[2].c_str());
-            if (deep && !fill_meta_view(self, v, error)) { g_object_unref(v); return FALSE; }
             add(corvane_brennic_meta_model_meta_schema_get_views(schema), v);
         }
     }
@@ -856,7 +994,6 @@ gboolean fill_meta_schema(Self* self, CorvaneBrennicMetaModelMetaSchema* schema,
         corvane_brennic_meta_model_meta_function_set_is_function(f, r[1] == "f");
         set_attr(f, "ARGUMENTS", r[2]);
         corvane_brennic_meta_model_meta_object_set_comment(MO(f), r[3].c_str());
-        if (deep && !fill_meta_function(self, f, error)) { g_object_unref(f); return FALSE; }
         add(corvane_brennic_meta_model_meta_schema_get_functions(schema), f);
     }
     mark_filled(schema);

@@ -286,18 +286,18 @@ void show_object(Self* self, Object* object) {
     }
     corvane_interface_editor_code_view_set_text(d->view_target, target_text.c_str());
 
-    // The change as the target would get it, written into the target schema. A copy carries it, so
-    // the row's object still names the schema it was read from.
+    // The change as the run sends it for this object, written by the synchroniser that runs it (its
+    // sequences, owners and foreign keys included), one statement per line as the script page
+    // shows the whole script; the row's object is left as it was read.
     std::string script;
-    if (target_builder) {
-        auto copy = adopt(corvane_brennic_meta_model_meta_object_clone(object));
-        if (gpointer kept = g_object_get_data(G_OBJECT(object), brennic::transform::kTargetData))
-            g_object_set_data_full(G_OBJECT(copy.get()), brennic::transform::kTargetData, g_object_ref(kept), g_object_unref);
-        const char* target_schema = schema_target ? corvane_brennic_meta_model_meta_object_get_name(MO(schema_target))
-                                                  : corvane_brennic_meta_model_meta_object_get_name(MO(d->compared));
-        corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema);
-        CString text(corvane_brennic_contracts_database_ibuildable_build_patch(target_builder.get(), copy.get(), TRUE));
-        script = text ? text.get() : "";
+    if (sync && target_builder) {
+        Error error;
+        auto statements = adopt(corvane_brennic_transform_structure_synchronizer_object_script(sync, object, error.out()));
+        if (statements) {
+            for (const auto& statement : meta::strings_of(statements.get())) script += statement + "\n";
+        } else {
+            script = std::string("-- ") + (error ? error->message : "") + "\n";
+        }
     }
     corvane_interface_editor_code_view_set_text(d->view_script, script.c_str());
 }

@@ -552,3 +552,32 @@ TEST(StructureSyncAssistant, SourcesAreTheFiveStructureProvidersAndOnlyPostgreSQ
     }, 10000)) << alert_heading();
     EXPECT_EQ(corvane_interface_assistants_transform_transform_assistant_get_server_source(f.assistant), nullptr);
 }
+
+// The schema page's "Deploy script" of a table whose default draws from a sequence of the source's
+// schema, which the target does not have, is the script the run sends for it: the deployment page
+// shows the same text once the table is ticked, and neither names the source's schema.
+TEST(SaysWhatItDoes, TheDeployScriptOfATableIsTheScriptThatRunsForIt) {
+    StructureFixture f;
+    f.source.exec("CREATE SCHEMA work; CREATE SEQUENCE work.shared_seq;"
+                  "CREATE TABLE work.p (id int PRIMARY KEY DEFAULT nextval('work.shared_seq'), body text);"
+                  "CREATE TABLE work.q (id int DEFAULT nextval('work.shared_seq'))");
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.connect());
+    f.set("OPTION|SOURCE|SCHEMA", "work");
+    auto* page = f.schema();
+    corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page)); },
+                           20000));
+    const guint p = position_of(page, "Table", "p");
+    corvane_interface_assistants_transform_schema_page_select(page, p);
+    const std::string shown = pane(page, 2);
+    EXPECT_EQ(shown.find("work"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("nextval('\"public\".\"shared_seq\"'::regclass)"), std::string::npos) << shown;
+
+    corvane_interface_assistants_transform_schema_page_set_ticked(page, p, TRUE);
+    corvane_interface_assistants_base_page_completion(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page));
+    auto* script = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.script());
+    corvane_interface_assistants_base_page_initialize(script);
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(script); }, 20000));
+    EXPECT_EQ(f.script_text(), shown);
+}

@@ -15,9 +15,11 @@ namespace {
 
 #define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
 
-// A query runner over a libpq connection of the test's own.
-Ref<CorvaneBrennicContractsDatabaseIAdaptable> adapter_on(PGconn* conn) {
-    auto runner = [conn](const std::string& sql, corvane::brennic::pg::Rows& rows, GError** error) {
+// A query runner over a libpq connection of the test's own; `queries`, when given, counts the
+// queries it runs.
+Ref<CorvaneBrennicContractsDatabaseIAdaptable> adapter_on(PGconn* conn, int* queries = nullptr) {
+    auto runner = [conn, queries](const std::string& sql, corvane::brennic::pg::Rows& rows, GError** error) {
+        if (queries) ++*queries;
         PGresult* r = PQexec(conn, sql.c_str());
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2, "%s", PQresultErrorMessage(r));
@@ -248,4 +250,129 @@ TEST(PostgreSQLCatalog, MissingObjectsAreErrorsAndLeaveTheObjectUnmarked) {
     EXPECT_FALSE(corvane_brennic_contracts_database_iadaptable_fill_meta_view(adapter.get(), view.get(), error.out()));
     auto schema = adopt(corvane_brennic_meta_model_meta_schema_new_with_names("db", "x'); DROP TABLE t; --"));
     EXPECT_FALSE(corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), schema.get(), FALSE, error.out()));
+}
+
+namespace {
+
+// More of what a schema holds, beside kSetup: partitions and inheritance, an unlogged table with a
+// serial column, rules, triggers of every sort, a materialized view with an index and grants on it
+// and on a column, routines with their options, an overloaded name and a procedure.
+const char* kMore[] = {
+    "CREATE TABLE \"Sch\"\"ema ü\".parted (id int NOT NULL, at date NOT NULL, PRIMARY KEY (id, at)) PARTITION BY RANGE (at)",
+    "CREATE TABLE \"Sch\"\"ema ü\".\"part 1\" PARTITION OF \"Sch\"\"ema ü\".parted FOR VALUES FROM ('2024-01-01') TO ('2025-01-01')",
+    "CREATE TABLE \"Sch\"\"ema ü\".child (extra text) INHERITS (\"Sch\"\"ema ü\".\"Ref Tab\")",
+    "CREATE UNLOGGED TABLE \"Sch\"\"ema ü\".scratch (id bigserial PRIMARY KEY, note text CONSTRAINT filled CHECK (note <> '') NO INHERIT)",
+    "CREATE RULE \"keep; it\" AS ON INSERT TO \"Sch\"\"ema ü\".scratch WHERE NEW.note = 'x' "
+    "  DO ALSO DELETE FROM \"Sch\"\"ema ü\".child WHERE id = NEW.id",
+    "COMMENT ON RULE \"keep; it\" ON \"Sch\"\"ema ü\".scratch IS 'tells'",
+    "CREATE FUNCTION \"Sch\"\"ema ü\".stamp() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$",
+    "CREATE TRIGGER \"t; 1\" BEFORE UPDATE OF note ON \"Sch\"\"ema ü\".scratch FOR EACH ROW "
+    "  WHEN (OLD.note IS DISTINCT FROM NEW.note) EXECUTE FUNCTION \"Sch\"\"ema ü\".stamp()",
+    "CREATE TRIGGER t2 AFTER TRUNCATE ON \"Sch\"\"ema ü\".scratch FOR EACH STATEMENT EXECUTE FUNCTION \"Sch\"\"ema ü\".stamp('a', 'b''c')",
+    "ALTER TABLE \"Sch\"\"ema ü\".scratch DISABLE TRIGGER t2",
+    "COMMENT ON TRIGGER t2 ON \"Sch\"\"ema ü\".scratch IS 'off'",
+    "CREATE CONSTRAINT TRIGGER t3 AFTER INSERT ON \"Sch\"\"ema ü\".\"Ref Tab\" DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+    "  EXECUTE FUNCTION \"Sch\"\"ema ü\".stamp()",
+    "CREATE MATERIALIZED VIEW \"Sch\"\"ema ü\".\"M 2\" AS SELECT id, k FROM \"Sch\"\"ema ü\".\"Ref Tab\"",
+    "CREATE UNIQUE INDEX m2_id ON \"Sch\"\"ema ü\".\"M 2\" (id)",
+    "GRANT SELECT ON \"Sch\"\"ema ü\".\"M 2\" TO PUBLIC",
+    "GRANT SELECT (k) ON \"Sch\"\"ema ü\".\"M 2\" TO PUBLIC",
+    "COMMENT ON COLUMN \"Sch\"\"ema ü\".\"M 2\".k IS 'the key'",
+    "CREATE FUNCTION \"Sch\"\"ema ü\".f(a int, b text DEFAULT 'x') RETURNS int LANGUAGE sql STABLE STRICT COST 5 "
+    "  SET search_path = pg_catalog AS 'SELECT a'",
+    "CREATE FUNCTION \"Sch\"\"ema ü\".f(a text) RETURNS SETOF text LANGUAGE sql ROWS 7 AS 'SELECT a'",
+    "COMMENT ON FUNCTION \"Sch\"\"ema ü\".f(text) IS 'the text one'",
+    "CREATE PROCEDURE \"Sch\"\"ema ü\".p(INOUT n int) LANGUAGE plpgsql SECURITY DEFINER AS $$BEGIN n := n + 1; END$$",
+};
+
+std::vector<std::string> names_in(GeeArrayList* list) {
+    std::vector<std::string> out;
+    for (gint i = 0; i < gee_collection_get_size(GEE_COLLECTION(list)); i++) {
+        gpointer o = gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i);
+        out.emplace_back(corvane_brennic_meta_model_meta_object_get_name(MO(o)));
+        g_object_unref(o);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A schema read whole (as the structure comparison reads each side) holds every table, view and
+// routine as each one read alone holds it, and reading it takes as many queries for a schema of many
+// more tables, keys, indexes and triggers.
+TEST(SyncStaysResponsive, ASchemaReadWholeHoldsEachObjectAsReadAloneInAFixedNumberOfQueries) {
+    ScratchDb db;
+    for (const char* s : kSetup) db.exec(s);
+    for (const char* s : kMore) db.exec(s);
+    int queries = 0;
+    auto adapter = adapter_on(db.conn(), &queries);
+    Error error;
+    auto schema = adopt(corvane_brennic_meta_model_meta_schema_new_with_names("db", kSchema));
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), schema.get(), TRUE, error.out())) << error->message;
+    const int whole = queries;
+    EXPECT_NE(g_object_get_data(G_OBJECT(schema.get()), "FILLED"), nullptr);
+
+    // The same objects, in the same order, as the schema's list has them.
+    auto listed = adopt(corvane_brennic_meta_model_meta_schema_new_with_names("db", kSchema));
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), listed.get(), FALSE, error.out()));
+    GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(schema.get());
+    GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(schema.get());
+    GeeArrayList* functions = corvane_brennic_meta_model_meta_schema_get_functions(schema.get());
+    EXPECT_EQ(names_in(tables), names_in(corvane_brennic_meta_model_meta_schema_get_tables(listed.get())));
+    EXPECT_EQ(names_in(views), names_in(corvane_brennic_meta_model_meta_schema_get_views(listed.get())));
+    EXPECT_EQ(names_in(functions), names_in(corvane_brennic_meta_model_meta_schema_get_functions(listed.get())));
+    EXPECT_EQ(names_in(tables).size(), 6u);
+    EXPECT_EQ(names_in(views).size(), 3u);
+    EXPECT_EQ(names_in(functions).size(), 4u);
+
+    // Each one as its own fill reads it.
+    auto alone = [&](gpointer item) -> Ref<CorvaneBrennicMetaModelMetaObject> {
+        const char* name = corvane_brennic_meta_model_meta_object_get_name(MO(item));
+        gboolean ok = FALSE;
+        Ref<CorvaneBrennicMetaModelMetaObject> fresh;
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(item)) {
+            auto t = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", kSchema, name));
+            ok = corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), t.get(), TRUE, error.out());
+            fresh = adopt(MO(t.release()));
+        } else if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(item)) {
+            auto v = adopt(corvane_brennic_meta_model_meta_view_new_with_names("db", kSchema, name));
+            ok = corvane_brennic_contracts_database_iadaptable_fill_meta_view(adapter.get(), v.get(), error.out());
+            fresh = adopt(MO(v.release()));
+        } else {
+            // Named as the schema's list names a routine: by its argument types.
+            auto f = adopt(corvane_brennic_meta_model_meta_function_new_with_names("db", kSchema, name));
+            gchar* arguments = static_cast<gchar*>(
+                gee_abstract_map_get(GEE_ABSTRACT_MAP(corvane_brennic_meta_model_meta_object_get_attributes(MO(item))), "ARGUMENTS"));
+            gee_abstract_map_set(GEE_ABSTRACT_MAP(corvane_brennic_meta_model_meta_object_get_attributes(MO(f.get()))), "ARGUMENTS", arguments);
+            g_free(arguments);
+            ok = corvane_brennic_contracts_database_iadaptable_fill_meta_function(adapter.get(), f.get(), error.out());
+            fresh = adopt(MO(f.release()));
+        }
+        EXPECT_TRUE(ok) << name << ": " << (error ? error->message : "");
+        return fresh;
+    };
+    for (GeeArrayList* list : {tables, views, functions})
+        for (gint i = 0; i < gee_collection_get_size(GEE_COLLECTION(list)); i++) {
+            gpointer item = gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i);
+            SCOPED_TRACE(corvane_brennic_meta_model_meta_object_get_name(MO(item)));
+            EXPECT_NE(g_object_get_data(G_OBJECT(item), "FILLED"), nullptr);
+            auto fresh = alone(item);
+            if (fresh) {
+                EXPECT_EQ(json_of(item), json_of(fresh.get()));
+            }
+            g_object_unref(item);
+        }
+
+    // Fifty more tables with keys, indexes, triggers and foreign keys: no more queries.
+    db.exec("DO $$ BEGIN FOR i IN 1..50 LOOP "
+            "EXECUTE format('CREATE TABLE \"Sch\"\"ema ü\".more%s (id int PRIMARY KEY, up int REFERENCES \"Sch\"\"ema ü\".\"Ref Tab\" (id), "
+            "note text DEFAULT ''n'')', i); "
+            "EXECUTE format('CREATE INDEX more%s_note ON \"Sch\"\"ema ü\".more%s (note)', i, i); "
+            "EXECUTE format('CREATE TRIGGER more%s_stamp BEFORE INSERT ON \"Sch\"\"ema ü\".more%s FOR EACH ROW "
+            "EXECUTE FUNCTION \"Sch\"\"ema ü\".stamp()', i, i); END LOOP; END $$");
+    queries = 0;
+    auto bigger = adopt(corvane_brennic_meta_model_meta_schema_new_with_names("db", kSchema));
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), bigger.get(), TRUE, error.out())) << error->message;
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(bigger.get()))), 56);
+    EXPECT_EQ(queries, whole);
 }
