@@ -163,7 +163,8 @@ bool start_read(Self* self) {
     d->reading = adopt(g_cancellable_new());
     corvane_interface_assistants_assistant_begin_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant), d->reading.get(),
                                                      _("The summary is still reading the target database. Stop it and close the window?"),
-                                                     _("Nothing has been changed on the target."));
+                                                     _("Nothing has been changed on the target."),
+                                                     _("The summary has read the target database. Close the window?"));
     auto* reading = new Reading{{}, d->reading, tw::choices_of(d->assistant)};
     g_weak_ref_init(&reading->page, self);
     GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
