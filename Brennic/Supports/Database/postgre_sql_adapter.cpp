@@ -627,8 +627,8 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
 }
 
 // The privileges granted on a materialized view and on its columns to others than its owner, as
-// GRANT statements ("GRANTS": a script on the view for the view's own, on each column for the
-// column's), so that making the view again grants them again.
+// GRANT statements ("GRANTS": a script on the view for the view's own, empty when there are none;
+// on each column for the column's), so that making the view again grants them again.
 bool fill_view_grants(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaView* view, GError** error) {
     Rows rows;
     if (!query(self,
@@ -659,7 +659,10 @@ bool fill_view_grants(Self* self, const std::string& oid, CorvaneBrennicMetaMode
                              (first[2].empty() ? std::string("PUBLIC") : sql::quote_ident(first[2])) +
                              (first[3] == "true" ? " WITH GRANT OPTION" : "") + ";\n";
     }
-    if (auto at = scripts.find(""); at != scripts.end()) set_attr(view, "GRANTS", at->second);
+    // Always set, empty when nobody else holds a privilege on it: a grant made or revoked since the
+    // view was read is then a change of its grants.
+    auto own = scripts.find("");
+    set_attr(view, "GRANTS", own != scripts.end() ? own->second : std::string());
     GeeArrayList* columns = corvane_brennic_meta_model_meta_view_get_columns(view);
     for (gint i = 0; i < meta::size_of(columns); i++) {
         gpointer column = meta::item_at(columns, i);

@@ -260,23 +260,13 @@ void save_change(const SavingPtr& saving) {
     auto edited = edited_view(self, object_of(self));
     auto changed = corvane::brennic::transform::changed_items(MO(p->stored.get()), MO(edited.get()));
     auto held = std::make_shared<StrV>(std::move(list));
-    read_view(self, [saving, held, changed](MetaView* current, const GError* error) {
-        auto* self = saving->self.get();
-        if (!current) {
-            // Without the catalogue's view there is nothing to compare with: nothing runs, and the
-            // editor stays modified.
-            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
-            saving->fail(error);
-            return;
-        }
-        Error conflict;
-        auto conflicts = corvane::brennic::transform::conflicting_items(MO(priv(self)->stored.get()), MO(current), changed);
-        if (!editor::unchanged_on_server(SHEET(self), corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self))), conflicts, conflict.out())) {
-            saving->fail(conflict.get());
-            return;
-        }
-        run_and_reload(saving, held->release(), object_of(self));
-    });
+    editor::go_unless_changed_on_server(
+        SHEET(self), MO(p->stored.get()), changed,
+        [self](auto done) {
+            read_view(self, [done = std::move(done)](MetaView* current, const GError* error) { done(current ? MO(current) : nullptr, error); });
+        },
+        [saving, held] { run_and_reload(saving, held->release(), object_of(saving->self.get())); },
+        [saving](const GError* error) { saving->fail(error); });
 }
 
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
