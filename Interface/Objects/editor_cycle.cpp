@@ -387,6 +387,25 @@ void dispose_editor(GObject* sheet, GType type, GObjectClass* parent) {
     parent->dispose(sheet);
 }
 
+namespace {
+constexpr const char* kNotReadKey = "corvane-editor-not-read";
+}  // namespace
+
+void load_ended(CorvaneInterfaceObjectsWorksheet* sheet, bool read) {
+    g_object_set_data(G_OBJECT(sheet), kNotReadKey, read ? nullptr : GINT_TO_POINTER(1));
+}
+
+bool readable(CorvaneInterfaceObjectsWorksheet* sheet, const char* kind, GError** error) {
+    if (!g_object_get_data(G_OBJECT(sheet), kNotReadKey)) return true;
+    set_not_read_error(error, kind, object_of(sheet));
+    return false;
+}
+
+void set_not_read_error(GError** error, const char* kind, const std::string& name) {
+    g_set_error(error, g_quark_from_static_string("UI"), -1, _("The %s %s could not be read, so it is not changed from here."), kind,
+                name.c_str());
+}
+
 void saved(CorvaneInterfaceObjectsWorksheet* sheet) {
     panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
     g_signal_emit_by_name(sheet, "changed");

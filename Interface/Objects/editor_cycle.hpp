@@ -122,6 +122,22 @@ void refresh_preview(CorvaneInterfaceObjectsWorksheet* sheet);
 // parent class's dispose.
 void dispose_editor(GObject* sheet, GType type, GObjectClass* parent);
 
+// ---- An object that could not be read ------------------------------------------------------------
+
+// How the editor's load of its object ended: `read` tells whether it read it. After a load that
+// could not (the object was dropped or renamed since the editor opened it, say) the editor holds
+// nothing it may change: its statements are refused with the reason `readable` gives, so that the
+// SQL Preview shows no statement, only why, and a save sends nothing. A load that reads the object
+// takes that back.
+void load_ended(CorvaneInterfaceObjectsWorksheet* sheet, bool read);
+// FALSE with the reason ("The view v could not be read, so it is not changed from here.") when the
+// editor's last load could not read its object; `kind` names the kind as the user knows it
+// (translated), the name is the editor's object.
+bool readable(CorvaneInterfaceObjectsWorksheet* sheet, const char* kind, GError** error);
+// That reason for the object `name` of `kind`, for an editor that keeps its own account of what it
+// read (the table designer).
+void set_not_read_error(GError** error, const char* kind, const std::string& name);
+
 // The end of a save that succeeded (the editor edits the saved object already, reloaded): clears
 // the modified mark, emits "changed", refreshes the SQL Preview, has the workspace's object list and
 // object tree show the saved object, and returns TRUE on `task` (which it takes).
