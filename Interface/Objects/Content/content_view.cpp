@@ -19,7 +19,6 @@
 #include "Common/signal.hpp"
 #include "Interface/Assistants/Export/export_assistant.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
-#include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/idata_sheet.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
@@ -648,16 +647,6 @@ void begin_reading(Self* self) {
     start_load(self, "*", "", "", 1, records_limit(), nullptr);
 }
 
-// The tab's tooltip names the table (or view) with its schema and database: tables of one name live
-// in many.
-void show_place(Self* self) {
-    const std::string database = corvane::str_or(database_of(self)), schema = corvane::str_or(schema_of(self));
-    CString tooltip(database.empty() ? g_strdup_printf(_("“%s” of the schema “%s”"), corvane::str_or(object_of(self)), schema.c_str())
-                                     : g_strdup_printf(_("“%s” of the schema “%s” in the database “%s”"), corvane::str_or(object_of(self)),
-                                                       schema.c_str(), database.c_str()));
-    corvane_interface_compat_panel_widget_set_tooltip(PANEL_WIDGET(self), tooltip.get());
-}
-
 void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connection, const gchar* database, const gchar* schema,
                      const gchar* object, const gchar* extend) {
     g_return_if_fail(connection != NULL && database != NULL && schema != NULL && object != NULL && extend != NULL);
@@ -666,8 +655,6 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
     PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
     if (auto setting = settings()) corvane_interface_data_grid_data_grid_view_initialize(self->gridview, setting.get(), TRUE);
     p->table = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, object));
-    show_place(self);
-    g_signal_connect(self, "notify::object", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) { show_place(SELF(object)); }), nullptr);
     // Made for another database than the workspace's connection is on, the page reads once its own
     // session is open; a session that could not be opened is said on the page, and nothing runs.
     p->opening = true;

@@ -412,6 +412,7 @@ void init_editor(GtkWidget* widget) {
 static void corvane_interface_objects_role_view_class_init(CorvaneInterfaceObjectsRoleViewClass* klass) {
     // It reads and writes the database it was opened on, wherever the object tree goes.
     corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
+    corvane::ui::worksheet_class_names_no_schema(G_TYPE_FROM_CLASS(klass));
     setup_class(klass, "/org/gnome/Corvane/gtk/Objects/Role/role.ui", CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
     gtk_widget_class_bind_template_child_private(GTK_WIDGET_CLASS(klass), CorvaneInterfaceObjectsRoleView, toolbar);
     G_OBJECT_CLASS(klass)->dispose = [](GObject* obj) { dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW); };
@@ -421,6 +422,7 @@ static void corvane_interface_objects_role_view_init(CorvaneInterfaceObjectsRole
 static void corvane_interface_objects_user_view_class_init(CorvaneInterfaceObjectsUserViewClass* klass) {
     // It reads and writes the database it was opened on, wherever the object tree goes.
     corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
+    corvane::ui::worksheet_class_names_no_schema(G_TYPE_FROM_CLASS(klass));
     setup_class(klass, "/org/gnome/Corvane/gtk/Objects/User/user.ui", CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
     gtk_widget_class_bind_template_child_private(GTK_WIDGET_CLASS(klass), CorvaneInterfaceObjectsUserView, toolbar);
     G_OBJECT_CLASS(klass)->dispose = [](GObject* obj) { dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW); };

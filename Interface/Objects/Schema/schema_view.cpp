@@ -215,6 +215,7 @@ static void finalize(GObject* obj) {
 static void corvane_interface_objects_schema_view_class_init(CorvaneInterfaceObjectsSchemaViewClass* klass) {
     // It reads and writes the database it was opened on, wherever the object tree goes.
     corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
+    corvane::ui::worksheet_class_names_no_schema(G_TYPE_FROM_CLASS(klass));
     auto* oc = G_OBJECT_CLASS(klass);
     oc->dispose = dispose;
     oc->finalize = finalize;
