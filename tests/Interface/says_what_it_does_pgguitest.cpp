@@ -1,12 +1,15 @@
 // The pages of the running program say where they are, on the test server: editors of same-named
-// objects of two databases have titles of their own and tooltips naming their databases.
+// objects of two databases have titles of their own and tooltips naming their databases; a content
+// page restored for a database that is gone says so on the page, and again on Refresh.
 #include "tests/Interface/tree_workspace.hpp"
 
 #include <set>
 
+#include "Interface/DataGrid/data_grid_view.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/Index/index_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
+#include "tests/Interface/widget_probe.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -22,6 +25,13 @@ GtkWidget* build(CorvaneInterfaceContractsIdeIWorkspace* workspace, GType type, 
     EXPECT_TRUE(page) << title;
     if (page) g_object_unref(page);  // the workspace keeps its pages
     return GTK_WIDGET(page);
+}
+
+// A statement on a session of the test's own in `database`.
+void admin(const std::string& sql, const std::string& database = "postgres") {
+    PGconn* conn = pg_connect(database);
+    pg_exec(conn, sql);
+    PQfinish(conn);
 }
 
 }  // namespace
@@ -71,4 +81,77 @@ TEST(SaysWhatItDoes, SameNamedPagesOfTwoDatabasesHaveTitlesOfTheirOwnAndTooltips
     opened.erase(opened.begin());
     opened.push_back({build(w.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, "place", south.name(), "place"), south.name(), "place"});
     EXPECT_TRUE(titles_differ()) << title_of(opened.back().page);
+}
+
+// A content page of "north" is open when the workspace closes; "north" is renamed meanwhile. The
+// workspace opened again brings the page back: the page says that its database is not there, and a
+// Refresh says so again, reading nothing.
+TEST(SaysWhatItDoes, ARestoredContentPageOfADatabaseThatIsGoneSaysSo) {
+    const std::string north = "north_" + std::to_string(g_random_int_range(0, 100000000));
+    admin("CREATE DATABASE " + north);
+    admin("CREATE TABLE place (id int PRIMARY KEY, name text); INSERT INTO place VALUES (1, 'here')", north);
+    {
+        OpenedWorkspace ws;
+        GtkWidget* page = build(ws.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, "place", north, "place");
+        auto* grid = CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(page)->gridview;
+        ASSERT_TRUE(spin_until([&] {
+            auto* model = corvane_interface_data_grid_istorable_get_model(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(grid));
+            return model && g_list_model_get_n_items(G_LIST_MODEL(model)) == 1;
+        }, 15000));
+        AdwTabView* tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(ws.app->bench()));
+        adw_tab_view_close_page(tabs, adw_tab_view_get_selected_page(tabs));
+        ASSERT_TRUE(spin_until([&] {
+            if (ws.app->note("Do you want to save changes?")) ws.app->answer("Do you want to save changes?", "1");
+            return adw_tab_view_get_n_pages(tabs) == 0;
+        }, 15000)) << testing::PrintToString(ws.app->notes());
+        corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
+        admin("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + north + "'");
+        admin("ALTER DATABASE " + north + " RENAME TO " + north + "_gone");
+
+        // Opened again from the start page.
+        ASSERT_TRUE(ws.app->activate("workbench.tab_new"));
+        auto* starter = CORVANE_INTERFACE_STARTER_STARTER_VIEW(corvane_interface_contracts_ide_iworkspace_get_starter(ws.workspace()));
+        ASSERT_TRUE(select_row(starter, "Demo"));
+        ASSERT_TRUE(ws.app->activate("starter.open"));
+        ASSERT_TRUE(spin_until([&] { return ws.workspace() && corvane_interface_contracts_ide_iworkspace_get_is_work_view(ws.workspace()); },
+                               15000));
+        GtkWidget* restored = nullptr;
+        ASSERT_TRUE(spin_until([&] {
+            gint n = 0;
+            auto** list = corvane_interface_contracts_ide_iworkspace_get_worksheets(ws.workspace(), &n);
+            for (gint i = 0; i < n; i++) {
+                if (CORVANE_INTERFACE_OBJECTS_IS_CONTENT_VIEW(list[i]) &&
+                    north == str_or(corvane_interface_contracts_ide_iworksheet_get_database(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(list[i]))))
+                    restored = GTK_WIDGET(list[i]);
+                g_object_unref(list[i]);
+            }
+            g_free(list);
+            return restored != nullptr;
+        }, 20000));
+        auto says_gone = [&] {
+            return find_widget(restored, [&](GtkWidget* w) {
+                       return GTK_IS_LABEL(w) && gtk_widget_get_visible(w) &&
+                              contains(gtk_label_get_text(GTK_LABEL(w)), "The database “" + north + "” of this page is not there") &&
+                              contains(gtk_label_get_text(GTK_LABEL(w)), "does not exist");
+                   }) != nullptr;
+        };
+        auto noted = [&] {
+            for (const auto& note : ws.app->notes())
+                if (note.rfind("Failed to open database " + north, 0) == 0) return true;
+            return false;
+        };
+        EXPECT_TRUE(spin_until([&] { return says_gone() && noted(); }, 15000)) << testing::PrintToString(ws.app->notes());
+        ws.app->close_toplevels();
+        ASSERT_FALSE(noted());
+
+        // Refresh reads nothing and says so again; the page still says it.
+        auto* grid2 = CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(restored)->gridview;
+        corvane_interface_data_grid_data_grid_view_page_refresh_clicked_handler(grid2);
+        EXPECT_TRUE(spin_until(noted, 10000)) << testing::PrintToString(ws.app->notes());
+        EXPECT_TRUE(says_gone());
+        auto* model = corvane_interface_data_grid_istorable_get_model(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(grid2));
+        EXPECT_EQ(model ? g_list_model_get_n_items(G_LIST_MODEL(model)) : 0u, 0u);
+    }
+    admin("DROP DATABASE IF EXISTS " + north + "_gone WITH (FORCE)");
+    admin("DROP DATABASE IF EXISTS " + north + " WITH (FORCE)");
 }

@@ -62,6 +62,8 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     // nothing runs while it opens, and nothing at all when it could not be opened.
     bool opening = false;
     bool no_connection = false;
+    std::string open_failure;          // why it could not be opened (the server's words)
+    GtkLabel* notice = nullptr;        // template child: says so on the page
 };
 
 namespace {
@@ -235,6 +237,11 @@ void count_done(GObject* source, GAsyncResult* result, gpointer data) {
     corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, next->page_sql.c_str(), page_loaded, next);
 }
 
+// The note of a page whose database could not be opened.
+void say_not_opened(Self* self) {
+    error_on_view(self, printf_string(_("Failed to open database %s: %s"), corvane::str_or(database_of(self)), priv(self)->open_failure.c_str()));
+}
+
 void start_load(Self* self, const std::string& columns, const std::string& wheres, const std::string& orders, gint page, gint limit,
                 GTask* task) {
     auto load = std::make_unique<Load>();
@@ -246,8 +253,14 @@ void start_load(Self* self, const std::string& columns, const std::string& where
     load->orders = orders;
     load->page = std::max(1, page);
     load->limit = limit;
+    if (disposed(self)) return;
+    // A page whose database could not be opened reads nothing, and a refresh says why again.
+    if (priv(self)->no_connection) {
+        say_not_opened(self);
+        return;
+    }
     Connection* connection = connection_of(self);
-    if (!connection || disposed(self)) return;
+    if (!connection) return;
     auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
     CString sql(corvane_brennic_contracts_database_istatement_show_effected(statement.get(), database_of(self), schema_of(self),
                                                                             object_of(self), wheres.c_str()));
@@ -665,7 +678,14 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
         if (disposed(self)) return;
         if (error) {
             p->no_connection = true;
-            error_on_view(self, printf_string(_("Failed to open database %s: %s"), corvane::str_or(database_of(self)), error->message));
+            p->open_failure = error->message;
+            // The page itself says so, for as long as it is open: the note goes, the page stays.
+            gtk_label_set_text(p->notice, printf_string(_("The database “%s” of this page is not there: it could not be opened, so the "
+                                                          "page shows no rows and saves nothing.\n%s"),
+                                                        corvane::str_or(database_of(self)), error->message)
+                                              .c_str());
+            gtk_widget_set_visible(GTK_WIDGET(p->notice), TRUE);
+            say_not_opened(self);
             return;
         }
         begin_reading(self);
@@ -862,6 +882,7 @@ static void corvane_interface_objects_content_view_class_init(CorvaneInterfaceOb
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, gridview);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, paned);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, builder);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsContentView, notice);
 }
 
 static void corvane_interface_objects_content_view_init(Self* self) {
