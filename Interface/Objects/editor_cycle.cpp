@@ -124,21 +124,24 @@ std::string inspector_sql(Connection* connection, guint code, guint index) {
 namespace {
 struct Fills {
     Ref<Page> page;
-    std::vector<std::pair<Ref<GtkComboBoxText>, std::string>> combos;
+    std::vector<std::pair<Ref<GtkComboBoxText>, ComboFill>> combos;  // each combo held while it is filled
     size_t next = 0;
     std::function<void()> done;
+    bool empty = true;
 };
 void fill_step(std::unique_ptr<Fills> run) {
     if (run->next >= run->combos.size()) {
         if (run->done) run->done();
         return;
     }
-    auto& [combo, sql] = run->combos[run->next];
+    const auto& [combo, fill] = run->combos[run->next];
     auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(run->page.get());
     GtkComboBoxText* target = combo.get();
-    std::string statement = sql;
+    std::string statement = fill.sql;
+    const guint column = fill.column;
+    const bool empty = run->empty;
     Fills* raw = run.release();
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql_async(loader, target, statement.c_str(), 0, TRUE,
+    corvane_interface_contracts_imeta_loader_fill_combo_with_sql_async(loader, target, statement.c_str(), column, empty,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Fills> run(static_cast<Fills*>(data));
             corvane_interface_contracts_imeta_loader_fill_combo_with_sql_finish(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(source), result);
@@ -148,11 +151,12 @@ void fill_step(std::unique_ptr<Fills> run) {
 }
 }  // namespace
 
-void fill_combos_in_turn(Page* page, std::vector<std::pair<GtkComboBoxText*, std::string>> combos, std::function<void()> done) {
+void fill_combos_in_turn(Page* page, std::vector<ComboFill> combos, std::function<void()> done, bool empty) {
     auto run = std::make_unique<Fills>();
     run->page = retain(page);
-    for (auto& [combo, sql] : combos) run->combos.emplace_back(retain(combo), sql);
+    for (auto& fill : combos) run->combos.emplace_back(retain(fill.combo), fill);
     run->done = std::move(done);
+    run->empty = empty;
     fill_step(std::move(run));
 }
 

@@ -53,11 +53,17 @@ void initialize_in_turn(GObject* owner, std::vector<Page*> pages, Connection* co
 // The `index`-th SQL text of the connection inspector's list for `code` ("" when there is none).
 std::string inspector_sql(Connection* connection, guint code, guint index = 0);
 
-// Fills the combos one after another from their SQL texts (result column 0, a leading empty entry)
-// through the page's meta loader, then runs `done`. A failing list is reported by the meta loader
-// and leaves that combo with its empty entry; the next one is filled all the same. `page` is kept
-// alive until `done`.
-void fill_combos_in_turn(Page* page, std::vector<std::pair<GtkComboBoxText*, std::string>> combos, std::function<void()> done);
+// One list of a page: the combo, and the SQL whose result column `column` fills it.
+struct ComboFill {
+    GtkComboBoxText* combo;
+    std::string sql;
+    guint column = 0;
+};
+// Fills the combos one after another from their SQL texts (a leading empty entry unless `empty` is
+// false) through the page's meta loader, then runs `done`. A failing list is reported by the meta
+// loader and leaves that combo with its empty entry; the next one is filled all the same. `page` is
+// kept alive until `done`.
+void fill_combos_in_turn(Page* page, std::vector<ComboFill> combos, std::function<void()> done, bool empty = true);
 
 // Makes the combo show the entry of `id`, or no entry when it has none of that id (so that a save
 // writes the empty text, which the builders read as "unchanged").
