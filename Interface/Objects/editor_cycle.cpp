@@ -406,7 +406,7 @@ bool readable(CorvaneInterfaceObjectsWorksheet* sheet, const char* kind, GError*
 }
 
 void set_not_read_error(GError** error, const char* kind, const std::string& name) {
-    g_set_error(error, g_quark_from_static_string("UI"), -1, _("The %s %s could not be read, so it is not changed from here."), kind,
+    g_set_error(error, g_quark_from_static_string("UI"), -1, _("The %s “%s” could not be read, so it is not changed from here."), kind,
                 name.c_str());
 }
 
