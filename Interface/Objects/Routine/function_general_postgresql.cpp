@@ -575,12 +575,14 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
         return;
     }
     // The lists are read while the editor is on show already, one after another: the page that
-    // opened the editor does not stay in front while the database answers.
-    g_signal_handlers_block_by_func(self->combo_return_schema, reinterpret_cast<gpointer>(return_schema_changed_handler), self);
+    // opened the editor does not stay in front while the database answers. The types of pg_catalog
+    // come first, so that they are there when the schemas, and with them the user's choice of one,
+    // come.
     g_list_store_remove_all(self->types);
-    editor::fill_combos_in_turn(page, {{self->combo_return_schema, schemas.get(), guint(column)},
-                                       {self->combo_return_type, return_types_sql(self, "pg_catalog"), 0}},
+    editor::fill_combos_in_turn(page, {{self->combo_return_type, return_types_sql(self, "pg_catalog"), 0},
+                                       {self->combo_return_schema, schemas.get(), guint(column)}},
                                 [self, task, all_types = editor::inspector_sql(connection, kTypes, 1)] {
+        g_signal_handlers_block_by_func(self->combo_return_schema, reinterpret_cast<gpointer>(return_schema_changed_handler), self);
         editor::set_combo_id(self->combo_return_schema, "pg_catalog");
         g_signal_handlers_unblock_by_func(self->combo_return_schema, reinterpret_cast<gpointer>(return_schema_changed_handler), self);
         self->kept_return->clear();

@@ -40,7 +40,7 @@ struct CorvaneInterfaceObjectsTriggerGeneralPostgreSQLPrivate {
     AdwExpanderRow* expander_update_fields = nullptr;
     GPtrArray* switches = nullptr;  // the column switch rows shown
     gchar* columns = nullptr;       // the UPDATE OF columns of the loaded trigger
-    bool initializing = false;      // the lists are being read for the first time: changes read none of their own
+    bool initializing = false;      // the first choices are being made: they read no list of their own
 };
 
 static void imixin_trigger_init(CorvaneInterfaceObjectsIMixinTriggerInterface*) {}
@@ -205,14 +205,14 @@ void widget_foreach_changed_handler(GtkComboBoxText*, Self* self) {
 void widget_schema_changed_handler(GtkComboBoxText*, Self* self) {
     auto* p = priv(self);
     dirty(self);
-    if (!connection_of(self) || p->initializing) return;
+    if (!connection_of(self)) return;
     fill_with(self, procedures_of(self, p->combo_function_name, editor::combo_id(p->combo_function_schema)));
 }
 
 void constraint_schema_changed_handler(GtkComboBoxText*, Self* self) {
     auto* p = priv(self);
     dirty(self);
-    if (!connection_of(self) || p->initializing) return;
+    if (!connection_of(self)) return;
     fill_with(self, tables_of(self, p->combo_constraint_table, editor::combo_id(p->combo_constraint_schema)));
 }
 
@@ -226,9 +226,9 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     auto* self = CORVANE_INTERFACE_OBJECTS_TRIGGER_GENERAL_POSTGRE_SQL(page);
     auto* p = priv(self);
     corvane::ui::work_page_store(page, connection, database, schema);
-    // Every list is read while the editor is on show already, one after another: the page that opened
-    // the editor does not stay in front while the database answers, and the first choices made here
-    // read no list of their own.
+    // The lists are read while the editor is on show already, one after another: the page that opened
+    // the editor does not stay in front while the database answers. The first choices made here read
+    // no list of their own.
     p->initializing = true;
     corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_type, kRelationKinds, FALSE);
     corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_foreach, kForEach, FALSE);
@@ -240,6 +240,7 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_general_fire_time), 0);
     gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_constraint_deferrable), 0);
     gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_constraint_deferred), 0);
+    p->initializing = false;
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
     gint column = 0;
     corvane::CString schemas(corvane_brennic_contracts_database_istatement_show_table_schemas(statement.get(), database, &column));
@@ -248,14 +249,13 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     editor::fill_combos_in_turn(page,
                                 {{p->combo_general_object, relations_sql(self), 0},
                                  {p->combo_function_schema, schema_list, guint(column)},
-                                 {p->combo_constraint_schema, schema_list, guint(column)},
-                                 procedures_of(self, p->combo_function_name, "pg_catalog"),
-                                 tables_of(self, p->combo_constraint_table, "public")},
+                                 {p->combo_constraint_schema, schema_list, guint(column)}},
                                 [self, page, task] {
         auto* p = priv(self);
-        editor::set_combo_id(p->combo_function_schema, "pg_catalog");
-        editor::set_combo_id(p->combo_constraint_schema, "public");
-        p->initializing = false;
+        // The schemas the lists start on, unless the user chose others meanwhile; their functions and
+        // tables are listed then.
+        if (editor::combo_id(p->combo_function_schema).empty()) editor::set_combo_id(p->combo_function_schema, "pg_catalog");
+        if (editor::combo_id(p->combo_constraint_schema).empty()) editor::set_combo_id(p->combo_constraint_schema, "public");
         corvane::ui::work_page_set_dirty(page, false);
         g_task_return_boolean(task, TRUE);
         g_object_unref(task);
