@@ -124,21 +124,24 @@ std::string inspector_sql(Connection* connection, guint code, guint index) {
 namespace {
 struct Fills {
     Ref<Page> page;
-    std::vector<std::pair<Ref<GtkComboBoxText>, std::string>> combos;
+    std::vector<std::pair<Ref<GtkComboBoxText>, ComboFill>> combos;  // each combo held while it is filled
     size_t next = 0;
     std::function<void()> done;
+    bool empty = true;
 };
 void fill_step(std::unique_ptr<Fills> run) {
     if (run->next >= run->combos.size()) {
         if (run->done) run->done();
         return;
     }
-    auto& [combo, sql] = run->combos[run->next];
+    const auto& [combo, fill] = run->combos[run->next];
     auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(run->page.get());
     GtkComboBoxText* target = combo.get();
-    std::string statement = sql;
+    std::string statement = fill.sql;
+    const guint column = fill.column;
+    const bool empty = run->empty;
     Fills* raw = run.release();
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql_async(loader, target, statement.c_str(), 0, TRUE,
+    corvane_interface_contracts_imeta_loader_fill_combo_with_sql_async(loader, target, statement.c_str(), column, empty,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Fills> run(static_cast<Fills*>(data));
             corvane_interface_contracts_imeta_loader_fill_combo_with_sql_finish(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(source), result);
@@ -148,11 +151,12 @@ void fill_step(std::unique_ptr<Fills> run) {
 }
 }  // namespace
 
-void fill_combos_in_turn(Page* page, std::vector<std::pair<GtkComboBoxText*, std::string>> combos, std::function<void()> done) {
+void fill_combos_in_turn(Page* page, std::vector<ComboFill> combos, std::function<void()> done, bool empty) {
     auto run = std::make_unique<Fills>();
     run->page = retain(page);
-    for (auto& [combo, sql] : combos) run->combos.emplace_back(retain(combo), sql);
+    for (auto& fill : combos) run->combos.emplace_back(retain(fill.combo), fill);
     run->done = std::move(done);
+    run->empty = empty;
     fill_step(std::move(run));
 }
 
@@ -385,6 +389,25 @@ void dispose_editor(GObject* sheet, GType type, GObjectClass* parent) {
     forget_edits(sheet);
     gtk_widget_dispose_template(GTK_WIDGET(sheet), type);
     parent->dispose(sheet);
+}
+
+namespace {
+constexpr const char* kNotReadKey = "corvane-editor-not-read";
+}  // namespace
+
+void load_ended(CorvaneInterfaceObjectsWorksheet* sheet, bool read) {
+    g_object_set_data(G_OBJECT(sheet), kNotReadKey, read ? nullptr : GINT_TO_POINTER(1));
+}
+
+bool readable(CorvaneInterfaceObjectsWorksheet* sheet, const char* kind, GError** error) {
+    if (!g_object_get_data(G_OBJECT(sheet), kNotReadKey)) return true;
+    set_not_read_error(error, kind, object_of(sheet));
+    return false;
+}
+
+void set_not_read_error(GError** error, const char* kind, const std::string& name) {
+    g_set_error(error, g_quark_from_static_string("UI"), -1, _("The %s “%s” could not be read, so it is not changed from here."), kind,
+                name.c_str());
 }
 
 void saved(CorvaneInterfaceObjectsWorksheet* sheet) {

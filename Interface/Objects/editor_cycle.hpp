@@ -53,11 +53,17 @@ void initialize_in_turn(GObject* owner, std::vector<Page*> pages, Connection* co
 // The `index`-th SQL text of the connection inspector's list for `code` ("" when there is none).
 std::string inspector_sql(Connection* connection, guint code, guint index = 0);
 
-// Fills the combos one after another from their SQL texts (result column 0, a leading empty entry)
-// through the page's meta loader, then runs `done`. A failing list is reported by the meta loader
-// and leaves that combo with its empty entry; the next one is filled all the same. `page` is kept
-// alive until `done`.
-void fill_combos_in_turn(Page* page, std::vector<std::pair<GtkComboBoxText*, std::string>> combos, std::function<void()> done);
+// One list of a page: the combo, and the SQL whose result column `column` fills it.
+struct ComboFill {
+    GtkComboBoxText* combo;
+    std::string sql;
+    guint column = 0;
+};
+// Fills the combos one after another from their SQL texts (a leading empty entry unless `empty` is
+// false) through the page's meta loader, then runs `done`. A failing list is reported by the meta
+// loader and leaves that combo with its empty entry; the next one is filled all the same. `page` is
+// kept alive until `done`.
+void fill_combos_in_turn(Page* page, std::vector<ComboFill> combos, std::function<void()> done, bool empty = true);
 
 // Makes the combo show the entry of `id`, or no entry when it has none of that id (so that a save
 // writes the empty text, which the builders read as "unchanged").
@@ -121,6 +127,22 @@ void refresh_preview(CorvaneInterfaceObjectsWorksheet* sheet);
 // before the template (and the notebook, whose pages switch as they go) is torn down; then the
 // parent class's dispose.
 void dispose_editor(GObject* sheet, GType type, GObjectClass* parent);
+
+// ---- An object that could not be read ------------------------------------------------------------
+
+// How the editor's load of its object ended: `read` tells whether it read it. After a load that
+// could not (the object was dropped or renamed since the editor opened it, say) the editor holds
+// nothing it may change: its statements are refused with the reason `readable` gives, so that the
+// SQL Preview shows no statement, only why, and a save sends nothing. A load that reads the object
+// takes that back.
+void load_ended(CorvaneInterfaceObjectsWorksheet* sheet, bool read);
+// FALSE with the reason ("The view v could not be read, so it is not changed from here.") when the
+// editor's last load could not read its object; `kind` names the kind as the user knows it
+// (translated), the name is the editor's object.
+bool readable(CorvaneInterfaceObjectsWorksheet* sheet, const char* kind, GError** error);
+// That reason for the object `name` of `kind`, for an editor that keeps its own account of what it
+// read (the table designer).
+void set_not_read_error(GError** error, const char* kind, const std::string& name);
 
 // The end of a save that succeeded (the editor edits the saved object already, reloaded): clears
 // the modified mark, emits "changed", refreshes the SQL Preview, has the workspace's object list and

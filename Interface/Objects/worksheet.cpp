@@ -1,5 +1,6 @@
 #include "Interface/Objects/worksheet.hpp"
 
+#include <glib/gi18n-lib.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Objects/worksheet_session.hpp"
 
@@ -75,6 +77,39 @@ PageSession session_of(GType type) {
     for (GType t = type; t; t = g_type_parent(t))
         if (gpointer how = g_type_get_qdata(t, session_quark())) return PageSession(GPOINTER_TO_INT(how) - 1);
     return PageSession::Follows;
+}
+
+GQuark no_schema_quark() { return g_quark_from_static_string("corvane-worksheet-no-schema"); }
+
+bool names_no_schema(GType type) {
+    for (GType t = type; t; t = g_type_parent(t))
+        if (g_type_get_qdata(t, no_schema_quark())) return true;
+    return false;
+}
+
+// A page that keeps its database says in its tab's tooltip which object of which schema of which
+// database it works on: objects of one name live in many, and their tabs read alike.
+void show_place(Self* self) {
+    auto* p = priv(self);
+    if (p->how != PageSession::Keeps) return;
+    const std::string& object = p->object;
+    const std::string database = p->database.empty() ? p->kept : p->database;
+    const std::string schema = names_no_schema(G_OBJECT_TYPE(self)) ? "" : p->schema;
+    corvane::CString tooltip;
+    if (!object.empty()) {
+        if (!schema.empty() && !database.empty())
+            tooltip.reset(g_strdup_printf(_("“%s” of the schema “%s” in the database “%s”"), object.c_str(), schema.c_str(),
+                                          database.c_str()));
+        else if (!schema.empty())
+            tooltip.reset(g_strdup_printf(_("“%s” of the schema “%s”"), object.c_str(), schema.c_str()));
+        else if (!database.empty())
+            tooltip.reset(g_strdup_printf(_("“%s” in the database “%s”"), object.c_str(), database.c_str()));
+    } else if (!schema.empty() && !database.empty()) {
+        tooltip.reset(g_strdup_printf(_("New, in the schema “%s” of the database “%s”"), schema.c_str(), database.c_str()));
+    } else if (!database.empty()) {
+        tooltip.reset(g_strdup_printf(_("New, in the database “%s”"), database.c_str()));
+    }
+    corvane_interface_compat_panel_widget_set_tooltip(PANEL_WIDGET(self), tooltip.get());
 }
 
 bool is_postgres(Connection* connection) {
@@ -161,6 +196,7 @@ void real_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* con
     if (!sc.empty() && sc != db) message += sc + ".";
     if (!ob.empty()) message += ob;
     p->message = message;
+    show_place(self);
 }
 
 void real_load(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
@@ -179,14 +215,21 @@ void real_finish(Self*, GAsyncResult* result) {
 void real_closing(Self* self) { close_sessions(self); }
 
 const gchar* real_get_database(Self* self) { return priv(self)->database.c_str(); }
-void real_set_database(Self* self, const gchar* value) { replace_text(self, priv(self)->database, value, "database"); }
+void real_set_database(Self* self, const gchar* value) {
+    replace_text(self, priv(self)->database, value, "database");
+    show_place(self);
+}
 const gchar* real_get_schema(Self* self) { return priv(self)->schema.c_str(); }
-void real_set_schema(Self* self, const gchar* value) { replace_text(self, priv(self)->schema, value, "schema"); }
+void real_set_schema(Self* self, const gchar* value) {
+    replace_text(self, priv(self)->schema, value, "schema");
+    show_place(self);
+}
 const gchar* real_get_object(Self* self) { return priv(self)->object.c_str(); }
 void real_set_object(Self* self, const gchar* value) {
     auto* p = priv(self);
     p->object = value ? value : "";
     panel_widget_set_title(PANEL_WIDGET(self), p->object.c_str());
+    show_place(self);
     g_object_notify(G_OBJECT(self), "object");
 }
 const gchar* real_get_extend(Self* self) { return priv(self)->extend.c_str(); }
@@ -412,6 +455,8 @@ namespace corvane::ui {
 void worksheet_class_set_session(GType type, PageSession how) {
     g_type_set_qdata(type, session_quark(), GINT_TO_POINTER(int(how) + 1));
 }
+
+void worksheet_class_names_no_schema(GType type) { g_type_set_qdata(type, no_schema_quark(), GINT_TO_POINTER(1)); }
 
 CorvaneBrennicContractsDatabaseIConnection* worksheet_typed_session(CorvaneInterfaceObjectsWorksheet* sheet) {
     g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet), nullptr);

@@ -25,6 +25,10 @@ enum class PageSession {
 
 // Called in class_init: how the pages of `type` (and of its subclasses) hold their database.
 void worksheet_class_set_session(GType type, PageSession how);
+// A page that keeps its database names its object, schema and database in its tab's tooltip.
+// Called in class_init: the pages of `type` edit objects that live in no schema (schemas, roles,
+// users), so their tooltips name the database alone.
+void worksheet_class_names_no_schema(GType type);
 
 // Borrowed: the session what the user types on the page runs on (the page's Execute). A worksheet's
 // own session; for a page that keeps its database, its second session, opened now when it has none

@@ -1142,6 +1142,33 @@ std::vector<Ref<GtkWidget>> find(CorvaneInterfaceWorkspace* self, const char* ti
     return found;
 }
 
+// Whether an open page other than `except` has the title `title`.
+bool title_taken(CorvaneInterfaceWorkspace* self, const std::string& title, GtkWidget* except) {
+    for (const auto& page : priv(self)->worksheets)
+        if (page.get() != except && is_worksheet(page.get()) && title == corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page.get()))))
+            return true;
+    return false;
+}
+
+// The title for a page of `title` that `matches` pages of its class already end with: the title
+// itself for the first, "2 - title" for the second and so on, the next number up while an open page
+// of any class has that title already, so that no two open pages share one.
+std::string free_title(CorvaneInterfaceWorkspace* self, const std::string& title, size_t matches, GtkWidget* page) {
+    for (size_t n = matches + 1;; n++) {
+        std::string candidate = n == 1 ? title : std::to_string(n) + " - " + title;
+        if (!title_taken(self, candidate, page)) return candidate;
+    }
+}
+
+// A page titled anew (an editor that names the object it saved, say) with a title another open page
+// has already takes the next free number of it.
+void page_title_handler(GObject* page, GParamSpec*, gpointer data) {
+    auto* self = W(data);
+    const std::string title = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page)));
+    if (title.empty() || !title_taken(self, title, GTK_WIDGET(page))) return;
+    panel_widget_set_title(PANEL_WIDGET(page), free_title(self, title, 1, GTK_WIDGET(page)).c_str());
+}
+
 CorvaneInterfaceContractsIdeIWorksheet** real_find_worksheets(Self* self, const gchar* title, GType type, gint* length) {
     if (length) *length = 0;
     g_return_val_if_fail(title != NULL, nullptr);
@@ -1400,13 +1427,9 @@ CorvaneInterfaceContractsIdeIWorksheet* real_build_page(Self* iface, GType type,
     panel_widget_set_menu_model(widget, p->menu_page);
     panel_widget_set_kind(widget, "document");
     corvane_interface_contracts_ide_iworksheet_initialize(sheet_of(widget), p->connection.get(), database, schema, object, extend);
-    if (matches.empty()) {
-        panel_widget_set_title(widget, title);
-    } else {
-        corvane::CString numbered(g_strdup_printf("%d - %s", int(matches.size()) + 1, title));
-        panel_widget_set_title(widget, numbered.get());
-    }
+    panel_widget_set_title(widget, free_title(self, title, matches.size(), page.get()).c_str());
     g_signal_connect(widget, "changed", G_CALLBACK(page_changed_handler), self);
+    g_signal_connect_object(widget, "notify::title", G_CALLBACK(page_title_handler), self, G_CONNECT_DEFAULT);
     g_signal_connect_object(widget, "notify::modified", G_CALLBACK(page_modified_handler), self, G_CONNECT_DEFAULT);
     p->worksheets.push_back(page);
     auto delegate = corvane::adopt(corvane_interface_workspace_save_delegate_new(widget));

@@ -693,9 +693,15 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
 }
 
 // The privileges granted on the materialized views `in` covers and on their columns to others than
-// their owners, as GRANT statements ("GRANTS": a script on the view for the view's own, on each
-// column for the column's), so that making a view again grants them again.
+// their owners, as GRANT statements ("GRANTS": a script on the view for the view's own, empty when
+// there are none; on each column for the column's), so that making a view again grants them again.
 bool fill_view_grants(Self* self, const std::string& in, Readings& readings, GError** error) {
+    // Set on every materialized view, empty when nobody else holds a privilege on it: a grant made or
+    // revoked since the view was read is then a change of its grants.
+    for (auto& [relation, reading] : readings)
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(reading.object) &&
+            corvane_brennic_meta_model_meta_view_get_materialized(CORVANE_BRENNIC_META_MODEL_META_VIEW(reading.object)))
+            set_attr(reading.object, "GRANTS", "");
     Rows rows;
     if (!query(self,
                "SELECT coalesce(x.attname::text, ''), e.privilege_type, "

@@ -556,8 +556,11 @@ gchar** patch_view(Self*, CorvaneBrennicMetaModelMetaView* catalog, CorvaneBrenn
         std::string space = d.tablespace.empty() ? trimmed(attr(catalog, "TABLESPACE")) : d.tablespace;
         auto made = corvane::adopt(CORVANE_BRENNIC_META_MODEL_META_VIEW(corvane_brennic_meta_model_meta_object_clone(MO(edited))));
         auto* attrs = corvane_brennic_meta_model_meta_object_get_attributes(MO(made.get()));
-        if (!meta::map_has(attrs, "FILLFACTOR")) meta::map_set(attrs, "FILLFACTOR", attr(catalog, "FILLFACTOR").c_str());
-        if (!meta::map_has(attrs, "WITHDATA")) meta::map_set(attrs, "WITHDATA", attr(catalog, "WITHDATA").c_str());
+        // Its storage options and data as it had them, unless the user changed them: a page's fill
+        // factor that says what the view had all along (100, the server's default, for a view that
+        // names none) sets no option the view did not have.
+        meta::map_set(attrs, "FILLFACTOR", (d.fillfactor.empty() ? attr(catalog, "FILLFACTOR") : d.fillfactor).c_str());
+        meta::map_set(attrs, "WITHDATA", (d.withdata.empty() ? attr(catalog, "WITHDATA") : d.withdata).c_str());
         out.push_back("DROP MATERIALIZED VIEW " + qname);
         out.push_back(create_view(made.get(), qname, false, materialized_options(made.get(), d.options), "", space));
         if (!owner.empty()) out.push_back(alter + " OWNER TO " + sql::quote_ident(owner));

@@ -19,7 +19,6 @@
 #include "Common/signal.hpp"
 #include "Interface/Assistants/Export/export_assistant.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
-#include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/idata_sheet.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
@@ -71,6 +70,8 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     // The page left its workspace (its tab, its workspace or the program closed): its reads end
     // without a word; the connection may have gone with it, or the server before it.
     bool closed = false;
+    std::string open_failure;          // why it could not be opened (the server's words)
+    GtkLabel* notice = nullptr;        // template child: says so on the page
 };
 
 namespace {
@@ -259,6 +260,11 @@ void count_done(GObject* source, GAsyncResult* result, gpointer data) {
     corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, next->page_sql.c_str(), page_loaded, next);
 }
 
+// The note of a page whose database could not be opened.
+void say_not_opened(Self* self) {
+    error_on_view(self, printf_string(_("Failed to open database %s: %s"), corvane::str_or(database_of(self)), priv(self)->open_failure.c_str()));
+}
+
 void start_load(Self* self, const std::string& columns, const std::string& wheres, const std::string& orders, gint page, gint limit,
                 GTask* task) {
     auto load = std::make_unique<Load>();
@@ -270,8 +276,14 @@ void start_load(Self* self, const std::string& columns, const std::string& where
     load->orders = orders;
     load->page = std::max(1, page);
     load->limit = limit;
+    if (disposed(self)) return;
+    // A page whose database could not be opened reads nothing, and a refresh says why again.
+    if (priv(self)->no_connection) {
+        say_not_opened(self);
+        return;
+    }
     Connection* connection = connection_of(self);
-    if (!connection || disposed(self)) return;
+    if (!connection) return;
     auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
     CString sql(corvane_brennic_contracts_database_istatement_show_effected(statement.get(), database_of(self), schema_of(self),
                                                                             object_of(self), wheres.c_str()));
@@ -715,16 +727,6 @@ void begin_reading(Self* self) {
         g_object_ref(self));
 }
 
-// The tab's tooltip names the table (or view) with its schema and database: tables of one name live
-// in many.
-void show_place(Self* self) {
-    const std::string database = corvane::str_or(database_of(self)), schema = corvane::str_or(schema_of(self));
-    CString tooltip(database.empty() ? g_strdup_printf(_("“%s” of the schema “%s”"), corvane::str_or(object_of(self)), schema.c_str())
-                                     : g_strdup_printf(_("“%s” of the schema “%s” in the database “%s”"), corvane::str_or(object_of(self)),
-                                                       schema.c_str(), database.c_str()));
-    corvane_interface_compat_panel_widget_set_tooltip(PANEL_WIDGET(self), tooltip.get());
-}
-
 void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connection, const gchar* database, const gchar* schema,
                      const gchar* object, const gchar* extend) {
     g_return_if_fail(connection != NULL && database != NULL && schema != NULL && object != NULL && extend != NULL);
@@ -733,8 +735,6 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
     PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
     if (auto setting = settings()) corvane_interface_data_grid_data_grid_view_initialize(self->gridview, setting.get(), TRUE);
     p->table = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, object));
-    show_place(self);
-    g_signal_connect(self, "notify::object", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) { show_place(SELF(object)); }), nullptr);
     // Made for another database than the workspace's connection is on, the page reads once its own
     // session is open; a session that could not be opened is said on the page, and nothing runs.
     p->opening = true;
@@ -745,7 +745,14 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
         if (disposed(self)) return;
         if (error) {
             p->no_connection = true;
-            error_on_view(self, printf_string(_("Failed to open database %s: %s"), corvane::str_or(database_of(self)), error->message));
+            p->open_failure = error->message;
+            // The page itself says so, for as long as it is open: the note goes, the page stays.
+            gtk_label_set_text(p->notice, printf_string(_("The database “%s” of this page is not there: it could not be opened, so the "
+                                                          "page shows no rows and saves nothing.\n%s"),
+                                                        corvane::str_or(database_of(self)), error->message)
+                                              .c_str());
+            gtk_widget_set_visible(GTK_WIDGET(p->notice), TRUE);
+            say_not_opened(self);
             return;
         }
         begin_reading(self);
@@ -949,6 +956,7 @@ static void corvane_interface_objects_content_view_class_init(CorvaneInterfaceOb
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, gridview);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, paned);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, builder);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsContentView, notice);
 }
 
 static void corvane_interface_objects_content_view_init(Self* self) {

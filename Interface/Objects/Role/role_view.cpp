@@ -86,6 +86,7 @@ gchar** make_statements(gpointer self, Ref<MetaRole>& edited, bool masked, GErro
         g_set_error_literal(error, g_quark_from_static_string("UI"), -1, _("This connection has no role editor."));
         return nullptr;
     }
+    if (!object_of(self).empty() && !editor::readable(SHEET(self), is_user(self) ? _("user") : _("role"), error)) return nullptr;
     if (!object_of(self).empty() && !g_object_get_data(G_OBJECT(st->loaded.get()), "FILLED")) {
         g_set_error(error, g_quark_from_static_string("UI"), -1, _("Role %s was not read from the database; reopen the editor to change it."),
                     object_of(self).c_str());
@@ -211,9 +212,11 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
             corvane::Error error;
             if (!corvane_brennic_contracts_database_iadaptable_fill_meta_role_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source), result,
                                                                                     error.out())) {
+                editor::load_ended(SHEET(self), false);
                 corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
                 corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
             } else {
+                editor::load_ended(SHEET(self), true);
                 state(self)->loaded = retain(fresh);
                 editor::load_pages(editor::work_pages(book_of(self)), MO(fresh));
                 panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
@@ -409,6 +412,7 @@ void init_editor(GtkWidget* widget) {
 static void corvane_interface_objects_role_view_class_init(CorvaneInterfaceObjectsRoleViewClass* klass) {
     // It reads and writes the database it was opened on, wherever the object tree goes.
     corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
+    corvane::ui::worksheet_class_names_no_schema(G_TYPE_FROM_CLASS(klass));
     setup_class(klass, "/org/gnome/Corvane/gtk/Objects/Role/role.ui", CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
     gtk_widget_class_bind_template_child_private(GTK_WIDGET_CLASS(klass), CorvaneInterfaceObjectsRoleView, toolbar);
     G_OBJECT_CLASS(klass)->dispose = [](GObject* obj) { dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW); };
@@ -418,6 +422,7 @@ static void corvane_interface_objects_role_view_init(CorvaneInterfaceObjectsRole
 static void corvane_interface_objects_user_view_class_init(CorvaneInterfaceObjectsUserViewClass* klass) {
     // It reads and writes the database it was opened on, wherever the object tree goes.
     corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
+    corvane::ui::worksheet_class_names_no_schema(G_TYPE_FROM_CLASS(klass));
     setup_class(klass, "/org/gnome/Corvane/gtk/Objects/User/user.ui", CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
     gtk_widget_class_bind_template_child_private(GTK_WIDGET_CLASS(klass), CorvaneInterfaceObjectsUserView, toolbar);
     G_OBJECT_CLASS(klass)->dispose = [](GObject* obj) { dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW); };

@@ -462,16 +462,21 @@ void editor_definition_changed_handler(CorvaneInterfaceEditorCodeView*, Self* se
 
 // ---- Return type ------------------------------------------------------------------------------------
 
-void fill_return_types(Self* self) {
+// The statement listing the types of `schema` ("" when the connection lists none).
+std::string return_types_sql(Self* self, const std::string& schema) {
     auto* connection = corvane_interface_objects_work_page_get_connection(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
-    if (!connection) return;
-    std::string format = editor::inspector_sql(connection, kTypes, 0);
-    if (format.empty()) return;
-    std::string schema = editor::combo_id(self->combo_return_schema);
+    std::string format = connection ? editor::inspector_sql(connection, kTypes, 0) : "";
+    if (format.empty()) return "";
     // The schema goes in as a literal, whatever its name.
     corvane::CString statement(g_strdup_printf(format.c_str(), sql::quote_literal(schema).c_str()));
+    return statement.get();
+}
+
+void fill_return_types(Self* self) {
+    std::string statement = return_types_sql(self, editor::combo_id(self->combo_return_schema));
+    if (statement.empty()) return;
     corvane_interface_contracts_imeta_loader_fill_combo_with_sql(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), self->combo_return_type,
-                                                                statement.get(), 0, FALSE);
+                                                                statement.c_str(), 0, FALSE);
     self->kept_return->clear();
 }
 
@@ -527,6 +532,16 @@ std::string saved_return_type(Self* self) {
 
 // ---- WorkPage slots -------------------------------------------------------------------------------------
 
+// The end of the page's initialize: its lists are read; `task` (taken) completes.
+void initialized(Self* self, GTask* task) {
+    refresh_return_title(self);
+    refresh_parameter_title(self);
+    self->loading = false;
+    corvane::ui::work_page_set_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self), false);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
                      GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(connection != NULL);
@@ -554,26 +569,38 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     gint column = 0;
     corvane::CString schemas(statement ? corvane_brennic_contracts_database_istatement_show_table_schemas(statement.get(), database, &column)
                                        : nullptr);
-    if (schemas) {
-        g_signal_handlers_block_by_func(self->combo_return_schema, reinterpret_cast<gpointer>(return_schema_changed_handler), self);
-        corvane_interface_contracts_imeta_loader_fill_combo_with_sql(loader, self->combo_return_schema, schemas.get(), guint(column), FALSE);
-        g_signal_handlers_unblock_by_func(self->combo_return_schema, reinterpret_cast<gpointer>(return_schema_changed_handler), self);
-        editor::set_combo_id(self->combo_return_schema, "pg_catalog");
-        fill_return_types(self);
-        std::string all_types = editor::inspector_sql(connection, kTypes, 1);
-        corvane::Error error;
-        g_list_store_remove_all(self->types);
-        if (!all_types.empty())
-            corvane_interface_contracts_imeta_loader_fill_list_model_with_sql(loader, self->types, all_types.c_str(), 0, FALSE, error.out());
-        if (error) corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message, "");
-    }
-    refresh_return_title(self);
-    refresh_parameter_title(self);
-    self->loading = false;
-    corvane::ui::work_page_set_dirty(page, false);
     GTask* task = g_task_new(page, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
+    if (!schemas) {
+        initialized(self, task);
+        return;
+    }
+    // The lists are read while the editor is on show already, one after another: the page that
+    // opened the editor does not stay in front while the database answers. The types of pg_catalog
+    // come first, so that they are there when the schemas, and with them the user's choice of one,
+    // come.
+    g_list_store_remove_all(self->types);
+    editor::fill_combos_in_turn(page, {{self->combo_return_type, return_types_sql(self, "pg_catalog"), 0},
+                                       {self->combo_return_schema, schemas.get(), guint(column)}},
+                                [self, task, all_types = editor::inspector_sql(connection, kTypes, 1)] {
+        g_signal_handlers_block_by_func(self->combo_return_schema, reinterpret_cast<gpointer>(return_schema_changed_handler), self);
+        editor::set_combo_id(self->combo_return_schema, "pg_catalog");
+        g_signal_handlers_unblock_by_func(self->combo_return_schema, reinterpret_cast<gpointer>(return_schema_changed_handler), self);
+        self->kept_return->clear();
+        if (all_types.empty()) {
+            initialized(self, task);
+            return;
+        }
+        corvane_interface_contracts_imeta_loader_fill_list_model_with_sql_async(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), self->types,
+                                                                               all_types.c_str(), 0, FALSE,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto* self = SELF(source);
+                corvane::Error error;
+                corvane_interface_contracts_imeta_loader_fill_list_model_with_sql_finish(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), result,
+                                                                                        error.out());
+                if (error) corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message, "");
+                initialized(self, static_cast<GTask*>(data));
+            }, task);
+    }, false);
 }
 
 void real_initialize_finish(Page*, GAsyncResult* result) {

@@ -152,6 +152,8 @@ void restore_test_values(Self* self, const std::vector<std::string>& before) {
 
 bool was_read(Self* self, GError** error) {
     auto* p = priv(self);
+    const bool procedure = CORVANE_INTERFACE_OBJECTS_IS_PROCEDURE_VIEW(self);
+    if (!object_of(self).empty() && !editor::readable(SHEET(self), procedure ? _("procedure") : _("function"), error)) return false;
     if (object_of(self).empty() || (p->opened_new && !p->stored_arguments) || (p->loaded && g_object_get_data(G_OBJECT(p->loaded.get()), "FILLED")))
         return true;
     g_set_error(error, g_quark_from_static_string("UI"), -1, _("Function %s was not read from the database; reopen the editor to change it."),
@@ -192,9 +194,11 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
     corvane::Error error;
     if (!corvane_brennic_contracts_database_iadaptable_fill_meta_function(adapter.get(), fresh.get(), error.out())) {
+        editor::load_ended(SHEET(self), false);
         corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
     } else {
+        editor::load_ended(SHEET(self), true);
         priv(self)->loaded = fresh;
         priv(self)->stored_arguments = meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(fresh.get())), "ARGUMENTS");
         editor::load_pages(pages_of(self), MO(fresh.get()));

@@ -44,6 +44,7 @@ using editor::object_of, editor::database_of, editor::schema_of, editor::connect
 gchar** make_statements(Self* self, Ref<MetaSchema>& edited, GError** error) {
     auto* p = priv(self);
     std::string object = object_of(self);
+    if (!object.empty() && !editor::readable(SHEET(self), _("schema"), error)) return nullptr;
     if (!object.empty() && !g_object_get_data(G_OBJECT(p->loaded.get()), "FILLED")) {
         g_set_error(error, g_quark_from_static_string("UI"), -1, _("Schema %s was not read from the database; reopen the editor to change it."),
                     object.c_str());
@@ -113,9 +114,11 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
             corvane::Error error;
             if (!corvane_brennic_contracts_database_iadaptable_fill_meta_schema_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source),
                                                                                       result, error.out())) {
+                editor::load_ended(SHEET(self), false);
                 corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
                 corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
             } else {
+                editor::load_ended(SHEET(self), true);
                 priv(self)->loaded = retain(fresh);
                 editor::load_pages(editor::work_pages(self->book_main), MO(fresh));
                 panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
@@ -212,6 +215,7 @@ static void finalize(GObject* obj) {
 static void corvane_interface_objects_schema_view_class_init(CorvaneInterfaceObjectsSchemaViewClass* klass) {
     // It reads and writes the database it was opened on, wherever the object tree goes.
     corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
+    corvane::ui::worksheet_class_names_no_schema(G_TYPE_FROM_CLASS(klass));
     auto* oc = G_OBJECT_CLASS(klass);
     oc->dispose = dispose;
     oc->finalize = finalize;

@@ -289,14 +289,8 @@ gchar** make_statements(Self* self, bool new_table, GError** error) {
                     corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
         return nullptr;
     }
-    if (!p->readable) {
-        g_set_error(error, g_quark_from_static_string("UI"), -1, _("The table %s could not be read, so it is not changed from here."),
-                    corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
-        return nullptr;
-    }
-    if (!p->read) {
-        g_set_error(error, g_quark_from_static_string("UI"), -1, _("The table %s could not be read, so it is not changed from here."),
-                    corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
+    if (!p->readable || !p->read) {
+        corvane::ui::editor::set_not_read_error(error, _("table"), corvane::str_or(corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get()))));
         return nullptr;
     }
     // What the user changed, measured against the table as read: the server is not asked.

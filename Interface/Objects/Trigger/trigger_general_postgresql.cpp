@@ -40,6 +40,7 @@ struct CorvaneInterfaceObjectsTriggerGeneralPostgreSQLPrivate {
     AdwExpanderRow* expander_update_fields = nullptr;
     GPtrArray* switches = nullptr;  // the column switch rows shown
     gchar* columns = nullptr;       // the UPDATE OF columns of the loaded trigger
+    bool initializing = false;      // the first choices are being made: they read no list of their own
 };
 
 static void imixin_trigger_init(CorvaneInterfaceObjectsIMixinTriggerInterface*) {}
@@ -113,7 +114,9 @@ void refill_fire_times(Self* self) {
     gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_general_fire_time), 0);
 }
 
-void fill_relations(Self* self) {
+// The statement listing the relations of the chosen kind in the page's schema ("" for none); the
+// row is titled after the kind.
+std::string relations_sql(Self* self) {
     auto* p = priv(self);
     std::string type = editor::combo_id(p->combo_general_type);
     struct Kind {
@@ -137,8 +140,32 @@ void fill_relations(Self* self) {
                         "WHERE n.nspname=" + sql::quote_literal(str(schema_of(self))) + " AND (C.relkind='" + k.relkind +
                         "') ORDER BY tablename ASC;";
         }
+    return statement;
+}
+
+// The statements listing the functions and the tables of `schema`, with the result column of their names.
+editor::ComboFill procedures_of(Self* self, GtkComboBoxText* combo, const std::string& schema) {
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
+    gint column = 0;
+    corvane::CString text(corvane_brennic_contracts_database_istatement_show_procedures(statement.get(), database_of(self), schema.c_str(), &column));
+    return {combo, str(text.get()), guint(column)};
+}
+editor::ComboFill tables_of(Self* self, GtkComboBoxText* combo, const std::string& schema) {
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
+    gint column = 0;
+    corvane::CString text(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), database_of(self), schema.c_str(), &column));
+    return {combo, str(text.get()), guint(column)};
+}
+
+void fill_with(Self* self, const editor::ComboFill& fill) {
+    corvane_interface_contracts_imeta_loader_fill_combo_with_sql(loader(self), fill.combo, fill.sql.c_str(), fill.column, FALSE);
+}
+
+void fill_relations(Self* self) {
+    auto* p = priv(self);
+    std::string statement = relations_sql(self);
     refill_fire_times(self);
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql(loader(self), p->combo_general_object, statement.c_str(), 0, FALSE);
+    if (!p->initializing) fill_with(self, {p->combo_general_object, statement, 0});
 }
 
 void widget_type_changed_handler(GtkComboBoxText*, Self* self) {
@@ -179,24 +206,14 @@ void widget_schema_changed_handler(GtkComboBoxText*, Self* self) {
     auto* p = priv(self);
     dirty(self);
     if (!connection_of(self)) return;
-    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
-    gint column = 0;
-    corvane::CString text(corvane_brennic_contracts_database_istatement_show_procedures(statement.get(), database_of(self),
-                                                                                       editor::combo_id(p->combo_function_schema).c_str(), &column));
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql(loader(self), p->combo_function_name, text.get() ? text.get() : "",
-                                                                 guint(column), FALSE);
+    fill_with(self, procedures_of(self, p->combo_function_name, editor::combo_id(p->combo_function_schema)));
 }
 
 void constraint_schema_changed_handler(GtkComboBoxText*, Self* self) {
     auto* p = priv(self);
     dirty(self);
     if (!connection_of(self)) return;
-    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
-    gint column = 0;
-    corvane::CString text(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), database_of(self),
-                                                                                   editor::combo_id(p->combo_constraint_schema).c_str(), &column));
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql(loader(self), p->combo_constraint_table, text.get() ? text.get() : "",
-                                                                 guint(column), FALSE);
+    fill_with(self, tables_of(self, p->combo_constraint_table, editor::combo_id(p->combo_constraint_schema)));
 }
 
 // ---- WorkPage slots ------------------------------------------------------------------------------
@@ -209,6 +226,10 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     auto* self = CORVANE_INTERFACE_OBJECTS_TRIGGER_GENERAL_POSTGRE_SQL(page);
     auto* p = priv(self);
     corvane::ui::work_page_store(page, connection, database, schema);
+    // The lists are read while the editor is on show already, one after another: the page that opened
+    // the editor does not stay in front while the database answers. The first choices made here read
+    // no list of their own.
+    p->initializing = true;
     corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_type, kRelationKinds, FALSE);
     corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_foreach, kForEach, FALSE);
     corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_fire_time, kFireTimes, FALSE);
@@ -219,20 +240,26 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_general_fire_time), 0);
     gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_constraint_deferrable), 0);
     gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_constraint_deferred), 0);
+    p->initializing = false;
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
     gint column = 0;
     corvane::CString schemas(corvane_brennic_contracts_database_istatement_show_table_schemas(statement.get(), database, &column));
+    const std::string schema_list = str(schemas.get());
     GTask* task = g_task_new(page, nullptr, callback, user_data);
-    std::string sql_text = schemas.get() ? schemas.get() : "";
-    const guint col = guint(column);
-    auto* l = loader(self);
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql(l, p->combo_function_schema, sql_text.c_str(), col, FALSE);
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql(l, p->combo_constraint_schema, sql_text.c_str(), col, FALSE);
-    editor::set_combo_id(p->combo_function_schema, "pg_catalog");
-    editor::set_combo_id(p->combo_constraint_schema, "public");
-    corvane::ui::work_page_set_dirty(page, false);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
+    editor::fill_combos_in_turn(page,
+                                {{p->combo_general_object, relations_sql(self), 0},
+                                 {p->combo_function_schema, schema_list, guint(column)},
+                                 {p->combo_constraint_schema, schema_list, guint(column)}},
+                                [self, page, task] {
+        auto* p = priv(self);
+        // The schemas the lists start on, unless the user chose others meanwhile; their functions and
+        // tables are listed then.
+        if (editor::combo_id(p->combo_function_schema).empty()) editor::set_combo_id(p->combo_function_schema, "pg_catalog");
+        if (editor::combo_id(p->combo_constraint_schema).empty()) editor::set_combo_id(p->combo_constraint_schema, "public");
+        corvane::ui::work_page_set_dirty(page, false);
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+    }, false);
 }
 
 void real_initialize_finish(Page*, GAsyncResult* result) {

@@ -96,6 +96,7 @@ std::vector<std::string> user_changes(Self* self, MetaTrigger* edited) {
 bool make_plan(Self* self, Plan& plan, GError** error) {
     auto* p = priv(self);
     std::string object = object_of(self);
+    if (!object.empty() && !editor::readable(SHEET(self), _("trigger"), error)) return false;
     if (!object.empty() && !p->opened_new && !is_loaded(self)) {
         g_set_error(error, g_quark_from_static_string("UI"), -1, _("Trigger %s was not read from the database; reopen the editor to change it."),
                     object.c_str());
@@ -162,9 +163,11 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
     corvane::Error error;
     if (!corvane_brennic_contracts_database_iadaptable_fill_meta_trigger(adapter.get(), fresh.get(), error.out())) {
+        editor::load_ended(SHEET(self), false);
         corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
     } else {
+        editor::load_ended(SHEET(self), true);
         priv(self)->loaded = fresh;
         priv(self)->target = str(corvane_brennic_meta_model_meta_trigger_get_target(fresh.get()));
         editor::load_pages(pages_of(self), MO(fresh.get()));

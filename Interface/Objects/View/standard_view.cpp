@@ -111,8 +111,18 @@ gchar** create_statements(Self* self, const std::string& name) {
     return corvane_brennic_helpers_sql_splitter_split(corvane::str_or(script.get()), nullptr);
 }
 
+const char* kind_of(Self* self) { return priv(self)->materialized ? _("materialized view") : _("view"); }
+
+// Why the view the editor was opened on is not changed while the editor holds no copy of it.
+void not_stored(Self* self, GError** error) {
+    if (editor::readable(SHEET(self), kind_of(self), error))
+        g_set_error(error, g_quark_from_static_string("UI"), -1, _("View %s was not read from the database; reopen the editor to change it."),
+                    object_of(self).c_str());
+}
+
 // The change from `catalog` to the edited view, or NULL with the reason.
 gchar** change_statements(Self* self, MetaView* catalog, GError** error) {
+    if (!editor::readable(SHEET(self), kind_of(self), error)) return nullptr;
     auto view = edited_view(self, object_of(self));
     auto patcher = adopt(corvane_brennic_transform_patcher_new());
     if (corvane_brennic_transform_patcher_diff_meta_view(patcher.get(), catalog, view.get(), TRUE) == 1) return g_new0(gchar*, 1);
@@ -170,6 +180,7 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     }
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     read_view(self, [self, task](MetaView* view, const GError* error) {
+        editor::load_ended(SHEET(self), view != nullptr);
         if (!view) {
             CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
@@ -260,23 +271,13 @@ void save_change(const SavingPtr& saving) {
     auto edited = edited_view(self, object_of(self));
     auto changed = corvane::brennic::transform::changed_items(MO(p->stored.get()), MO(edited.get()));
     auto held = std::make_shared<StrV>(std::move(list));
-    read_view(self, [saving, held, changed](MetaView* current, const GError* error) {
-        auto* self = saving->self.get();
-        if (!current) {
-            // Without the catalogue's view there is nothing to compare with: nothing runs, and the
-            // editor stays modified.
-            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
-            saving->fail(error);
-            return;
-        }
-        Error conflict;
-        auto conflicts = corvane::brennic::transform::conflicting_items(MO(priv(self)->stored.get()), MO(current), changed);
-        if (!editor::unchanged_on_server(SHEET(self), corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self))), conflicts, conflict.out())) {
-            saving->fail(conflict.get());
-            return;
-        }
-        run_and_reload(saving, held->release(), object_of(self));
-    });
+    editor::go_unless_changed_on_server(
+        SHEET(self), MO(p->stored.get()), changed,
+        [self](auto done) {
+            read_view(self, [done = std::move(done)](MetaView* current, const GError* error) { done(current ? MO(current) : nullptr, error); });
+        },
+        [saving, held] { run_and_reload(saving, held->release(), object_of(saving->self.get())); },
+        [saving](const GError* error) { saving->fail(error); });
 }
 
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
@@ -297,8 +298,7 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     }
     if (!object_of(self).empty()) {
         Error error;
-        g_set_error(error.out(), g_quark_from_static_string("UI"), -1, _("View %s was not read from the database; reopen the editor to change it."),
-                    object_of(self).c_str());
+        not_stored(self, error.out());
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message, "");
         saving->fail(error.get());
         return;
@@ -588,8 +588,7 @@ gchar* corvane_interface_objects_standard_view_make(Self* self) {
     Error error;
     StrV list;
     if (!p->stored)
-        g_set_error(error.out(), g_quark_from_static_string("UI"), -1, _("View %s was not read from the database; reopen the editor to change it."),
-                    object_of(self).c_str());
+        not_stored(self, error.out());
     else
         list = StrV(change_statements(self, p->stored.get(), error.out()));
     if (list && !list.get()[0]) return g_strdup("");

@@ -257,11 +257,11 @@ TEST(Workspace, PagesAreNumberedAndReused) {
     EXPECT_EQ(o.build("Query", QUERY_PAGE, TRUE), third);
     EXPECT_EQ(o.titles().size(), 3u);
     // Titles match by suffix, newest first, among pages of exactly the type asked for: the worksheet
-    // base class finds none of its subclasses, and numbering counts pages of the same class only.
+    // base class finds none of its subclasses. A page of another class takes no title in use either.
     EXPECT_EQ(found(ws, "Query", QUERY_PAGE), (std::vector<std::string>{"3 - Query", "2 - Query", "Query"}));
     EXPECT_TRUE(found(ws, "Query", CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET).empty());
     o.build("Query", CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET);
-    EXPECT_EQ(found(ws, "Query", CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET), (std::vector<std::string>{"Query"}));
+    EXPECT_EQ(found(ws, "Query", CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET), (std::vector<std::string>{"4 - Query"}));
     EXPECT_EQ(found(ws, "Query", G_TYPE_INVALID).size(), 4u);
     (void)first;
 }
@@ -274,7 +274,8 @@ TEST(Workspace, NumberingCountsTheOpenMatches) {
     o.build("Query");
     panel_widget_close(PANEL_WIDGET(second));
     ASSERT_TRUE(spin_until([&] { return o.titles().size() == 2; }));
-    EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(o.build("Query"))), std::string("3 - Query"));
+    // Two open matches make it the third, but "3 - Query" is open still: it takes the next free number.
+    EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(o.build("Query"))), std::string("4 - Query"));
 }
 
 

@@ -208,7 +208,7 @@ TEST(FunctionEditor, AnOverloadedNameWithoutItsArgumentsIsNeitherReadNorSaved) {
     EXPECT_NE(e.notes()[0].find("overloaded"), std::string::npos) << e.notes()[0];
     e.close_notes();
     e.set_body("SELECT 3");
-    EXPECT_NE(e.preview().find("was not read from the database"), std::string::npos);
+    EXPECT_NE(e.preview().find("could not be read, so it is not changed from here"), std::string::npos);
     e.save();
     EXPECT_EQ(e.notes().size(), 1u);
     EXPECT_EQ(e.db.exec("SELECT string_agg(pg_get_functiondef(oid), '|' ORDER BY oid) FROM pg_proc WHERE proname = 'ov'"), before);
