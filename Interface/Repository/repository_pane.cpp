@@ -725,9 +725,10 @@ void build_tree_view(Pane* self) {
 
 // Keeps the workspace's object list on the selected object's kind, database and schema.
 void sync_explorer(Pane* self, Ref<MetaObject> object) {
-    auto* workspace = priv(self)->workspace;
-    if (!workspace && priv(self)->had_workspace) return;  // its workspace is gone: no other's list follows it
-    if (!workspace) workspace = services::current_workspace();
+    // The object list's commands act on the current workspace: the tree of a workspace that is gone, or
+    // closed and not yet gone, or behind another, leaves every list alone.
+    auto* workspace = services::current_workspace();
+    if (priv(self)->had_workspace && priv(self)->workspace != workspace) return;
     auto* explorer = workspace ? corvane_interface_contracts_ide_iworkspace_get_explorer(workspace) : nullptr;
     int kind = -1;
     std::string database, schema;
