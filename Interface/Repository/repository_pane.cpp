@@ -27,6 +27,7 @@
 #include "Interface/Contracts/iexploration.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/list_rows.hpp"
+#include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Repository/database_proxy.hpp"
@@ -725,9 +726,17 @@ void build_tree_view(Pane* self) {
 
 // Keeps the workspace's object list on the selected object's kind, database and schema.
 void sync_explorer(Pane* self, Ref<MetaObject> object) {
+    // The object list's commands act on the workspace in front of the window: the tree of a workspace
+    // that is gone, or closed and not yet gone, or behind another, leaves every list alone.
     auto* workspace = priv(self)->workspace;
-    if (!workspace && priv(self)->had_workspace) return;  // its workspace is gone: no other's list follows it
-    if (!workspace) workspace = services::current_workspace();
+    if (priv(self)->had_workspace) {
+        GtkRoot* root = workspace ? gtk_widget_get_root(GTK_WIDGET(workspace)) : nullptr;
+        if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(root) ||
+            corvane_interface_contracts_ide_iworkbench_get_workspace(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(root)) != workspace)
+            return;
+    } else {
+        workspace = services::current_workspace();
+    }
     auto* explorer = workspace ? corvane_interface_contracts_ide_iworkspace_get_explorer(workspace) : nullptr;
     int kind = -1;
     std::string database, schema;

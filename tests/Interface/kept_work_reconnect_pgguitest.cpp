@@ -15,6 +15,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/DataGrid/istorable.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/worksheet.hpp"
 #include "Interface/Shell/workspace.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
@@ -53,6 +54,9 @@ struct CrashedTab {
         EXPECT_TRUE(select_row(app->starter(), "Crashing"));
         EXPECT_TRUE(app->activate("starter.open"));
         EXPECT_TRUE(spin_until([&] { return workspace() && corvane_interface_contracts_ide_iworkspace_get_is_work_view(workspace()); }, 15000));
+        // The workspace has read what it shows first before the server is touched: a read still under
+        // way when it crashes would rightly say so.
+        EXPECT_TRUE(spin_until([&] { return settled(); }, 15000));
     }
     ~CrashedTab() {
         app->close_toplevels();
@@ -89,6 +93,17 @@ struct CrashedTab {
         for (pid_t pid : all) kill(pid, signal);
     }
     CorvaneInterfaceContractsIdeIWorkspace* workspace() const { return corvane_interface_contracts_ide_iworkbench_get_workspace(app->bench()); }
+    // Whether the tree shows public.items and the object list has listed public's tables.
+    bool settled() const {
+        auto* ws = workspace();
+        auto* tree = ws ? corvane_interface_contracts_ide_iworkspace_get_repository(ws) : nullptr;
+        auto* list = ws ? corvane_interface_contracts_ide_iworkspace_get_explorer(ws) : nullptr;
+        return tree && adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(tree, nullptr, "items", FALSE)) &&
+               CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(list) &&
+               !corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(list)) &&
+               GPOINTER_TO_INT(g_object_get_data(G_OBJECT(list), "object-type")) == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE &&
+               g_strcmp0(static_cast<const char*>(g_object_get_data(G_OBJECT(list), "object-schema")), "public") == 0;
+    }
     AdwTabView* tabs() const { return ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(app->bench())); }
     // The content page of public.items, opened as the tree opens it, once it shows its rows.
     Content* open_items() {
@@ -245,11 +260,7 @@ TEST(KeptWork, TheTabClosesOrAsksAtTheFirstClickAfterACrash) {
 // nothing, neither of its columns nor of its rows.
 TEST(KeptWork, APageClosedWhileItReadsItsColumnsSaysNothingWhenTheServerCrashes) {
     CrashedTab tab;
-    // The tree has read what it shows first.
-    auto* tree = corvane_interface_contracts_ide_iworkspace_get_repository(tab.workspace());
-    ASSERT_TRUE(tree);
-    ASSERT_TRUE(spin_until([&] { return adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(tree, nullptr, "items", FALSE)) != nullptr; },
-                           15000));
+    ASSERT_TRUE(tab.settled());
     tab.signal_server(SIGSTOP);
     auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(tab.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, "items",
                                                                        "corvane-object-table", "postgres", "public", "items", "", FALSE);

@@ -72,6 +72,11 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     bool closed = false;
     std::string open_failure;          // why it could not be opened (the server's words)
     GtkLabel* notice = nullptr;        // template child: says so on the page
+    // The page has been in a window. Its workspace hears that its tab closed only once the main loop
+    // comes back to it, after reads that end meanwhile: a page that was in a window and is in none
+    // when a read ends has been closed (a page moved to another frame or window is back in one
+    // before anything else runs).
+    bool placed = false;
 };
 
 namespace {
@@ -180,9 +185,13 @@ struct Load {
     }
 };
 
-bool superseded(const Load& load) {
-    return disposed(load.self.get()) || priv(load.self.get())->closed || priv(load.self.get())->load_serial != load.serial;
+// Whether the page is gone from the user's sight: disposed, or closed (see `closed` and `placed`).
+bool gone(Self* self) {
+    auto* p = priv(self);
+    return disposed(self) || p->closed || (p->placed && !gtk_widget_get_root(GTK_WIDGET(self)));
 }
+
+bool superseded(const Load& load) { return gone(load.self.get()) || priv(load.self.get())->load_serial != load.serial; }
 
 gint clamp_int(gint64 value) { return gint(std::clamp<gint64>(value, G_MININT, G_MAXINT)); }
 
@@ -627,7 +636,7 @@ struct Fill {
 void fill_done(Fill* fill) {
     std::unique_ptr<Fill> owned(fill);
     Self* self = fill->self.get();
-    if (disposed(self) || priv(self)->closed || priv(self)->table != fill->table) return;
+    if (gone(self) || priv(self)->table != fill->table) return;
     if (!fill->failure.empty()) error_on_view(self, printf_string(_("Failed to load columns: %s"), fill->failure.c_str()));
     corvane_interface_objects_content_builder_initialize(self->builder, fill->table.get());
     // The grid's lists of the table's columns, each a NULL-terminated list of names.
@@ -926,6 +935,11 @@ static void real_closing(CorvaneInterfaceObjectsWorksheet* sheet) {
     PARENT_CLASS->closing(sheet);
 }
 
+static void real_root(GtkWidget* widget) {
+    GTK_WIDGET_CLASS(corvane_interface_objects_content_view_parent_class)->root(widget);
+    priv(SELF(widget))->placed = true;
+}
+
 static void finalize(GObject* obj) {
     corvane::priv_destroy(priv(SELF(obj)));
     G_OBJECT_CLASS(corvane_interface_objects_content_view_parent_class)->finalize(obj);
@@ -952,6 +966,7 @@ static void corvane_interface_objects_content_view_class_init(CorvaneInterfaceOb
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_BUILDER);
     g_type_ensure(CORVANE_INTERFACE_DATA_GRID_TYPE_DATA_GRID_VIEW);
     auto* wc = GTK_WIDGET_CLASS(klass);
+    wc->root = real_root;
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Content/content.ui");
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, gridview);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, paned);

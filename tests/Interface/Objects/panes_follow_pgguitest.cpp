@@ -1,7 +1,8 @@
 // What the workspace shows follows what the user just did, on the test server: a schema renamed in
 // its editor shows its new name in the object tree once saved; the object list lists anew when the
-// tree is refreshed; the database editor shows the database's collation and character
-// classification, also when the list of collations does not hold that locale.
+// tree is refreshed, and the tree of a workspace whose tab has closed changes no list; the database
+// editor shows the database's collation and character classification, also when the list of
+// collations does not hold that locale.
 #include <algorithm>
 
 #include "tests/Interface/Objects/editor_support.hpp"
@@ -123,6 +124,28 @@ void the_object_list_follows_the_trees_refresh() {
     EXPECT_TRUE(has(list_shows(ws), "before_refresh"));
 }
 
+// ---- a tree whose workspace has closed ---------------------------------------------------------------
+
+// The workspace's tab closes while its tree still reads (the tree picks its first rows once its reads
+// end): a row the tree selects then changes no object list, and nothing is said.
+void a_tree_whose_workspace_closed_leaves_the_object_lists_alone() {
+    OpenedWorkspace ws({"CREATE TABLE read_late (id int)"});
+    auto* repo = corvane_interface_contracts_ide_iworkspace_get_repository(ws.workspace());
+    ASSERT_TRUE(spin_until([&] { return adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(repo, nullptr, "public", FALSE)) != nullptr; },
+                           15000));
+    // The workspace and its tree, as the tree's last read still holds them.
+    auto workspace = retain(G_OBJECT(ws.workspace()));
+    auto tree = retain(G_OBJECT(repo));
+    AdwTabView* tabs = ws.app->tabs;
+    adw_tab_view_close_page(tabs, adw_tab_view_get_selected_page(tabs));
+    ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tabs) == 0; }, 15000));
+    // The read ends: the tree selects a row of a kind the object list does not show.
+    auto row = adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(repo, nullptr, "public", TRUE));
+    EXPECT_TRUE(row);
+    spin_for(300);
+    EXPECT_TRUE(ws.app->notes().empty()) << ws.app->notes().front();
+}
+
 // ---- the database editor's collation ----------------------------------------------------------------
 
 // A database of the test's own, dropped afterwards.
@@ -175,6 +198,7 @@ const Case kCases[] = {
     {"SchemaRenamedInItsEditorShowsInTheTree", schema_renamed_in_its_editor_shows_in_the_tree},
     {"TheObjectListFollowsTheTreesRefresh", the_object_list_follows_the_trees_refresh},
     {"TheDatabaseEditorShowsTheCollation", the_database_editor_shows_the_collation},
+    {"ATreeWhoseWorkspaceClosedLeavesTheObjectListsAlone", a_tree_whose_workspace_closed_leaves_the_object_lists_alone},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
