@@ -344,6 +344,9 @@ void edited(CorvaneInterfaceObjectsWorksheet* sheet) {
         auto* as_read = static_cast<AsRead*>(g_object_get_data(G_OBJECT(sheet), kAsReadKey));
         if (!as_read) return;
         as_read->pending = false;
+        // A page closed meanwhile compares nothing: its statements would be made on a connection
+        // that may be gone.
+        if (corvane_interface_objects_worksheet_get_closed(sheet)) return;
         if (panel_widget_get_modified(PANEL_WIDGET(sheet)) && holds_as_read(sheet, as_read)) {
             panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
             g_signal_emit_by_name(sheet, "changed");

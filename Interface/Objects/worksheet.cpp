@@ -34,6 +34,8 @@ struct CorvaneInterfaceObjectsWorksheetPrivate {
     PageSession how = PageSession::Follows;
     std::string kept;
     Slot own, typed;
+    // The page has left its workspace; the workspace's connection may be gone with it.
+    bool closed = false;
 };
 using Private = CorvaneInterfaceObjectsWorksheetPrivate;
 using Slot = Private::Slot;
@@ -394,7 +396,12 @@ gboolean corvane_interface_objects_worksheet_save_outcome(Self* self, GAsyncResu
 }
 void corvane_interface_objects_worksheet_closing(Self* self) {
     CHECK(self);
+    priv(self)->closed = true;
     KLASS(self)->closing(self);
+}
+gboolean corvane_interface_objects_worksheet_get_closed(Self* self) {
+    CHECK_VAL(self, TRUE);
+    return priv(self)->closed;
 }
 void corvane_interface_objects_worksheet_mark_changed(Self* self) {
     CHECK(self);

@@ -7,6 +7,7 @@
 #include <adwaita.h>
 #include <libpanel.h>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ struct EditorFixture {
     void open(Sheet* editor, GtkNotebook* notebook, const std::string& database, const std::string& schema, const std::string& object,
               const std::function<bool()>& ready, const std::string& extend = "") {
         sheet = editor;
+        g_object_add_weak_pointer(G_OBJECT(sheet), reinterpret_cast<gpointer*>(&sheet));
         book = notebook;
         gtk_window_set_default_size(window, 1000, 1400);
         gtk_window_set_child(window, GTK_WIDGET(sheet));
@@ -61,8 +63,16 @@ struct EditorFixture {
         ASSERT_TRUE(spin_until(ready, kEditorOutcome));
         spin_for(50);
     }
+    // Tells the page it leaves, as a workspace does before its connection goes: work still queued
+    // for the page (which may outlive its window) then touches nothing of the connection.
+    void close_sheet() {
+        if (!sheet) return;
+        g_object_remove_weak_pointer(G_OBJECT(sheet), reinterpret_cast<gpointer*>(&sheet));
+        corvane_interface_objects_worksheet_closing(std::exchange(sheet, nullptr));
+    }
     ~EditorFixture() {
         close_notes();
+        close_sheet();
         gtk_window_destroy(window);
         spin_for(10);
     }

@@ -325,6 +325,17 @@ struct Tree : ::testing::Test {
         graphene_rect_t bounds{};
         if (!target || !found || !gtk_widget_compute_bounds(found, view, &bounds) || bounds.size.width <= 0)
             return std::pair<double, double>(-1, -1);
+        // A row below or above what shows (the server holds the scratch databases of the tests that
+        // run meanwhile, each a row) is scrolled into view first.
+        const double middle = bounds.origin.y + bounds.size.height / 2;
+        if (middle < 0 || middle >= gtk_widget_get_height(view)) {
+            auto* scrolled = gtk_widget_get_ancestor(view, GTK_TYPE_SCROLLED_WINDOW);
+            if (scrolled) {
+                GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
+                gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) + middle - gtk_widget_get_height(view) / 2.0);
+            }
+            return std::pair<double, double>(-1, -1);
+        }
         return std::pair<double, double>(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
     }
     // The actions of the context menu's entries, in order.

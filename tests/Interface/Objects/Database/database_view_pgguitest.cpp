@@ -55,6 +55,7 @@ struct DatabaseEditor : EditorFixture {
     }
     ~DatabaseEditor() {
         close_notes();
+        close_sheet();
         gtk_window_destroy(window);
         window = GTK_WINDOW(gtk_window_new());
         conn.reset();
