@@ -31,6 +31,8 @@ struct TriggerEditor : EditorFixture {
              [this, object] {
                  if (pages() != 3 || !CORVANE_INTERFACE_OBJECTS_IS_TRIGGER_GENERAL_POSTGRE_SQL(general())) return false;
                  if (entries(combo("combo_function_schema")) < 2) return false;
+                 // The last of the editor's first choices: its lists are read and its first values set.
+                 if (active_id(combo("combo_constraint_schema")).empty()) return false;
                  return object.empty() || !active_id(combo("combo_general_object")).empty() || !notes().empty();
              });
     }
