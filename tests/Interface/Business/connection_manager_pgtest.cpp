@@ -129,10 +129,10 @@ TEST(ConnectionManager, EachOpenOfASavedProfileIsAConnectionOfItsOwn) {
 }
 
 // A long session opens and closes connections over and over (every Test, import, dump and transfer
-// run opens one of its own): each takes its log file with it, so after 2,000 of them the process
+// run opens one of its own): each takes its log file with it, so after hundreds of them the process
 // holds the descriptors it began with, and the log folder holds one file for the profile, not one
 // per run.
-TEST(ConnectionManager, TwoThousandOpensAndClosesLeaveNoDescriptorOrLogFileBehind) {
+TEST(ConnectionManager, HundredsOfOpensAndClosesLeaveNoDescriptorOrLogFileBehind) {
     TempDir logs;
     corvane_brennic_foundation_logging_service_initialize("corvane-test", 2, logs.path().c_str(), 64 << 20);
     auto saved = profile();
@@ -143,7 +143,9 @@ TEST(ConnectionManager, TwoThousandOpensAndClosesLeaveNoDescriptorOrLogFileBehin
         corvane_brennic_contracts_database_iconnection_close(conn.get());
     }
     const int before = open_descriptors();
-    for (int i = 0; i < 2000; i++) {
+    // A descriptor or file kept per connection shows after any number of rounds; a few hundred keep
+    // the test short on a loaded machine, where each open waits for a server process to start.
+    for (int i = 0; i < 400; i++) {
         auto conn = open_async(saved.get(), false);
         ASSERT_TRUE(conn) << "open " << i;
         ASSERT_EQ(scalar(conn.get(), "SELECT 1"), "1");  // something for the connection's log

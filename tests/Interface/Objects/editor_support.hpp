@@ -53,6 +53,7 @@ struct EditorFixture {
     // initialized (and, for an existing object, loaded: `ready` tells when).
     void open(Sheet* editor, GtkNotebook* notebook, const std::string& database, const std::string& schema, const std::string& object,
               const std::function<bool()>& ready, const std::string& extend = "") {
+        close_sheet();  // a page opened again: the one it replaces leaves first
         sheet = editor;
         g_object_add_weak_pointer(G_OBJECT(sheet), reinterpret_cast<gpointer*>(&sheet));
         book = notebook;
