@@ -835,17 +835,27 @@ void switch_database(Pane* self, const std::string& database, bool quiet, std::f
     const std::string current = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
     // No other move while the question is open.
     p->switching = true;
-    corvane::CString text(g_strdup_printf(_("A transaction is open on the database “%s”."), current.c_str()));
-    corvane::CString detail(g_strdup_printf(_("Going to the database “%s” ends it. Commit it, roll it back, or stay on “%s”?"), database.c_str(),
-                                            current.c_str()));
+    // A transaction that failed can only be rolled back: a COMMIT would roll it back all the same.
+    const bool failed = corvane::brennic::pg::connection_transaction_failed(p->connection.get());
+    corvane::CString text(g_strdup_printf(failed ? _("A failed transaction is open on the database “%s”.")
+                                                 : _("A transaction is open on the database “%s”."),
+                                          current.c_str()));
+    corvane::CString detail(
+        failed ? g_strdup_printf(_("A statement in it failed, so nothing of it can be committed: going to the database “%s” rolls it back. "
+                                   "Roll it back, or stay on “%s”?"),
+                                 database.c_str(), current.c_str())
+               : g_strdup_printf(_("Going to the database “%s” ends it. Commit it, roll it back, or stay on “%s”?"), database.c_str(),
+                                 current.c_str()));
+    std::vector<std::string> answers{_("Stay"), _("Roll Back")};
+    if (!failed) answers.emplace_back(_("Commit"));
     auto keep = corvane::retain(self);
-    services::ask_choice(text.get(), detail.get(), {_("Stay"), _("Roll Back"), _("Commit")},
-                         [keep, database, quiet, then = std::move(then)](int answer) mutable {
+    services::ask_choice(text.get(), detail.get(), answers,
+                         [keep, database, quiet, failed, then = std::move(then)](int answer) mutable {
         Pane* self = keep.get();
         auto* p = priv(self);
         p->switching = false;
         if (p->disposed) return;
-        if (answer != 1 && answer != 2) {
+        if (answer != 1 && (answer != 2 || failed)) {
             stay(self);
             if (quiet && then) then(false);
             return;

@@ -114,6 +114,29 @@ TEST(StaysWhereStarted, ATransactionOnTheWorkspacesConnectionAsksBeforeATreeClic
     w.arrived(w.b.name());
     EXPECT_EQ(w.b.exec("SELECT count(*) FROM twin WHERE id = 1"), "0");
 
+    // A transaction with a failed statement can only be rolled back: the question says so and
+    // offers no Commit.
+    w.go_to(w.a());
+    begin("BEGIN; INSERT INTO twin VALUES (4, 'failed')");
+    {
+        Error error;
+        corvane_brennic_contracts_database_iconnection_execute_no_query(w.connection(), "SELECT 1/0", nullptr, error.out());
+        ASSERT_TRUE(error);
+    }
+    ASSERT_TRUE(spin_until([&] { return !transaction_session(w.b, w.a(), "idle in transaction (aborted)").empty(); }, 10000))
+        << testing::PrintToString(sessions(w.b, w.a()));
+    ASSERT_TRUE(w.click(w.b.name(), 0));
+    const std::string failed = "A failed transaction is open on the database “" + w.a() + "”.";
+    ASSERT_TRUE(spin_until([&] { return w.app->note(failed) != nullptr; }, 10000)) << testing::PrintToString(w.app->notes());
+    EXPECT_EQ(str_or(adw_message_dialog_get_body(w.app->note(failed))),
+              "A statement in it failed, so nothing of it can be committed: going to the database “" + w.b.name() +
+                  "” rolls it back. Roll it back, or stay on “" + w.a() + "”?");
+    EXPECT_FALSE(adw_message_dialog_has_response(w.app->note(failed), "2")) << "Commit is offered";
+    w.app->answer(failed, "1");
+    w.arrived(w.b.name());
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM twin WHERE id = 4"), "0");
+    EXPECT_TRUE(spin_until([&] { return transaction_session(w.b, w.a()).empty(); }, 10000));
+
     // Back on A, a new transaction there, then Roll Back and the move.
     w.go_to(w.a());
     begin("BEGIN; INSERT INTO twin VALUES (3, 'rolled back')");

@@ -41,6 +41,8 @@ struct CorvaneInterfaceObjectsTriggerGeneralPostgreSQLPrivate {
     GPtrArray* switches = nullptr;  // the column switch rows shown
     gchar* columns = nullptr;       // the UPDATE OF columns of the loaded trigger
     bool initializing = false;      // the first choices are being made: they read no list of their own
+    bool choosing = false;          // the page itself sets a value: no edit of the user's
+    bool touched = false;           // the user changed something while the lists were read
 };
 
 static void imixin_trigger_init(CorvaneInterfaceObjectsIMixinTriggerInterface*) {}
@@ -70,7 +72,14 @@ const char* database_of(Self* self) { return corvane_interface_objects_work_page
 const char* schema_of(Self* self) { return corvane_interface_objects_work_page_get_schema(PAGE(self)); }
 CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_work_page_get_connection(PAGE(self)); }
 
-void dirty(Self* self) { corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self)); }
+// An edit of the user's marks the page (and through it the editor); the values the page sets itself
+// while it starts do not.
+void dirty(Self* self) {
+    auto* p = priv(self);
+    if (p->initializing || p->choosing) return;
+    p->touched = true;
+    corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
+}
 void widget_value_changed_handler(GtkWidget*, Self* self) { dirty(self); }
 
 // The parts of "schema.name" with their quotes taken off ("a.b", "\"A\".\"b.c\"", "name").
@@ -230,6 +239,7 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     // the editor does not stay in front while the database answers. The first choices made here read
     // no list of their own.
     p->initializing = true;
+    p->touched = false;
     corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_type, kRelationKinds, FALSE);
     corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_foreach, kForEach, FALSE);
     corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_fire_time, kFireTimes, FALSE);
@@ -254,9 +264,12 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
         auto* p = priv(self);
         // The schemas the lists start on, unless the user chose others meanwhile; their functions and
         // tables are listed then.
+        p->choosing = true;
         if (editor::combo_id(p->combo_function_schema).empty()) editor::set_combo_id(p->combo_function_schema, "pg_catalog");
         if (editor::combo_id(p->combo_constraint_schema).empty()) editor::set_combo_id(p->combo_constraint_schema, "public");
-        corvane::ui::work_page_set_dirty(page, false);
+        p->choosing = false;
+        // What the user changed while the lists were read stays marked.
+        if (!p->touched) corvane::ui::work_page_set_dirty(page, false);
         g_task_return_boolean(task, TRUE);
         g_object_unref(task);
     }, false);

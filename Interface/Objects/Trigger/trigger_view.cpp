@@ -204,12 +204,13 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
         editor::insert_page(self->book_main, GTK_WIDGET(p->general.get()), 0, _("General"), "emblem-system-symbolic");
         editor::insert_page(self->book_main, GTK_WIDGET(p->comment.get()), 1, _("Comment"), "preferences-desktop-accessibility-symbolic");
     }
-    // Every edit on every page marks the editor (the comment page needs no initialize).
+    // Every edit on every page marks the editor, also one made while the General page still reads
+    // its lists (the values it sets itself then are no edits).
     if (p->comment) editor::follow_pages(SHEET(self), {p->comment.get()});
+    if (p->general) editor::follow_pages(SHEET(self), {p->general.get()});
     std::vector<Page*> initialized;
     if (p->general) initialized.push_back(p->general.get());
-    editor::initialize_in_turn(G_OBJECT(self), initialized, connection, database, schema,
-                               [self](Page* page) { editor::follow_pages(SHEET(self), {page}); }, [self] {
+    editor::initialize_in_turn(G_OBJECT(self), initialized, connection, database, schema, nullptr, [self] {
         editor::show_first_tab(self->book_main);
         if (!object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
     });

@@ -26,13 +26,20 @@ struct TriggerEditor : EditorFixture {
     }
     GtkComboBoxText* combo(const char* id) const { return widget<GtkComboBoxText>(id); }
     GtkCheckButton* check(const char* id) const { return widget<GtkCheckButton>(id); }
-    void open_on(const std::string& object) {
+    bool lists_read() const {
+        if (pages() != 3 || !CORVANE_INTERFACE_OBJECTS_IS_TRIGGER_GENERAL_POSTGRE_SQL(general())) return false;
+        if (entries(combo("combo_function_schema")) < 2) return false;
+        // The last of the editor's first choices: its lists are read and its first values set.
+        return !active_id(combo("combo_constraint_schema")).empty();
+    }
+    // Opens the editor on `object`; `meanwhile` runs once the pages are there, before the main loop
+    // has read any list.
+    void open_on(const std::string& object, const std::function<void()>& meanwhile = nullptr) {
+        bool first = true;
         open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), view->book_main, db.name(), "public", object,
-             [this, object] {
-                 if (pages() != 3 || !CORVANE_INTERFACE_OBJECTS_IS_TRIGGER_GENERAL_POSTGRE_SQL(general())) return false;
-                 if (entries(combo("combo_function_schema")) < 2) return false;
-                 // The last of the editor's first choices: its lists are read and its first values set.
-                 if (active_id(combo("combo_constraint_schema")).empty()) return false;
+             [this, object, &first, &meanwhile] {
+                 if (std::exchange(first, false) && meanwhile) meanwhile();
+                 if (!lists_read()) return false;
                  return object.empty() || !active_id(combo("combo_general_object")).empty() || !notes().empty();
              });
     }
@@ -117,6 +124,26 @@ TEST(TriggerEditor, ANewTriggerHasNoDropAndIsCreatedOnAView) {
     EXPECT_EQ(e.db.exec("SELECT count(*) FROM pg_trigger WHERE tgname = 'keep'"), "2");
     EXPECT_EQ(e.db.exec("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'keep' AND tgrelid = 'item_view'::regclass"),
               "CREATE TRIGGER keep INSTEAD OF INSERT ON public.item_view FOR EACH ROW EXECUTE FUNCTION \"Touch\"()");
+}
+
+// A new trigger's editor is on show while its lists are still read: what the user changes then
+// marks the editor and stays, and the editor's own first choices mark nothing.
+TEST(TriggerEditor, AnEditMadeWhileTheListsAreReadMarksTheEditor) {
+    {
+        TriggerEditor e;
+        e.open_on("");
+        EXPECT_FALSE(e.modified());
+    }
+    TriggerEditor e;
+    bool lists_pending = false;
+    e.open_on("", [&] {
+        lists_pending = !e.lists_read();
+        gtk_check_button_set_active(e.check("check_button_truncate"), TRUE);
+    });
+    EXPECT_TRUE(lists_pending);
+    EXPECT_TRUE(gtk_check_button_get_active(e.check("check_button_truncate")));
+    EXPECT_TRUE(e.modified());
+    EXPECT_TRUE(corvane_interface_objects_work_page_get_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(e.general())));
 }
 
 // The trigger actions' save step, which the toolbar's save and the workspace's both take, tells what
