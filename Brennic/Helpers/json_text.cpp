@@ -123,10 +123,16 @@ void JsonText::boolean(bool value) {
     text_.append(value ? "true" : "false");
 }
 
-// The shortest text that reads back as the same number, with ".0" added when it has no point
-// (json-glib writes 3 as 3.0 and 1e+21 as 1e+21.0).
+// The shortest text that reads back as the same number, with ".0" added when it has neither a
+// point nor an exponent (3 as 3.0, as json-glib writes it; 1e+21 as it stands, where json-glib
+// writes 1e+21.0, which no JSON reader takes, json-glib's own included). JSON has no number for
+// NaN and the infinities: they are written as null.
 void JsonText::real(double value) {
     value_start();
+    if (!std::isfinite(value)) {
+        text_.append("null");
+        return;
+    }
     // A whole number well inside the 17 significant digits prints as its digits ("%.17g" has no
     // exponent there); -0 keeps its sign through the general way.
     if (std::fabs(value) < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value))) {
@@ -138,7 +144,7 @@ void JsonText::real(double value) {
     char buf[G_ASCII_DTOSTR_BUF_SIZE];
     g_ascii_dtostr(buf, sizeof buf, value);
     text_.append(buf);
-    if (!std::strchr(buf, '.')) text_.append(".0");
+    if (!std::strpbrk(buf, ".eE")) text_.append(".0");
 }
 
 void JsonText::number(std::string_view literal) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Brennic/Helpers/json_text.hpp"
 #include "Common/ref.hpp"
@@ -12,6 +13,8 @@ using corvane::brennic::JsonText;
 
 namespace {
 
+// json-glib's text, with its one departure from JSON mended: a number with an exponent gets no ".0"
+// ("1e+21.0" is no JSON number, and json-glib's own parser refuses it).
 std::string generated(JsonNode* root, guint indent) {
     auto generator = corvane::adopt(json_generator_new());
     json_generator_set_pretty(generator.get(), TRUE);
@@ -21,7 +24,9 @@ std::string generated(JsonNode* root, guint indent) {
     gchar* text = json_generator_to_data(generator.get(), nullptr);
     std::string out = text;
     g_free(text);
-    return out;
+    static const GRegex* exponent = g_regex_new("(e[-+][0-9]+)\\.0", G_REGEX_RAW, GRegexMatchFlags(0), nullptr);
+    corvane::CString mended(g_regex_replace(exponent, out.c_str(), -1, 0, "\\1", GRegexMatchFlags(0), nullptr));
+    return mended.get();
 }
 
 // Every byte from 1 to 255 in a string and in a member name, numbers of every kind, empty and
@@ -120,4 +125,27 @@ TEST(JsonText, ANodeCanBeWrittenInPlaceOfAnother) {
     });
     json_node_unref(root);
     EXPECT_EQ(text.text(), "{\n  \"a\" : [\n    \"in place\"\n  ],\n  \"b\" : null\n}");
+}
+
+// Every number written reads back as the same number, through json-glib's own parser (a model or
+// profile file that holds a large coordinate is opened again); NaN and the infinities are null.
+TEST(JsonText, EveryNumberReadsBackAsWritten) {
+    const std::vector<double> numbers{3.0, 0.1, -0.0, 1e21, 1e16, 1e15, 1e300, -1e308, 2.5e-300, 1e-7, 123456789.125, 5e-324};
+    JsonText text(2, ' ');
+    text.begin_array();
+    for (double d : numbers) text.real(d);
+    for (double d : {NAN, INFINITY, -INFINITY}) text.real(d);
+    text.end_array();
+    auto parser = corvane::adopt(json_parser_new());
+    GError* error = nullptr;
+    ASSERT_TRUE(json_parser_load_from_data(parser.get(), text.text().c_str(), -1, &error)) << error->message << "\n" << text.text();
+    JsonArray* array = json_node_get_array(json_parser_get_root(parser.get()));
+    ASSERT_EQ(json_array_get_length(array), numbers.size() + 3);
+    for (guint i = 0; i < numbers.size(); i++) {
+        JsonNode* node = json_array_get_element(array, i);
+        EXPECT_EQ(json_node_get_value_type(node), G_TYPE_DOUBLE) << numbers[i];
+        EXPECT_EQ(json_node_get_double(node), numbers[i]);
+        EXPECT_EQ(std::signbit(json_node_get_double(node)), std::signbit(numbers[i])) << numbers[i];
+    }
+    for (guint i = numbers.size(); i < numbers.size() + 3; i++) EXPECT_TRUE(JSON_NODE_HOLDS_NULL(json_array_get_element(array, i)));
 }
