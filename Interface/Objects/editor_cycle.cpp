@@ -362,8 +362,12 @@ void measure_edits(CorvaneInterfaceObjectsWorksheet* sheet, GtkNotebook* book, s
 void forget_edits(GObject* sheet) { g_object_set_data(sheet, kAsReadKey, nullptr); }
 
 void follow_pages(CorvaneInterfaceObjectsWorksheet* sheet, const std::vector<Page*>& pages) {
-    for (Page* page : pages)
+    for (Page* page : pages) {
         g_signal_connect_object(page, "changed", G_CALLBACK(page_changed), sheet, GConnectFlags(0));
+        // A page ends its start clean: one that is changed already was changed by the user between
+        // its start and now (its end is told on a later turn of the main loop).
+        if (corvane_interface_objects_work_page_get_dirty(page)) edited(sheet);
+    }
 }
 
 void bind_preview(CorvaneInterfaceObjectsWorksheet* sheet, GtkNotebook* book, GtkWidget* preview, std::function<std::string()> make) {

@@ -351,7 +351,8 @@ TEST(RolePages, ThePickersListTheChosenSchemasObjects) {
     EXPECT_EQ(entries(e.combo("combo_object_names")), 1);
     e.add("FUNCTION");
     EXPECT_NE(e.row("FUNCTION=" + e.db.name() + ".we'ird.f2()"), nullptr);
-    EXPECT_TRUE(e.modified());
+    // The mark comes at once, or, for an edit made before the editor's start has ended, as it ends.
+    EXPECT_TRUE(spin_until([&] { return e.modified(); }, 5000));
     // The editor's own load of the new role may come after such an edit: the edit and the mark stay.
     corvane_interface_objects_worksheet_load(CORVANE_INTERFACE_OBJECTS_WORKSHEET(e.view), nullptr, nullptr);
     spin_for(50);
