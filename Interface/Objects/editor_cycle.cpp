@@ -417,6 +417,35 @@ void set_not_read_error(GError** error, const char* kind, const std::string& nam
                 name.c_str());
 }
 
+void load_object(CorvaneInterfaceObjectsWorksheet* sheet, FillStart start, FillFinish finish, std::function<void()> take,
+                 GAsyncReadyCallback callback, gpointer user_data) {
+    struct Load {
+        GTask* task;  // the worksheet's load, holding the sheet
+        FillFinish finish;
+        std::function<void()> take;
+    };
+    auto* load = new Load{g_task_new(sheet, nullptr, callback, user_data), finish, std::move(take)};
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(sheet)));
+    start(adapter.get(), [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Load> load(static_cast<Load*>(data));
+        auto* sheet = as_sheet(g_task_get_source_object(load->task));
+        corvane::Error error;
+        const bool read = load->finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source), result, error.out());
+        // A page closed (or torn down) meanwhile shows nothing more and tells nothing.
+        if (!corvane_interface_objects_worksheet_get_closed(sheet)) {
+            load_ended(sheet, read);
+            if (!read) {
+                CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
+                corvane_interface_dialogs_message_box_error(GTK_WIDGET(sheet), text.get(), "");
+            } else {
+                load->take();
+                panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
+            }
+        }
+        complete_task(load->task);
+    }, load);
+}
+
 void saved(CorvaneInterfaceObjectsWorksheet* sheet) {
     panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
     g_signal_emit_by_name(sheet, "changed");

@@ -144,6 +144,18 @@ bool readable(CorvaneInterfaceObjectsWorksheet* sheet, const char* kind, GError*
 // read (the table designer).
 void set_not_read_error(GError** error, const char* kind, const std::string& name);
 
+// An editor's load of its object, which never waits on the main thread: `start` fills the editor's
+// fresh object (a new one of its names) on a worker through the adapter it is given (an
+// iadaptable's fill_meta_*_async, passing on the callback and data), `finish` is that fill's
+// _finish. Only a fill that read the object makes it the editor's: `take` stores it and loads the
+// pages, and the modified mark is cleared. A fill that failed is told ("Failed to dump schema: …")
+// and leaves the editor holding nothing it may change (load_ended). A page closed meanwhile is left
+// as it is. The load's `callback` runs once the fill has ended.
+using FillStart = std::function<void(CorvaneBrennicContractsDatabaseIAdaptable*, GAsyncReadyCallback, gpointer)>;
+using FillFinish = gboolean (*)(CorvaneBrennicContractsDatabaseIAdaptable*, GAsyncResult*, GError**);
+void load_object(CorvaneInterfaceObjectsWorksheet* sheet, FillStart start, FillFinish finish, std::function<void()> take,
+                 GAsyncReadyCallback callback, gpointer user_data);
+
 // The end of a save that succeeded (the editor edits the saved object already, reloaded): clears
 // the modified mark, emits "changed", refreshes the SQL Preview, has the workspace's object list and
 // object tree show the saved object, and returns TRUE on `task` (which it takes).

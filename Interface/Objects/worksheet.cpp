@@ -306,6 +306,8 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
 }
 
 static void dispose(GObject* obj) {
+    // A page torn down is closed: work still under way for it leaves it as it is.
+    priv(SELF(obj))->closed = true;
     close_sessions(SELF(obj));
     G_OBJECT_CLASS(corvane_interface_objects_worksheet_parent_class)->dispose(obj);
 }

@@ -69,8 +69,8 @@ gboolean corvane_interface_objects_worksheet_save_outcome(CorvaneInterfaceObject
                                                           GError** error);
 // Tells the page it is leaving its workspace (see the class's "closing").
 void corvane_interface_objects_worksheet_closing(CorvaneInterfaceObjectsWorksheet* self);
-// Whether the page has been told that it is leaving its workspace: work queued for it then touches
-// nothing of the workspace (its connection may be gone).
+// Whether the page has been told that it is leaving its workspace, or has been torn down: work
+// queued for it then touches nothing of the workspace (its connection may be gone).
 gboolean corvane_interface_objects_worksheet_get_closed(CorvaneInterfaceObjectsWorksheet* self);
 // A user's edit: sets the panel's "modified" flag and emits "changed".
 void corvane_interface_objects_worksheet_mark_changed(CorvaneInterfaceObjectsWorksheet* self);

@@ -187,5 +187,9 @@ FILL_ASYNC_PAIR(view, CorvaneBrennicMetaModelMetaView, CORVANE_BRENNIC_META_MODE
                 corvane_brennic_contracts_database_iadaptable_fill_meta_view)
 FILL_ASYNC_PAIR(function, CorvaneBrennicMetaModelMetaFunction, CORVANE_BRENNIC_META_MODEL_META_FUNCTION,
                 corvane_brennic_contracts_database_iadaptable_fill_meta_function)
+FILL_ASYNC_PAIR(index, CorvaneBrennicMetaModelMetaIndex, CORVANE_BRENNIC_META_MODEL_META_INDEX,
+                corvane_brennic_contracts_database_iadaptable_fill_meta_index)
+FILL_ASYNC_PAIR(trigger, CorvaneBrennicMetaModelMetaTrigger, CORVANE_BRENNIC_META_MODEL_META_TRIGGER,
+                corvane_brennic_contracts_database_iadaptable_fill_meta_trigger)
 FILL_ASYNC_PAIR(role, CorvaneBrennicMetaModelMetaRole, CORVANE_BRENNIC_META_MODEL_META_ROLE,
                 corvane_brennic_contracts_database_iadaptable_fill_meta_role)

@@ -105,6 +105,16 @@ void corvane_brennic_contracts_database_iadaptable_fill_meta_function_async(Corv
                                                                            GAsyncReadyCallback callback, gpointer user_data);
 gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_function_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
                                                                                 GAsyncResult* result, GError** error);
+void corvane_brennic_contracts_database_iadaptable_fill_meta_index_async(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                        CorvaneBrennicMetaModelMetaIndex* index,
+                                                                        GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_index_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                             GAsyncResult* result, GError** error);
+void corvane_brennic_contracts_database_iadaptable_fill_meta_trigger_async(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                          CorvaneBrennicMetaModelMetaTrigger* trigger,
+                                                                          GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_trigger_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                               GAsyncResult* result, GError** error);
 
 // A role's (or user's) OID, LOGIN and the six other flags, CONNECTION_LIMIT, VALID_UNTIL (ISO 8601
 // in UTC, or "infinity"; absent when it has none) and COMMENT; its memberships both ways

@@ -180,22 +180,21 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     }
     auto fresh = adopt(corvane_brennic_meta_model_meta_index_new_with_names(database_of(self).c_str(), schema_of(self).c_str(), object.c_str(),
                                                                            extend_of(self).c_str()));
-    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
-    corvane::Error error;
-    if (!corvane_brennic_contracts_database_iadaptable_fill_meta_index(adapter.get(), fresh.get(), error.out())) {
-        editor::load_ended(SHEET(self), false);
-        corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-    } else {
-        editor::load_ended(SHEET(self), true);
-        priv(self)->loaded = fresh;
-        corvane_interface_objects_worksheet_set_extend(SHEET(self), corvane_brennic_meta_model_meta_index_get_entity(fresh.get()));
-        editor::load_pages(pages_of(self), MO(fresh.get()));
-        // What the pages make of the index as read: the user's change is measured against it.
-        priv(self)->shown = corvane::ui::index_editor::edited_index(self);
-        panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
-    }
-    editor::complete(self, callback, user_data);
+    // The index is read on a worker and only then becomes the loaded one.
+    editor::load_object(
+        SHEET(self),
+        [fresh](CorvaneBrennicContractsDatabaseIAdaptable* adapter, GAsyncReadyCallback done, gpointer data) {
+            corvane_brennic_contracts_database_iadaptable_fill_meta_index_async(adapter, fresh.get(), done, data);
+        },
+        corvane_brennic_contracts_database_iadaptable_fill_meta_index_finish,
+        [self, fresh] {
+            priv(self)->loaded = fresh;
+            corvane_interface_objects_worksheet_set_extend(SHEET(self), corvane_brennic_meta_model_meta_index_get_entity(fresh.get()));
+            editor::load_pages(pages_of(self), MO(fresh.get()));
+            // What the pages make of the index as read: the user's change is measured against it.
+            priv(self)->shown = corvane::ui::index_editor::edited_index(self);
+        },
+        callback, user_data);
 }
 
 // The worksheet's save (the toolbar's and the workspace's): a new index is named first, then the

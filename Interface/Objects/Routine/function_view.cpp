@@ -191,22 +191,21 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     if (priv(self)->stored_arguments)
         meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(fresh.get())), "ARGUMENTS",
                       priv(self)->stored_arguments->c_str());
-    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
-    corvane::Error error;
-    if (!corvane_brennic_contracts_database_iadaptable_fill_meta_function(adapter.get(), fresh.get(), error.out())) {
-        editor::load_ended(SHEET(self), false);
-        corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-    } else {
-        editor::load_ended(SHEET(self), true);
-        priv(self)->loaded = fresh;
-        priv(self)->stored_arguments = meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(fresh.get())), "ARGUMENTS");
-        editor::load_pages(pages_of(self), MO(fresh.get()));
-        // What the pages make of the routine as read: the user's change is measured against it.
-        priv(self)->shown = edited_function(self, false);
-        panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
-    }
-    editor::complete(self, callback, user_data);
+    // The routine is read on a worker and only then becomes the loaded one.
+    editor::load_object(
+        SHEET(self),
+        [fresh](CorvaneBrennicContractsDatabaseIAdaptable* adapter, GAsyncReadyCallback done, gpointer data) {
+            corvane_brennic_contracts_database_iadaptable_fill_meta_function_async(adapter, fresh.get(), done, data);
+        },
+        corvane_brennic_contracts_database_iadaptable_fill_meta_function_finish,
+        [self, fresh] {
+            priv(self)->loaded = fresh;
+            priv(self)->stored_arguments = meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(fresh.get())), "ARGUMENTS");
+            editor::load_pages(pages_of(self), MO(fresh.get()));
+            // What the pages make of the routine as read: the user's change is measured against it.
+            priv(self)->shown = edited_function(self, false);
+        },
+        callback, user_data);
 }
 
 // The worksheet's save (the toolbar's and the workspace's): a new routine is named first, then the

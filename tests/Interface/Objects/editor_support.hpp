@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <libpanel.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <string>
 #include <vector>
@@ -157,6 +162,72 @@ struct Step {
         done = true;
     }
     bool wait() { return spin_until([&] { return done; }, kEditorOutcome); }
+};
+
+// Another session of the test holding the system catalogue `catalog` (pg_trigger, pg_index, …)
+// locked (ACCESS EXCLUSIVE in an open transaction) until release: whatever reads it waits. Meanwhile
+// a timeout counts the turns of the main loop. When the main loop, once it turned, stands still for
+// seconds (a read on the main thread waiting on the lock), a watchdog lets the lock go so that the
+// test goes on and fails (stalled) rather than hangs.
+class CatalogLock {
+public:
+    CatalogLock(const std::string& database, const std::string& catalog) : conn_(pg_connect(database)) {
+        pg_exec(conn_, "BEGIN");
+        pg_exec(conn_, "LOCK TABLE pg_catalog." + catalog + " IN ACCESS EXCLUSIVE MODE");
+        tick_ = g_timeout_add(10, [](gpointer data) -> gboolean {
+            static_cast<std::atomic<int>*>(data)->fetch_add(1);
+            return G_SOURCE_CONTINUE;
+        }, &ticks_);
+        watchdog_ = std::thread([this] {
+            std::unique_lock<std::mutex> hold(mutex_);
+            int seen = ticks_;
+            while (!cv_.wait_for(hold, std::chrono::seconds(5), [this] { return stop_; })) {
+                if (ticks_ == 0 || ticks_ != seen) {
+                    seen = ticks_;
+                    continue;
+                }
+                PQclear(PQexec(conn_, "ROLLBACK"));
+                stalled_ = true;
+                return;
+            }
+        });
+    }
+    ~CatalogLock() {
+        release();
+        g_source_remove(tick_);
+        PQfinish(conn_);
+    }
+    CatalogLock(const CatalogLock&) = delete;
+    CatalogLock& operator=(const CatalogLock&) = delete;
+    // Whether the main loop stood still while the lock was held (the watchdog then let it go).
+    bool stalled() const { return stalled_; }
+    // Waits until the main loop has turned `n` more times (FALSE when it stood still instead).
+    bool turns(int n) {
+        const int from = ticks_;
+        return spin_until([&] { return stalled_ || ticks_ >= from + n; }, kEditorOutcome) && !stalled_;
+    }
+    // Ends the transaction: the lock goes.
+    void release() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        if (watchdog_.joinable()) watchdog_.join();
+        if (!stalled_ && !released_) PQclear(PQexec(conn_, "ROLLBACK"));
+        released_ = true;
+    }
+
+private:
+    PGconn* conn_;
+    guint tick_ = 0;
+    std::atomic<int> ticks_{0};
+    std::atomic<bool> stalled_{false};
+    bool released_ = false;
+    bool stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::thread watchdog_;
 };
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS

@@ -58,11 +58,15 @@ struct IndexEditor : EditorFixture {
             g_list_store_append(elements(), item.get());
         }
     }
+    // The pages are there and their lists read.
+    bool lists_read() const {
+        return pages() == 4 && CORVANE_INTERFACE_OBJECTS_IS_INDEX_GENERAL_POSTGRE_SQL(general()) &&
+               entries(general_combo("combo_general_method")) >= 2;
+    }
     void open_on(const std::string& object, const std::string& extend) {
         open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), view->book_main, db.name(), "public", object,
              [this, object] {
-                 if (pages() != 4 || !CORVANE_INTERFACE_OBJECTS_IS_INDEX_GENERAL_POSTGRE_SQL(general())) return false;
-                 if (entries(general_combo("combo_general_method")) < 2) return false;
+                 if (!lists_read()) return false;
                  return object.empty() || !element_texts().empty() || !notes().empty();
              },
              extend);
@@ -503,4 +507,33 @@ TEST(QuitKeepsWork, TypedNumbersAndNamesMarkTheirEditorAndReachThePreview) {
         panel_widget_close(PANEL_WIDGET(editor.get()));
         spin_for(100);
     }
+}
+
+// The index is read off the main thread: while another session holds the catalogue locked, the
+// main loop goes on turning and the editor, asked to read the index again, waits with its pages as
+// they were; once the lock goes, the editor shows the index as the server has it now, unmarked.
+// (The pages read their lists from the same catalogue, so the editor is open before the lock.)
+TEST(IndexEditor, TheMainLoopRunsWhileTheIndexIsRead) {
+    IndexEditor e;
+    e.db.exec("CREATE INDEX waits ON \"Item\" (size)");
+    e.open_on("waits", "Item");
+    ASSERT_EQ(e.element_texts(), std::vector<std::string>{"size"});
+    e.db.exec("DROP INDEX waits; CREATE INDEX waits ON \"Item\" (id)");
+    CatalogLock lock(e.db.name(), "pg_index");
+    ASSERT_TRUE(lock.turns(1));  // the watchdog watches a main loop that turned
+    bool loaded = false;
+    corvane_interface_objects_worksheet_load(e.sheet, [](GObject* source, GAsyncResult* result, gpointer data) {
+        corvane_interface_objects_worksheet_load_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
+        *static_cast<bool*>(data) = true;
+    }, &loaded);
+    EXPECT_TRUE(lock.turns(20));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(e.element_texts(), std::vector<std::string>{"size"});
+    lock.release();
+    ASSERT_TRUE(spin_until([&] { return loaded; }, kEditorOutcome));
+    EXPECT_FALSE(lock.stalled());
+    EXPECT_EQ(e.notes(), std::vector<std::string>{});
+    EXPECT_EQ(e.element_texts(), std::vector<std::string>{"id"});
+    EXPECT_EQ(active_id(e.general_combo("combo_general_table")), "Item");
+    EXPECT_FALSE(e.modified());
 }

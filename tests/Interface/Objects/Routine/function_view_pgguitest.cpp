@@ -56,10 +56,14 @@ struct RoutineEditor : EditorFixture {
     GListStore* store() const { return corvane_interface_objects_imockable_get_store(mockable()); }
     CorvaneInterfaceEditorCodeView* body_editor() const { return corvane_interface_objects_imockable_get_editor(mockable()); }
 
+    // The pages are there and their lists read.
+    bool lists_read() const {
+        return pages() == 4 && CORVANE_INTERFACE_OBJECTS_IS_FUNCTION_GENERAL_POSTGRE_SQL(general()) && entries(language()) >= 2;
+    }
     void open_on(const std::string& object, const std::string& extend = "", bool expect_load = true) {
         open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), corvane_interface_objects_function_view_get_book_main(view), db.name(), "public", object,
              [this, object, expect_load] {
-                 if (pages() != 4 || !CORVANE_INTERFACE_OBJECTS_IS_FUNCTION_GENERAL_POSTGRE_SQL(general()) || entries(language()) < 2) return false;
+                 if (!lists_read()) return false;
                  if (object.empty() || !expect_load) return true;
                  return !body().empty() || !notes().empty();
              },
@@ -359,4 +363,33 @@ TEST(FunctionEditor, TheSaveStepTellsWhatBecameOfTheSave) {
     EXPECT_TRUE(e.modified());
     EXPECT_EQ(e.body(), "SELECT no_such_column");
     EXPECT_EQ(e.db.exec("SELECT prosrc FROM pg_proc WHERE proname = 'step'"), "SELECT a + 1");
+}
+
+// The routine is read off the main thread: while another session holds the catalogue locked, the
+// main loop goes on turning and the editor, asked to read the routine again, waits with its pages
+// as they were; once the lock goes, the editor shows the routine as the server has it now, unmarked.
+// (The pages read their lists from the same catalogue, so the editor is open before the lock.)
+TEST(FunctionEditor, TheMainLoopRunsWhileTheFunctionIsRead) {
+    RoutineEditor e;
+    e.db.exec("CREATE FUNCTION public.waits(n integer) RETURNS integer LANGUAGE sql AS $$SELECT n + 1$$");
+    e.open_on("waits", "integer");
+    ASSERT_EQ(e.body(), "SELECT n + 1");
+    e.db.exec("CREATE OR REPLACE FUNCTION public.waits(n integer) RETURNS integer LANGUAGE sql AS $$SELECT n + 2$$");
+    CatalogLock lock(e.db.name(), "pg_proc");
+    ASSERT_TRUE(lock.turns(1));  // the watchdog watches a main loop that turned
+    bool loaded = false;
+    corvane_interface_objects_worksheet_load(e.sheet, [](GObject* source, GAsyncResult* result, gpointer data) {
+        corvane_interface_objects_worksheet_load_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
+        *static_cast<bool*>(data) = true;
+    }, &loaded);
+    EXPECT_TRUE(lock.turns(20));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(e.body(), "SELECT n + 1");
+    lock.release();
+    ASSERT_TRUE(spin_until([&] { return loaded; }, kEditorOutcome));
+    EXPECT_FALSE(lock.stalled());
+    EXPECT_EQ(e.notes(), std::vector<std::string>{});
+    EXPECT_EQ(e.body(), "SELECT n + 2");
+    EXPECT_EQ(e.parameters(), std::vector<std::string>{"n integer"});
+    EXPECT_FALSE(e.modified());
 }

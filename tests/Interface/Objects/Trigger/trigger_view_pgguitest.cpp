@@ -185,3 +185,25 @@ TEST(TriggerEditor, TheSaveStepTellsWhatBecameOfTheSave) {
     EXPECT_TRUE(e.modified());
     EXPECT_EQ(e.def("touch"), before);
 }
+
+// The trigger is read off the main thread: while another session holds the catalogue locked, the
+// main loop goes on turning and the editor waits with its pages as they were; once the lock goes,
+// the editor shows the trigger, unmarked.
+TEST(TriggerEditor, TheMainLoopRunsWhileTheTriggerIsRead) {
+    TriggerEditor e;
+    e.db.exec("CREATE TRIGGER waits BEFORE INSERT ON \"Item\" FOR EACH ROW EXECUTE FUNCTION \"Touch\"()");
+    gtk_window_present(e.window);
+    spin_for(100);
+    CatalogLock lock(e.db.name(), "pg_trigger");
+    e.open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(e.view), e.view->book_main, e.db.name(), "public", "waits",
+           [&] { return lock.stalled() || e.lists_read(); });
+    EXPECT_TRUE(lock.turns(20));
+    EXPECT_EQ(active_id(e.combo("combo_general_object")), "");
+    lock.release();
+    ASSERT_TRUE(spin_until([&] { return !active_id(e.combo("combo_general_object")).empty() || !e.notes().empty(); }, kEditorOutcome));
+    EXPECT_FALSE(lock.stalled());
+    EXPECT_EQ(e.notes(), std::vector<std::string>{});
+    EXPECT_EQ(active_id(e.combo("combo_general_object")), "Item");
+    EXPECT_EQ(active_id(e.combo("combo_function_name")), "Touch");
+    EXPECT_FALSE(e.modified());
+}
