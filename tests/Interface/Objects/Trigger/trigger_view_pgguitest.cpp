@@ -187,23 +187,30 @@ TEST(TriggerEditor, TheSaveStepTellsWhatBecameOfTheSave) {
 }
 
 // The trigger is read off the main thread: while another session holds the catalogue locked, the
-// main loop goes on turning and the editor waits with its pages as they were; once the lock goes,
-// the editor shows the trigger, unmarked.
+// main loop goes on turning and the editor, asked to read the trigger again, waits with its pages as
+// they were; once the lock goes, the editor shows the trigger as the server has it now, unmarked.
+// (The editor is open before the lock: its first lists take a while to fill on their own.)
 TEST(TriggerEditor, TheMainLoopRunsWhileTheTriggerIsRead) {
     TriggerEditor e;
     e.db.exec("CREATE TRIGGER waits BEFORE INSERT ON \"Item\" FOR EACH ROW EXECUTE FUNCTION \"Touch\"()");
-    gtk_window_present(e.window);
-    spin_for(100);
+    e.open_on("waits");
+    ASSERT_EQ(active_id(e.combo("combo_general_fire_time")), "BEFORE");
+    e.db.exec("DROP TRIGGER waits ON \"Item\"; CREATE TRIGGER waits AFTER INSERT ON \"Item\" FOR EACH ROW EXECUTE FUNCTION \"Touch\"()");
     CatalogLock lock(e.db.name(), "pg_trigger");
-    e.open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(e.view), e.view->book_main, e.db.name(), "public", "waits",
-           [&] { return lock.stalled() || e.lists_read(); });
+    ASSERT_TRUE(lock.turns(1));  // the watchdog watches a main loop that turned
+    bool loaded = false;
+    corvane_interface_objects_worksheet_load(e.sheet, [](GObject* source, GAsyncResult* result, gpointer data) {
+        corvane_interface_objects_worksheet_load_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
+        *static_cast<bool*>(data) = true;
+    }, &loaded);
     EXPECT_TRUE(lock.turns(20));
-    EXPECT_EQ(active_id(e.combo("combo_general_object")), "");
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(active_id(e.combo("combo_general_fire_time")), "BEFORE");
     lock.release();
-    ASSERT_TRUE(spin_until([&] { return !active_id(e.combo("combo_general_object")).empty() || !e.notes().empty(); }, kEditorOutcome));
+    ASSERT_TRUE(spin_until([&] { return loaded; }, kEditorOutcome));
     EXPECT_FALSE(lock.stalled());
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
+    EXPECT_EQ(active_id(e.combo("combo_general_fire_time")), "AFTER");
     EXPECT_EQ(active_id(e.combo("combo_general_object")), "Item");
-    EXPECT_EQ(active_id(e.combo("combo_function_name")), "Touch");
     EXPECT_FALSE(e.modified());
 }
