@@ -435,9 +435,10 @@ TEST(OthersWorkKept, ThePreviewShowsWhatASaveWouldSendNow) {
     adw_message_dialog_response(question, "1");  // "Read Again"
     gtk_window_destroy(GTK_WINDOW(question));
     ASSERT_TRUE(spin_until([&] { return EditorFixture::text_of(function_body(e)) == "SELECT a + 1"; }, kEditorOutcome));
-    spin_for(50);
+    // The preview follows once the pages hold what was read again.
+    EXPECT_TRUE(spin_until([&] { return EditorFixture::text_of(e.preview_view) == "\n"; }, kEditorOutcome))
+        << EditorFixture::text_of(e.preview_view);
     EXPECT_EQ(gtk_notebook_get_current_page(book), e.pages() - 1);
-    EXPECT_EQ(EditorFixture::text_of(e.preview_view), "\n");
     EXPECT_FALSE(e.modified());
 }
 

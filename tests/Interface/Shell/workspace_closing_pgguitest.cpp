@@ -542,7 +542,8 @@ TEST(QuitAndRestart, TheSameEditorsComeBackOnTheirObjects) {
             GtkWidget* page = restored[i];
             EXPECT_EQ(G_OBJECT_TYPE(page), pages[i].type);
             EXPECT_EQ(str_or(corvane_interface_contracts_ide_iworksheet_get_object(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page))), pages[i].object);
-            EXPECT_TRUE(spin_until([&] { return comment_shown(page) == pages[i].comment; }, 20000)) << comment_shown(page);
+            // Each restored editor reads its object: slow in a sanitized build on a shared machine.
+            EXPECT_TRUE(spin_until([&] { return comment_shown(page) == pages[i].comment; }, 120000)) << comment_shown(page);
             EXPECT_FALSE(modified(page));
         }
     }

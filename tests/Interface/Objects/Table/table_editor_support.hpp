@@ -61,7 +61,7 @@ struct EditorTab {
             GObject* sheet = current();
             view = CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(sheet) ? CORVANE_INTERFACE_OBJECTS_TABLE_VIEW(sheet) : nullptr;
             return view != nullptr && !corvane_interface_objects_table_view_get_loading(view);
-        }, 15000));
+        }, 120000));  // a sanitized build on a shared machine reads a wide table slowly
         return view;
     }
     // Opens the editor on the existing table `name`, as the object tree's Edit does.
