@@ -484,7 +484,7 @@ TEST(QuitKeepsWork, TypedNumbersAndNamesMarkTheirEditorAndReachThePreview) {
         ASSERT_TRUE(spin_until([&] {
             panel_widget_raise(PANEL_WIDGET(editor.get()));
             return gtk_widget_get_mapped(target);
-        }, 5000));
+        }, kEditorOutcome));
         spin_for(50);
         EXPECT_FALSE(panel_widget_get_modified(PANEL_WIDGET(editor.get())));
         type_over(target, c.text);
