@@ -206,6 +206,17 @@ public:
         const int from = ticks_;
         return spin_until([&] { return stalled_ || ticks_ >= from + n; }, kEditorOutcome) && !stalled_;
     }
+    // Starts the editor's read of its object again (what Read Again does) while the lock is held;
+    // read_ended() tells when it has ended.
+    void read_again(Sheet* sheet) {
+        *read_ = false;
+        corvane_interface_objects_worksheet_load(sheet, [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<bool>> ended(static_cast<std::shared_ptr<bool>*>(data));
+            corvane_interface_objects_worksheet_load_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
+            **ended = true;
+        }, new std::shared_ptr<bool>(read_));
+    }
+    bool read_ended() const { return *read_; }
     // Ends the transaction: the lock goes.
     void release() {
         {
@@ -228,6 +239,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::thread watchdog_;
+    std::shared_ptr<bool> read_ = std::make_shared<bool>(false);  // outlives the lock, for a read that ends late
 };
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS

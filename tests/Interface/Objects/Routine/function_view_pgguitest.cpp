@@ -377,16 +377,12 @@ TEST(FunctionEditor, TheMainLoopRunsWhileTheFunctionIsRead) {
     e.db.exec("CREATE OR REPLACE FUNCTION public.waits(n integer) RETURNS integer LANGUAGE sql AS $$SELECT n + 2$$");
     CatalogLock lock(e.db.name(), "pg_proc");
     ASSERT_TRUE(lock.turns(1));  // the watchdog watches a main loop that turned
-    bool loaded = false;
-    corvane_interface_objects_worksheet_load(e.sheet, [](GObject* source, GAsyncResult* result, gpointer data) {
-        corvane_interface_objects_worksheet_load_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
-        *static_cast<bool*>(data) = true;
-    }, &loaded);
+    lock.read_again(e.sheet);
     EXPECT_TRUE(lock.turns(20));
-    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(lock.read_ended());
     EXPECT_EQ(e.body(), "SELECT n + 1");
     lock.release();
-    ASSERT_TRUE(spin_until([&] { return loaded; }, kEditorOutcome));
+    ASSERT_TRUE(spin_until([&] { return lock.read_ended(); }, kEditorOutcome));
     EXPECT_FALSE(lock.stalled());
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
     EXPECT_EQ(e.body(), "SELECT n + 2");
