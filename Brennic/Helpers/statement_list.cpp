@@ -6,6 +6,7 @@
 #include <vector>
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/statement_runner.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Common/ref.hpp"
 #include "Common/task.hpp"
 
@@ -21,12 +22,22 @@ gboolean roll_back(Connection* connection, GError* cause, GError** error) {
     return FALSE;
 }
 
-// Runs one statement; false with `cause` set on failure.
+// Runs one statement; false with `cause` set on failure. A GRANT or REVOKE that the server answers
+// with a warning that it granted or revoked nothing (or not all it was asked) did not do what the
+// list says: it fails with the server's words.
 bool run_one(Connection* connection, const gchar* statement, GError** cause) {
     corvane::CString text(g_strstrip(g_strdup(statement)));
     if (!*text.get()) return true;
-    if (corvane_brennic_contracts_database_iconnection_execute_no_query(connection, text.get(), nullptr, cause) >= 0) return true;
-    if (!*cause) g_set_error_literal(cause, domain(), -2, "The statement failed.");
+    std::vector<corvane::brennic::pg::ServerNotice> notices;
+    if (corvane::brennic::pg::execute_with_notices(connection, text.get(), notices, cause) < 0) {
+        if (!*cause) g_set_error_literal(cause, domain(), -2, "The statement failed.");
+        return false;
+    }
+    std::string refused;
+    for (const auto& n : notices)
+        if (n.sqlstate == "01006" || n.sqlstate == "01007") refused += (refused.empty() ? "" : "\n") + n.shown + ": " + n.text;
+    if (refused.empty()) return true;
+    g_set_error_literal(cause, domain(), -2, refused.c_str());
     return false;
 }
 

@@ -7,7 +7,8 @@ G_BEGIN_DECLS
 
 // Runs a statement list (as the builders give it: a NULL-terminated array of statements) on
 // `connection`, each statement in order as it stands, never cut again; blank statements are
-// skipped. The first failure stops the run and is returned in `error` with the server's message;
+// skipped. A GRANT or REVOKE that the server answers with a warning that it granted (revoked)
+// nothing, or not all it was asked, fails with the server's words. The first failure stops the run and is returned in `error` with the server's message;
 // `failed` (may be NULL) then gets the index of the failing statement, or -1 when BEGIN or COMMIT
 // failed (and -1 on success).
 //

@@ -37,6 +37,11 @@ GeeArrayList* corvane_brennic_transform_isynchronize_generate(Sync* self, GError
     return IFACE(self)->generate(self, error);
 }
 
+void corvane_brennic_transform_isynchronize_set_shown(Sync* self, GeeArrayList* statements) {
+    g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(self));
+    if (IFACE(self)->set_shown) IFACE(self)->set_shown(self, statements);
+}
+
 namespace {
 
 // The synchronous call made on the worker: a new object, or NULL with the error.

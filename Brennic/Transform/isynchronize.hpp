@@ -16,6 +16,7 @@ struct _CorvaneBrennicTransformISynchronizeInterface {
     GTypeInterface parent_iface;
     GObject* (*preview)(CorvaneBrennicTransformISynchronize* self, GError** error);
     GeeArrayList* (*generate)(CorvaneBrennicTransformISynchronize* self, GError** error);
+    void (*set_shown)(CorvaneBrennicTransformISynchronize* self, GeeArrayList* statements);
 };
 
 // The comparison (a new reference): a DataSetModel for the data synchroniser, a MetaSchema of the
@@ -25,6 +26,12 @@ GObject* corvane_brennic_transform_isynchronize_preview(CorvaneBrennicTransformI
 // The whole synchronisation script as a new GeeArrayList of statement texts, each a complete
 // statement ending in ";". Works from the last preview, or compares first when there is none.
 GeeArrayList* corvane_brennic_transform_isynchronize_generate(CorvaneBrennicTransformISynchronize* self, GError** error);
+// The script the user was shown, as generate gave it (a GeeArrayList of statement texts, copied).
+// A run of a synchroniser that also implements ITransform then sends exactly these statements: it
+// compares the databases again as it starts, and when they no longer give this very script (they
+// changed since the comparison the user saw), it sends nothing and says so. NULL: the run sends
+// what it generates.
+void corvane_brennic_transform_isynchronize_set_shown(CorvaneBrennicTransformISynchronize* self, GeeArrayList* statements);
 
 // preview and generate on a worker thread; the callback runs on the caller's thread-default main
 // context, where the _finish gives what the synchronous call returns. While the worker runs, the

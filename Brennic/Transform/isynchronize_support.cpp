@@ -2,6 +2,7 @@
 
 #include "Brennic/Engines/table_rows_writer.hpp"
 #include "Brennic/Helpers/statement_list.hpp"
+#include "Brennic/Helpers/statement_runner.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
 
@@ -35,10 +36,62 @@ void locked(CorvaneBrennicContractsThreadProgress* progress, const std::function
     corvane_brennic_contracts_thread_progress_unlock(progress);
 }
 
+// Runs `unit` in one transaction where each statement must change exactly one row; false with
+// `error` (everything rolled back) otherwise.
+bool run_rows(CorvaneBrennicContractsDatabaseIConnection* connection, const std::vector<std::string>& unit, GError** error) {
+    if (!corvane_brennic_contracts_database_iconnection_transaction(connection, error)) {
+        if (error && !*error) g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, "The transaction could not begin.");
+        return false;
+    }
+    for (const auto& statement : unit) {
+        const gint64 n = corvane_brennic_contracts_database_iconnection_execute_no_query(connection, statement.c_str(), nullptr, error);
+        if (n == 1) continue;
+        if (n >= 0)
+            g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2,
+                        "the target changed since the comparison: %s changed %" G_GINT64_FORMAT " rows, not the one it was written for.",
+                        statement.c_str(), n);
+        corvane_brennic_helpers_statement_runner_roll_back(connection);
+        return false;
+    }
+    return corvane_brennic_contracts_database_iconnection_commit(connection, error);
+}
+
 }  // namespace
 
+std::vector<std::string> listed(const Units& units, bool in_transactions) {
+    std::vector<std::string> out;
+    for (const auto& unit : units) {
+        if (unit.empty()) continue;
+        if (in_transactions) out.emplace_back("BEGIN;");
+        out.insert(out.end(), unit.begin(), unit.end());
+        if (in_transactions) out.emplace_back("COMMIT;");
+    }
+    return out;
+}
+
+GeeArrayList* string_list(const std::vector<std::string>& statements) {
+    auto* list = gee_array_list_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr);
+    for (const auto& s : statements) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), s.c_str());
+    return list;
+}
+
+void set_shown(SyncState& state, GeeArrayList* statements) {
+    if (!statements) {
+        state.shown.reset();
+        return;
+    }
+    std::vector<std::string> copy;
+    for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(statements)); i < n; i++) {
+        gchar* text = static_cast<gchar*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(statements), i));
+        copy.emplace_back(text ? text : "");
+        g_free(text);
+    }
+    state.shown = std::move(copy);
+}
+
 bool run_units(CorvaneBrennicContractsDatabaseIConnection* connection, const std::vector<std::vector<std::string>>& units,
-               const std::vector<std::string>& titles, CorvaneBrennicContractsThreadProgress* progress, GCancellable* cancellable) {
+               const std::vector<std::string>& titles, CorvaneBrennicContractsThreadProgress* progress, GCancellable* cancellable,
+               bool one_row_each) {
     const gint64 start = g_get_monotonic_time();
     guint64 total = 0;
     for (const auto& unit : units) total += unit.size();
@@ -57,7 +110,8 @@ bool run_units(CorvaneBrennicContractsDatabaseIConnection* connection, const std
         list.push_back(nullptr);
         GError* error = nullptr;
         gint failed = -1;
-        const bool ok = corvane_brennic_helpers_statement_list_run(connection, list.data(), TRUE, &failed, &error);
+        const bool ok = one_row_each ? run_rows(connection, unit, &error)
+                                     : corvane_brennic_helpers_statement_list_run(connection, list.data(), TRUE, &failed, &error);
         const std::string title = i < titles.size() ? titles[i] : "";
         std::string message = ok ? title + ": " + std::to_string(unit.size()) + " statements committed."
                                  : title + ": rolled back: " + (error ? error->message : "");
@@ -98,6 +152,14 @@ void run_sync(SyncState& state, const UnitBuilder& build, GCancellable* cancella
         if (error) g_error_free(error);
         return;
     }
+    // What runs is what the user was shown: the databases as they are now must still give that very
+    // script, or nothing is sent.
+    if (state.shown && listed(units, state.listed_in_transactions) != *state.shown) {
+        fail_run(state.progress,
+                 "The databases changed since the comparison: they no longer give the script that was shown, so nothing was sent. "
+                 "Go back and compare them again.");
+        return;
+    }
     auto connection = open_side(state.target.get(), side_option(state.options.get(), "TARGET", "DATABASE"), "target", &error);
     if (!connection) {
         fail_run(state.progress, error ? error->message : "");
@@ -106,7 +168,7 @@ void run_sync(SyncState& state, const UnitBuilder& build, GCancellable* cancella
     }
     {
         CloseOnCancel stop(cancellable, connection.get());
-        run_units(connection.get(), units, titles, state.progress, cancellable);
+        run_units(connection.get(), units, titles, state.progress, cancellable, state.one_row_each);
     }
     corvane_brennic_contracts_database_iconnection_close(connection.get());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 #include <gee.h>
@@ -43,6 +44,14 @@ struct SyncState {
     Ref<GeeHashMap> options;
     Ref<CorvaneBrennicContractsDatabaseIConnection> source, target;
     CorvaneBrennicContractsThreadProgress* progress = nullptr;
+    // The script the user was shown (set_shown), as generate lists it; none: the run sends what it makes.
+    std::optional<std::vector<std::string>> shown;
+    // How generate lists the units: each in BEGIN; ... COMMIT; (the data synchroniser's script), or
+    // one after another.
+    bool listed_in_transactions = false;
+    // Each statement of a unit changes exactly one row (the data synchroniser's): a statement that
+    // changes none or more rolls its unit back, the target having changed since the comparison.
+    bool one_row_each = false;
 
     SyncState() = default;
     SyncState(const SyncState&) = delete;
@@ -54,6 +63,13 @@ struct SyncState {
 // The statements of a run as units, each run in one transaction, and a title for each.
 using Units = std::vector<std::vector<std::string>>;
 using UnitBuilder = std::function<bool(Units& units, std::vector<std::string>& titles, GError** error)>;
+
+// The units as generate lists them (see SyncState::listed_in_transactions); empty units list nothing.
+std::vector<std::string> listed(const Units& units, bool in_transactions);
+// A GeeArrayList of the statements, for generate.
+GeeArrayList* string_list(const std::vector<std::string>& statements);
+// set_shown of both synchronisers.
+void set_shown(SyncState& state, GeeArrayList* statements);
 
 // handle's run: `build` writes the units (comparing first when it must), which run on a connection
 // of the synchroniser's own to the target database ("OPTION|TARGET|DATABASE"). Blocking, for a
@@ -76,9 +92,11 @@ Ref<CorvaneBrennicContractsDatabaseIConnection> open_side(CorvaneBrennicContract
 // its statements to the processed count, a unit that fails adds them to the error count and
 // offers its message; `titles[i]` names unit i in the messages. The record's finished flag is set
 // at the end. Returns whether every unit committed.
+// With `one_row_each`, a statement that changes no row or more than one rolls its unit back: the target
+// changed since the comparison that wrote it.
 bool run_units(CorvaneBrennicContractsDatabaseIConnection* connection, const std::vector<std::vector<std::string>>& units,
                const std::vector<std::string>& titles, CorvaneBrennicContractsThreadProgress* progress,
-               GCancellable* cancellable = nullptr);
+               GCancellable* cancellable = nullptr, bool one_row_each = false);
 
 // Offers `message` and marks the run finished with one error (a run that could not start).
 void fail_run(CorvaneBrennicContractsThreadProgress* progress, const char* message);

@@ -637,12 +637,6 @@ bool object_script(Self* self, CorvaneBrennicMetaModelMetaObject* object, std::v
     return true;
 }
 
-GeeArrayList* string_list(const std::vector<std::string>& statements) {
-    auto* list = gee_array_list_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr);
-    for (const auto& s : statements) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), s.c_str());
-    return list;
-}
-
 GObject* sync_preview(CorvaneBrennicTransformISynchronize* sync, GError** error) {
     auto* self = CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync);
     {
@@ -656,7 +650,7 @@ GObject* sync_preview(CorvaneBrennicTransformISynchronize* sync, GError** error)
 GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** error) {
     std::vector<std::string> statements;
     if (!script(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync), statements, error)) return nullptr;
-    return string_list(statements);
+    return tf::string_list(statements);
 }
 
 }  // namespace
@@ -664,6 +658,9 @@ GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** 
 static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface) {
     iface->preview = sync_preview;
     iface->generate = sync_generate;
+    iface->set_shown = [](CorvaneBrennicTransformISynchronize* sync, GeeArrayList* statements) {
+        tf::set_shown(*priv(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync)), statements);
+    };
 }
 
 // The assistant's side: the connections it opened, the progress of its output page and the run.
@@ -727,7 +724,7 @@ GeeArrayList* corvane_brennic_transform_structure_synchronizer_object_script(Sel
     g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(object), nullptr);
     std::vector<std::string> statements;
     if (!object_script(self, object, statements, error)) return nullptr;
-    return string_list(statements);
+    return tf::string_list(statements);
 }
 
 void corvane_brennic_transform_structure_synchronizer_set_progress(Self* self, CorvaneBrennicContractsThreadProgress* progress) {

@@ -365,8 +365,14 @@ private:
         // Objects of one schema: its names come out of the catalogue unqualified, and the target
         // creates them in its schema. Objects of several: every name comes out qualified (an empty
         // path), and the target reads them with an empty path too, so each names what it named.
+        // An unqualified name the source read in its own schema names, on the target, what the run
+        // made of it in the target schema, else the object of the source's schema itself: a default,
+        // check or index expression of a table moved into another schema that calls a routine the
+        // run does not move (work.f) still calls that routine. (Triggers name theirs qualified.)
         const std::string source_path = several_ ? std::string() : sql::quote_ident(moved_schema_);
-        const std::string target_path = several_ ? std::string() : sql::quote_ident(target_schema_);
+        const std::string target_path = several_                        ? std::string()
+                                        : moved_schema_ == target_schema_ ? sql::quote_ident(target_schema_)
+                                                                          : sql::quote_ident(target_schema_) + ", " + sql::quote_ident(moved_schema_);
         if (!src_->exec("SELECT pg_catalog.set_config('search_path', $1, true)", error, {source_path.c_str()})) return false;
         if (!reading_ && !several_ && option("CREATE_SCHEMA", false) &&
             !tgt_->exec("CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(target_schema_), error))
@@ -954,6 +960,32 @@ private:
         return true;
     }
 
+    // A trigger's definition as the catalogue wrote it, calling its routine by the schema-qualified
+    // name of the routine it calls on the target: the copy this run made of it (in the schema the
+    // run's objects go to), else the very routine of the source, in its own schema. Read under the
+    // source's path, the catalogue leaves a routine of the moved schema unqualified, which the target
+    // would look for in the target schema only.
+    std::string with_routine(const std::string& def, const std::string& schema, const std::string& name) const {
+        size_t at = def.rfind(" EXECUTE FUNCTION ");
+        size_t word = std::string(" EXECUTE FUNCTION ").size();
+        if (at == std::string::npos) {
+            at = def.rfind(" EXECUTE PROCEDURE ");
+            word = std::string(" EXECUTE PROCEDURE ").size();
+        }
+        if (at == std::string::npos || schema.empty() || name.empty()) return def;
+        const size_t from = at + word;
+        size_t to = from;
+        for (bool quoted = false; to < def.size(); ++to) {
+            if (def[to] == '"') quoted = !quoted;  // a doubled quote toggles twice
+            else if (def[to] == '(' && !quoted) break;
+        }
+        if (to >= def.size()) return def;
+        bool moved = false;
+        for (const auto& o : objects_) moved = moved || (o.done && routine_kind(o.kind) && o.schema == schema && o.name == name);
+        const std::string routine = sql::quote_qualified(moved ? target_schema_of(schema) : schema, name);
+        return def.substr(0, from) + routine + def.substr(to);
+    }
+
     // The tables' own triggers, once every object is there (a trigger names its routine), written by
     // the catalogue with the source's path and made on the target with the target's (see open). A
     // table that changes its name or its fields keeps no trigger: the text names the old ones.
@@ -964,7 +996,9 @@ private:
             Error error;
             const std::string relation = source_relation(o);
             if (!src_->query("SELECT pg_catalog.pg_get_triggerdef(t.oid, true), t.tgenabled::text, t.tgname, "
-                             "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), '') FROM pg_catalog.pg_trigger t "
+                             "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), ''), pn.nspname, p.proname "
+                             "FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.tgfoid "
+                             "JOIN pg_catalog.pg_namespace pn ON pn.oid = p.pronamespace "
                              "WHERE t.tgrelid = $1::regclass AND NOT t.tgisinternal ORDER BY t.tgname",
                              {relation.c_str()}, rows, error.out())) {
                 fail_message(label(o) + " " + _("triggers failed: ") + error->message);
@@ -978,7 +1012,7 @@ private:
             const std::string target = target_relation(o);
             for (size_t r = 0; r < rows.size(); ++r) {
                 const std::string name = sql::quote_ident(cell(rows, r, 2)), state = cell(rows, r, 1);
-                std::vector<std::string> statements{cell(rows, r, 0)};
+                std::vector<std::string> statements{with_routine(cell(rows, r, 0), cell(rows, r, 4), cell(rows, r, 5))};
                 if (state == "D") statements.push_back("ALTER TABLE " + target + " DISABLE TRIGGER " + name);
                 if (state == "R") statements.push_back("ALTER TABLE " + target + " ENABLE REPLICA TRIGGER " + name);
                 if (state == "A") statements.push_back("ALTER TABLE " + target + " ENABLE ALWAYS TRIGGER " + name);

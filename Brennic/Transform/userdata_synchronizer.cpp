@@ -649,16 +649,8 @@ GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** 
     std::vector<std::vector<std::string>> units;
     std::vector<std::string> titles;
     if (!build_units(CORVANE_BRENNIC_TRANSFORM_USERDATA_SYNCHRONIZER(sync), units, titles, error)) return nullptr;
-    auto* list = gee_array_list_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr);
-    auto* collection = GEE_ABSTRACT_COLLECTION(list);
-    for (const auto& unit : units) {
-        if (unit.empty()) continue;
-        // One transaction per table, as the run does it.
-        gee_abstract_collection_add(collection, "BEGIN;");
-        for (const auto& s : unit) gee_abstract_collection_add(collection, s.c_str());
-        gee_abstract_collection_add(collection, "COMMIT;");
-    }
-    return list;
+    // One transaction per table, as the run does it.
+    return tf::string_list(tf::listed(units, true));
 }
 
 PairInfo* info_of(Model* pair) {
@@ -671,6 +663,9 @@ PairInfo* info_of(Model* pair) {
 static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface) {
     iface->preview = sync_preview;
     iface->generate = sync_generate;
+    iface->set_shown = [](CorvaneBrennicTransformISynchronize* sync, GeeArrayList* statements) {
+        tf::set_shown(*priv(CORVANE_BRENNIC_TRANSFORM_USERDATA_SYNCHRONIZER(sync)), statements);
+    };
 }
 
 namespace {
@@ -711,6 +706,8 @@ CorvaneBrennicTransformUserdataSynchronizer* corvane_brennic_transform_userdata_
     g_return_val_if_fail(GEE_IS_HASH_MAP(options), nullptr);
     auto* self = CORVANE_BRENNIC_TRANSFORM_USERDATA_SYNCHRONIZER(g_object_new(CORVANE_BRENNIC_TRANSFORM_TYPE_USERDATA_SYNCHRONIZER, nullptr));
     priv(self)->options = retain(options);
+    priv(self)->listed_in_transactions = true;
+    priv(self)->one_row_each = true;
     return self;
 }
 

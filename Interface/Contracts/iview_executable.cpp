@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Brennic/Contracts/Database/command_outcome.hpp"
@@ -98,6 +99,8 @@ struct Run {
     gint counter = 1;
     gint completed = 0;  // statements whose outcome came whole
     bool rolled_back = false;  // a COMMIT of it was answered with a rollback
+    // The text cut into its statements, made the first time a statement's own words are needed.
+    std::optional<std::vector<std::string>> pieces;
     Ref<GCancellable> cancel = corvane::adopt(g_cancellable_new());
 };
 
@@ -136,13 +139,38 @@ void end_run(Run* run) {
     g_object_unref(run->task);
 }
 
+// The run's statement `index` (counted from 0), or "" beyond its last. The text is cut into its
+// statements the first time, and only for an answer that needs a statement's own words.
+const std::string& statement_at(Run* run, gint index) {
+    static const std::string none;
+    if (!run->pieces) {
+        gint count = 0;
+        corvane::StrV pieces(corvane_brennic_helpers_sql_splitter_split(run->statements.c_str(), &count));
+        run->pieces.emplace();
+        for (gint i = 0; i < count; i++) run->pieces->emplace_back(pieces.get()[i]);
+    }
+    return index >= 0 && size_t(index) < run->pieces->size() ? (*run->pieces)[size_t(index)] : none;
+}
+
 // Whether the run's statement `index` (counted from 0) is a COMMIT that the server answered with
-// `status` "ROLLBACK". The text is cut into its statements only for such an answer.
-bool statement_rolled_back(const Run* run, gint index, const char* status) {
+// `status` "ROLLBACK".
+bool statement_rolled_back(Run* run, gint index, const char* status) {
     if (g_strcmp0(status, "ROLLBACK") != 0) return false;
-    gint count = 0;
-    corvane::StrV pieces(corvane_brennic_helpers_sql_splitter_split(run->statements.c_str(), &count));
-    return index < count && corvane::brennic::sql::commit_rolled_back(pieces.get()[index], status);
+    return corvane::brennic::sql::commit_rolled_back(statement_at(run, index), status);
+}
+
+// Whether the run's statement `index`, answered with `status`, ended a transaction AND CHAIN: a new
+// one is open in the session from then on.
+bool statement_chained(Run* run, gint index, const char* status) {
+    if (g_strcmp0(status, "COMMIT") != 0 && g_strcmp0(status, "ROLLBACK") != 0) return false;
+    // Only a text that holds the word is cut.
+    if (!g_strrstr(CString(g_ascii_strdown(run->statements.c_str(), -1)).get(), "chain")) return false;
+    return corvane::brennic::sql::chains_transaction(statement_at(run, index));
+}
+
+void tell_chained(Self* self) {
+    message(self, 0, _("A new transaction is open: AND CHAIN began it as it ended the last one. What runs now waits in it for "
+                       "COMMIT or ROLLBACK."));
 }
 
 void run_outcome(GObject* result, gboolean complete, gpointer data) {
@@ -174,11 +202,16 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
     }
     // A COMMIT the server answered with ROLLBACK (the transaction had failed) kept nothing: it is
     // said so, not counted as a commit.
-    if (CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_COMMAND_OUTCOME(result) && statement_rolled_back(run, run->completed,
-            corvane_brennic_contracts_database_command_outcome_get_status(CORVANE_BRENNIC_CONTRACTS_DATABASE_COMMAND_OUTCOME(result)))) {
+    const char* status = CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_COMMAND_OUTCOME(result)
+                             ? corvane_brennic_contracts_database_command_outcome_get_status(CORVANE_BRENNIC_CONTRACTS_DATABASE_COMMAND_OUTCOME(result))
+                             : nullptr;
+    const gint index = run->completed;
+    const bool chained = status && statement_chained(run, index, status);
+    if (status && statement_rolled_back(run, index, status)) {
         run->completed++;
         run->rolled_back = true;
         message(self, 0, corvane::ui::commit_rolled_back());
+        if (chained) tell_chained(self);
         return;
     }
     run->completed++;
@@ -187,6 +220,7 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
                      : g_strdup(G_OBJECT_TYPE_NAME(result)));
     if (CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(result)) message(self, 1, printf_string(_("affected rows: %s"), text.get()));
     else message(self, 0, printf_string(_("error found: %s"), text.get()));
+    if (chained) tell_chained(self);
 }
 
 // What the server kept of a text that failed after `completed` of its statements ran: the server
@@ -203,6 +237,22 @@ void tell_what_was_kept(Self* self, const std::string& text, gint completed, boo
     gint kept = 0;  // the statements up to this one (counted from 1) ended in a COMMIT
     for (gint i = 0; i < completed && i < count; i++)
         if (corvane::brennic::sql::transaction_end(pieces.get()[i]) == corvane::brennic::sql::TransactionEnd::Keeping) kept = i + 1;
+    // A COMMIT or PREPARE TRANSACTION that failed ended the transaction: nothing done in it stays,
+    // what earlier runs sent in it included (their "affected rows" lines would read as kept).
+    if (!still_open && completed < count && corvane::brennic::sql::failure_ends_transaction(pieces.get()[completed])) {
+        if (kept > 0)
+            message(self, 0, printf_string(_("The server kept what %s did (statement %d ended their transaction)."), range(1, kept).c_str(), kept));
+        const auto words = corvane::brennic::sql::leading_words(pieces.get()[completed], 2);
+        const bool prepare = words.size() > 1 && words[0] == "prepare";
+        const std::string what = prepare ? "PREPARE TRANSACTION" : words.empty() ? "COMMIT" : CString(g_ascii_strup(words[0].c_str(), -1)).get();
+        message(self, 0, count > 1 ? printf_string(_("Statement %d (%s) failed, and that ended the transaction: the server rolled it back, so "
+                                                     "nothing done in it was kept, in this run or in an earlier one. No transaction is open now."),
+                                                   failed, what.c_str())
+                                   : printf_string(_("The %s failed, and that ended the transaction: the server rolled it back, so nothing done "
+                                                     "in it was kept, in this run or in an earlier one. No transaction is open now."),
+                                                   what.c_str()));
+        return;
+    }
     if (still_open) {
         if (kept > 0)
             message(self, 0, printf_string(_("The server kept what %s did (statement %d ended their transaction)."), range(1, kept).c_str(), kept));

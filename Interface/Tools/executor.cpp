@@ -93,10 +93,20 @@ public:
             if (!failed_) failed_ = n;
             return {};
         }
+        std::string name;
+        const sql::SavepointMove move = sql::savepoint_move(head, name);
+        if (move == sql::SavepointMove::None) {
+            // COMMIT AND CHAIN, ROLLBACK AND CHAIN: one block ends, the next begins with it. A block
+            // in which a statement failed is rolled back by its COMMIT AND CHAIN as by a COMMIT.
+            if (const auto ends = sql::transaction_end(head); ends != sql::TransactionEnd::None) {
+                Note note = end(n, true, ends);
+                chain(n);
+                return note;
+            }
+        }
         // In a failed block only a return to a savepoint succeeds: the block works again.
         failed_ = 0;
-        std::string name;
-        switch (sql::savepoint_move(head, name)) {
+        switch (move) {
         case sql::SavepointMove::Make:
             savepoints_.emplace_back(name, n);
             break;
@@ -118,12 +128,6 @@ public:
             }
             break;
         case sql::SavepointMove::None:
-            // COMMIT AND CHAIN, ROLLBACK AND CHAIN: one block ends, the next begins with it.
-            if (const auto ends = sql::transaction_end(head); ends != sql::TransactionEnd::None) {
-                Note note = end(n, true, ends);
-                begin(n, true);
-                return note;
-            }
             break;
         }
         add(pending_, n);
@@ -169,6 +173,12 @@ private:
         block_ = n;
         if (ok) add(pending_, n);
         else failed_ = n;
+    }
+    // The block that statement `n` (a COMMIT or ROLLBACK AND CHAIN) opened as it ended the last one:
+    // it holds nothing yet, the chaining statement belongs to the block it ended.
+    void chain(guint64 n) {
+        clear();
+        block_ = n;
     }
     void clear() {
         block_ = failed_ = 0;

@@ -38,7 +38,12 @@ gboolean tick(GtkWindow* window, RunView* view) {
     if (view->disposed) return FALSE;
     Progress* p = view->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
-    CString time(corvane_brennic_helpers_date_time_helper_format_time_span(p->elapsed));
+    // The time counts on while a statement waits (for a lock, on a slow server), not only when the
+    // worker reports; it stops when the end is seen.
+    const gint64 now = g_get_monotonic_time();
+    if (p->finished && !view->ended_at) view->ended_at = now;
+    const GTimeSpan clock = view->started_at ? (view->ended_at ? view->ended_at : now) - view->started_at : 0;
+    CString time(corvane_brennic_helpers_date_time_helper_format_time_span(MAX(p->elapsed, clock)));
     std::string text = summary_text(view->format, p->total_count, p->processed_count, p->error_count, time.get());
     gtk_label_set_markup(view->summary, text.c_str());
     gtk_progress_bar_pulse(view->bar);
@@ -133,6 +138,8 @@ struct Watch {
 };
 
 void watch(GtkWindow* window, RunView* view) {
+    view->started_at = g_get_monotonic_time();
+    view->ended_at = 0;
     auto* w = new Watch{retain(window), view};
     g_timeout_add_full(
         G_PRIORITY_DEFAULT, 100, [](gpointer data) -> gboolean {
@@ -178,6 +185,9 @@ GtkWidget* message_group(RunView* view) {
     gtk_widget_set_vexpand(GTK_WIDGET(view->messages), TRUE);
     gtk_widget_set_size_request(GTK_WIDGET(view->messages), -1, 160);
     if (view->messages->overview) gtk_widget_set_visible(GTK_WIDGET(view->messages->overview), FALSE);
+    // A message (the server's words after the time) is read whole: a long line wraps at the pane's
+    // edge instead of running out of sight.
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view->messages->editor), GTK_WRAP_WORD_CHAR);
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(view->messages));
     gtk_widget_set_vexpand(group, TRUE);
     return group;

@@ -31,6 +31,8 @@ struct RunView {
     bool asking = false;              // the close question is open
     Ref<CorvaneInterfaceCompatAlertDialog> question;  // the open close question
     std::string finished;             // what it says once the run has ended
+    gint64 started_at = 0;            // when the run under way started (monotonic; watch sets it)
+    gint64 ended_at = 0;              // when its end was seen; 0 while it goes
 };
 
 // The run under way stops when `cancellable` is cancelled; the view keeps it until the run ended.

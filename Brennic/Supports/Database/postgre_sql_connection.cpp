@@ -1231,6 +1231,43 @@ bool corvane::brennic::pg::connection_with_provider(
     return ok;
 }
 
+gint64 corvane::brennic::pg::execute_with_notices(CorvaneBrennicContractsDatabaseIConnection* connection, const char* sql,
+                                                  std::vector<ServerNotice>& notices, GError** error) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection))
+        return corvane_brennic_contracts_database_iconnection_execute_no_query(connection, sql, nullptr, error);
+    // The outcome of the one statement: its count, and what the server said while it ran.
+    struct Noting : corvane::dravon::StatementSink {
+        std::vector<ServerNotice>& notices;
+        gint64 count = 0;
+        explicit Noting(std::vector<ServerNotice>& into) : notices(into) {}
+        void table_begin(CorvaneProvidersContractsTableModel* model) override { g_object_unref(model); }
+        void table_row(const corvane::dravon::CellSpan*, guint) override { count++; }
+        void table_end() override {}
+        void command(guint64 n, const char*) override { count = gint64(n); }
+        void coded_notice(const char* sqlstate, const char*, const char* shown, const char* text) override {
+            notices.push_back({corvane::str_or(sqlstate), corvane::str_or(shown), corvane::str_or(text)});
+        }
+    };
+    auto core = core_of(connection);
+    gint64 n = -1;
+    const std::string text = sql ? sql : "";
+    if (!run_sync(core, [&] {
+            Follow follow{*core};
+            if (!require_open(*core, error)) return;
+            log_statement(*core, G_LOG_LEVEL_INFO, text.c_str());
+            Noting sink(notices);
+            GError* failure = nullptr;
+            if (!corvane::dravon::postgre_sql_provider_execute_streaming(core->provider.get(), text.c_str(), sink, &failure)) {
+                log_failure(*core, failure);
+                g_propagate_error(error, failure);
+                return;
+            }
+            n = sink.count;
+        }, error))
+        return -1;
+    return n;
+}
+
 void corvane::brennic::pg::log_statement(CorvaneBrennicContractsDatabaseIConnection* connection, GLogLevelFlags severity, const char* sql) {
     if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return;
     ::log_statement(*core_of(connection), severity, sql);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include "Brennic/Contracts/Database/iconnection.hpp"
 #include "Providers/Contracts/iprovider.hpp"
 
@@ -17,6 +18,18 @@ namespace corvane::brennic::pg {
 bool connection_with_provider(CorvaneBrennicContractsDatabaseIConnection* connection,
                               const std::function<bool(CorvaneProvidersContractsIProvider* provider, GError** error)>& work,
                               GError** error);
+
+// A notice the server sent while a statement ran: its SQLSTATE, its severity as the server's language
+// writes it ("WARNING") and its words.
+struct ServerNotice {
+    std::string sqlstate, shown, text;
+};
+// Runs one statement as execute_no_query does (on the connection's worker, in the caller's
+// transaction, written to the connection's log) and gives the notices the server sent with it in
+// `notices`. Another kind of connection runs it with execute_no_query and gives none. The affected
+// rows, or -1 with the error.
+gint64 execute_with_notices(CorvaneBrennicContractsDatabaseIConnection* connection, const char* sql, std::vector<ServerNotice>& notices,
+                            GError** error);
 
 // What such work runs, written to the connection's own log as the connection writes its own
 // statements, with the database it runs on: G_LOG_LEVEL_INFO for what the user runs and changes,

@@ -86,6 +86,21 @@ TransactionEnd transaction_end(std::string_view statement) {
     return TransactionEnd::None;
 }
 
+bool chains_transaction(std::string_view statement) {
+    if (transaction_end(statement) == TransactionEnd::None) return false;
+    const auto words = leading_words(statement, 5);
+    size_t at = 1;
+    if (at < words.size() && (words[at] == "work" || words[at] == "transaction")) at++;
+    if (at >= words.size() || words[at] != "and") return false;
+    return at + 1 < words.size() && words[at + 1] == "chain";
+}
+
+bool failure_ends_transaction(std::string_view statement) {
+    const auto words = leading_words(statement, 2);
+    if (words.size() > 1 && words[0] == "prepare" && words[1] == "transaction") return true;
+    return transaction_end(statement) == TransactionEnd::Keeping;
+}
+
 bool commit_rolled_back(std::string_view statement, std::string_view status) {
     return trim(status) == "ROLLBACK" && transaction_end(statement) == TransactionEnd::Keeping;
 }

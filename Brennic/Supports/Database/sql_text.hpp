@@ -43,6 +43,12 @@ std::vector<std::string> leading_words(std::string_view statement, size_t count)
 // prepared transactions end no transaction of their own.
 enum class TransactionEnd { None, Keeping, Dropping };
 TransactionEnd transaction_end(std::string_view statement);
+// Whether a statement that ends its transaction (a COMMIT, END, ROLLBACK or ABORT) opens the next one
+// as it does so: "AND CHAIN" (not "AND NO CHAIN") after its words.
+bool chains_transaction(std::string_view statement);
+// Whether a failure of `statement` ends the transaction it runs in: a COMMIT (END) or PREPARE
+// TRANSACTION that fails rolls the transaction back and leaves the session outside one.
+bool failure_ends_transaction(std::string_view statement);
 // Whether the server's command status `status` (PQcmdStatus) for `statement` says that it rolled the
 // transaction back where the statement asked to keep it: a COMMIT (or END) answered "ROLLBACK", as
 // the server answers it for a transaction that had failed. Nothing of that transaction was kept.

@@ -5,6 +5,7 @@
 
 #include "Brennic/Contracts/thread_progress.hpp"
 #include "Brennic/Helpers/date_time_helper.hpp"
+#include "Brennic/Transform/isynchronize.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
@@ -80,6 +81,13 @@ struct CorvaneInterfaceAssistantsTransformOutputPagePrivate {
     gchar* summary_format;
     guint delay;
     guint start_source;
+    guint countdown_source;  // says how soon the pending start comes
+    gint64 start_due;        // when the pending start comes (monotonic)
+    gint64 run_started;      // when the run under way (or the last one) started (monotonic)
+    gint64 run_ended;        // when its end was seen; 0 while it goes
+    guint runs;              // the runs this page has started
+    gboolean unshown;        // a synchronisation whose script for these choices was never shown
+    guint script_serial;     // the deployment script the run was made with (shown_script_serial)
     gboolean done;
     gboolean asking;  // the question about a target that is the source is open
     gboolean going;  // a worker runs, or its last messages are still being shown
@@ -103,8 +111,9 @@ void show_summary(Self* self, const char* time) {
     gtk_label_set_markup(d->label_summary, text.get());
 }
 
-// The run is over: the bar stops pulsing, stands full and says how it ended.
-void show_end(Self* self, guint64 errors) {
+// The run is over: the bar stops pulsing, stands full and says how it ended; the messages keep that
+// outcome with the run's counts, so it stays readable after a later run.
+void show_end(Self* self, guint64 errors, const char* time) {
     auto* d = priv(self);
     CString text(errors == 0 ? g_strdup(_("Finished"))
                              : g_strdup_printf(g_dngettext("corvane", "Finished with %llu error", "Finished with %llu errors", gulong(errors)),
@@ -112,17 +121,55 @@ void show_end(Self* self, guint64 errors) {
     gtk_progress_bar_set_fraction(d->widget_progress, 1.0);
     gtk_progress_bar_set_text(d->widget_progress, text.get());
     gtk_progress_bar_set_show_text(d->widget_progress, TRUE);
+    CString line(g_strdup_printf(_("Run %u: %s. Total %llu, processed %llu, errors %llu, time %s.\n"), d->runs, text.get(),
+                                 static_cast<unsigned long long>(d->progress->total_count),
+                                 static_cast<unsigned long long>(d->progress->processed_count),
+                                 static_cast<unsigned long long>(d->progress->error_count), time));
+    corvane_interface_editor_code_view_append(d->editor_message, line.get());
+}
+
+// The bar, while the start waits: how soon it comes, and that leaving the page stops it.
+void show_countdown(Self* self) {
+    auto* d = priv(self);
+    const gint64 left = d->start_due - g_get_monotonic_time();
+    const unsigned seconds = left > 0 ? unsigned((left + G_USEC_PER_SEC - 1) / G_USEC_PER_SEC) : 0;
+    CString text(g_strdup_printf(g_dngettext("corvane", "The run starts in %u second. Back stops it before it starts.",
+                                             "The run starts in %u seconds. Back stops it before it starts.", seconds),
+                                 seconds));
+    gtk_progress_bar_set_fraction(d->widget_progress, 0.0);
+    gtk_progress_bar_set_text(d->widget_progress, text.get());
+    gtk_progress_bar_set_show_text(d->widget_progress, TRUE);
+}
+
+gboolean countdown_tick(gpointer data) {
+    show_countdown(static_cast<Self*>(data));
+    return G_SOURCE_CONTINUE;
+}
+
+void clear_pending(Self* self) {
+    auto* d = priv(self);
+    if (d->start_source) g_source_remove(d->start_source);
+    if (d->countdown_source) g_source_remove(d->countdown_source);
+    d->start_source = d->countdown_source = 0;
 }
 
 void run_changed_choices(Self* self);
 bool is_current(Self* self);
+bool is_transfer(Self* self);
+// Whether the choices, or the deployment script shown for them, differ from those of the last run.
+bool changed_since_run(Self* self);
 
 gboolean tick(gpointer data) {
     auto* self = static_cast<Self*>(data);
     auto* d = priv(self);
     CorvaneBrennicContractsThreadProgress* p = d->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
-    CString time(corvane_brennic_helpers_date_time_helper_format_time_span(p->elapsed));
+    // The time counts on while the run waits (for a lock, on a slow statement), not only when the
+    // engine reports; it stops when the run's end is seen.
+    const gint64 now = g_get_monotonic_time();
+    if (p->finished && !d->run_ended) d->run_ended = now;
+    const GTimeSpan clock = d->run_started ? (d->run_ended ? d->run_ended : now) - d->run_started : 0;
+    CString time(corvane_brennic_helpers_date_time_helper_format_time_span(MAX(p->elapsed, clock)));
     show_summary(self, time ? time.get() : "00:00:00");
     gtk_progress_bar_pulse(d->widget_progress);
     if (gchar* message = corvane_brennic_contracts_thread_progress_poll(p)) {
@@ -132,11 +179,13 @@ gboolean tick(gpointer data) {
     }
     gboolean keep = G_SOURCE_CONTINUE;
     if (p->finished && gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(p->messages)) == 0) {
-        show_end(self, p->error_count);
+        show_end(self, p->error_count, time ? time.get() : "00:00:00");
         set_cursor(self, "default");
         d->done = TRUE;
         if (d->running && d->assistant)
             corvane_interface_assistants_assistant_end_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant), d->running);
+        // What the comparing pages show is out of date now: they compare again when shown.
+        if (d->assistant && !is_transfer(self)) tw::note_databases_changed(d->assistant);
         g_clear_object(&d->running);
         d->going = FALSE;
         keep = G_SOURCE_REMOVE;
@@ -155,6 +204,33 @@ gboolean start_timeout(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// What a stop keeps of the run, for the question before the window closes: it depends on how the
+// run's work is cut into transactions.
+const char* stop_detail(Self* self) {
+    auto* assistant = priv(self)->assistant;
+    if (!assistant) return "";
+    switch (corvane_interface_assistants_transform_transform_assistant_get_mode(assistant)) {
+    case CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_STRUCTURE:
+        return _("The whole change is one transaction: stopping rolls it back, and nothing of it stays on the target.");
+    case CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_DATA:
+        return _("Each table is changed in a transaction of its own: the table being changed now is rolled back, and the tables "
+                 "changed before it stay changed on the target.");
+    default: break;
+    }
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
+    const std::string transaction = tw::get(options, "OPTION|RESULT|TRANSACTION");
+    if (transaction.empty() || transaction == "true")
+        return _("Each object is copied in a transaction of its own: the object being copied now is rolled back, and the objects "
+                 "copied before it stay on the target.");
+    return _("The copy stops where it is now; what was copied before stays on the target, the object being copied included.");
+}
+
+bool is_transfer(Self* self) {
+    auto* assistant = priv(self)->assistant;
+    return !assistant || corvane_interface_assistants_transform_transform_assistant_get_mode(assistant) ==
+                             CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER;
+}
+
 void start_run(Self* self) {
     auto* d = priv(self);
     // Coming to this page runs the tool: the run takes the choices as they are now, in an engine of
@@ -162,11 +238,43 @@ void start_run(Self* self) {
     g_clear_object(&d->engine);
     if (d->assistant) d->engine = corvane_interface_assistants_transform_transform_assistant_engine_for_run(d->assistant);
     d->made_from = tw::choices_of(d->assistant);
+    d->script_serial = tw::shown_script_serial(d->assistant);
+    // A synchronisation sends the script its deployment page showed for these choices, and only that.
+    d->unshown = FALSE;
+    if (!is_transfer(self) && d->engine && CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(d->engine)) {
+        if (const auto* shown = tw::shown_script(d->assistant, d->made_from)) {
+            auto* list = gee_array_list_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr);
+            for (const auto& statement : *shown) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), statement.c_str());
+            corvane_brennic_transform_isynchronize_set_shown(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(d->engine), list);
+            g_object_unref(list);
+        } else {
+            d->unshown = TRUE;
+        }
+    }
     show_summary(self, "00:00:00");
-    // The pending start belongs to the page: dispose removes it, so it never runs on a page that is gone.
+    // The pending start belongs to the page: leaving the page or closing the window removes it, so it
+    // never runs unseen, nor on a page that is gone. Meanwhile the bar says that it comes.
+    clear_pending(self);
     d->start_source = g_timeout_add(d->delay, start_timeout, self);
+    d->start_due = g_get_monotonic_time() + gint64(d->delay) * 1000;
+    show_countdown(self);
+    d->countdown_source = g_timeout_add(200, countdown_tick, self);
     corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
                                                      CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// Leaving the page before the run started stops the start: nothing was sent, and coming back starts
+// it again (from the choices of then).
+void real_leave(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page);
+    auto* d = priv(self);
+    if (!d->start_source) return;
+    clear_pending(self);
+    g_clear_object(&d->engine);
+    d->made_from.clear();
+    gtk_progress_bar_set_text(d->widget_progress, _("Not started: the page was left before the run began. Nothing was sent."));
+    gtk_progress_bar_set_show_text(d->widget_progress, TRUE);
+    corvane_interface_editor_code_view_append(d->editor_message, _("Not started: the page was left before the run began. Nothing was sent.\n"));
 }
 
 // The database a synchronisation would change, when it is the very one it reads: both sides on one
@@ -216,6 +324,25 @@ void begin(Self* self) {
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) { begin(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page)); }
 
+// The page shows what each run did, one after another: a later run adds its messages below.
+void say_new_run(Self* self, const char* why) {
+    auto* d = priv(self);
+    CString line(g_strdup_printf(_("\n——— Run %u: %s ———\n"), d->runs + 1, why));
+    corvane_interface_editor_code_view_append(d->editor_message, line.get());
+}
+
+bool changed_since_run(Self* self) {
+    auto* d = priv(self);
+    if (!d->assistant) return false;
+    const std::string choices = tw::choices_of(d->assistant);
+    if (d->made_from != choices) return true;
+    // The deployment page made its script again since (a new comparison after a run): one that has
+    // statements to send runs; an empty one (the databases are in line) runs nothing.
+    if (d->script_serial == tw::shown_script_serial(d->assistant)) return false;
+    const auto* shown = tw::shown_script(d->assistant, choices);
+    return shown && !shown->empty();
+}
+
 bool is_current(Self* self) {
     if (!priv(self)->assistant) return false;
     auto* assistant = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant);
@@ -223,18 +350,18 @@ bool is_current(Self* self) {
            CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self);
 }
 
-// The page of a run that has ended (or never started: the question was answered "Cancel"), shown for
-// choices changed since: what it shows belonged to that run, so a run of the choices of now takes its
-// place, from fresh counters and an empty log.
+// The page of a run that has ended, shown for choices changed since: a run of the choices of now
+// follows it, from fresh counters. What the earlier runs said stays above, their outcome with it.
 void run_changed_choices(Self* self) {
     auto* d = priv(self);
     d->waiting = FALSE;
-    if (!d->assistant || d->made_from == tw::choices_of(d->assistant)) return;
+    if (!d->assistant || !changed_since_run(self)) return;
     // The earlier run's worker has finished; it keeps its own reference to its record.
     corvane_brennic_contracts_thread_progress_unref(d->progress);
     d->progress = corvane_brennic_contracts_thread_progress_new();
-    corvane_brennic_contracts_thread_progress_offer(d->progress, _("The choices changed after the last run: this run is of the choices as they are now."));
-    corvane_interface_editor_code_view_set_text(d->editor_message, "");
+    say_new_run(self, d->made_from != tw::choices_of(d->assistant)
+                          ? _("the choices changed after the last run; this run is of the choices as they are now")
+                          : _("the deployment script was made again after the last run; this run is of the script shown now"));
     gtk_progress_bar_set_fraction(d->widget_progress, 0.0);
     gtk_progress_bar_set_show_text(d->widget_progress, FALSE);
     gtk_progress_bar_set_text(d->widget_progress, nullptr);
@@ -252,10 +379,13 @@ void shown(GtkWidget* page) {
     auto* d = priv(self);
     if (!d->assistant || d->asking || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self)))
         return;
-    if (d->made_from == tw::choices_of(d->assistant)) return;
+    // Left before it started: coming back starts it (from the choices of now).
+    if (!d->start_source && !d->going && !d->done && d->made_from.empty()) {
+        begin(self);
+        return;
+    }
+    if (!changed_since_run(self)) return;
     if (d->start_source) {
-        g_source_remove(d->start_source);
-        d->start_source = 0;
         start_run(self);
     } else if (d->going) {
         if (d->waiting) return;
@@ -279,8 +409,7 @@ void save_as_clicked(GtkButton*, Self* self) {
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(object);
     auto* d = priv(self);
-    if (d->start_source) g_source_remove(d->start_source);
-    d->start_source = 0;
+    clear_pending(self);
     if (d->running) g_cancellable_cancel(d->running);
     if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
     d->assistant = nullptr;
@@ -305,6 +434,7 @@ static void corvane_interface_assistants_transform_output_page_class_init(Corvan
     G_OBJECT_CLASS(klass)->dispose = dispose;
     G_OBJECT_CLASS(klass)->finalize = finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->leave = real_leave;
 }
 
 static void corvane_interface_assistants_transform_output_page_init(Self* self) {
@@ -344,6 +474,8 @@ static void corvane_interface_assistants_transform_output_page_init(Self* self) 
     d->editor_message = corvane_interface_editor_code_view_new();
     // The run's messages are plain text (times, counts and the server's words), not SQL.
     corvane_interface_editor_code_view_set_language(d->editor_message, "");
+    // A message is read whole: a long line wraps at the pane's edge instead of running out of sight.
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(d->editor_message->editor), GTK_WRAP_WORD_CHAR);
     gtk_widget_set_vexpand(GTK_WIDGET(d->editor_message), TRUE);
     gtk_widget_set_hexpand(GTK_WIDGET(d->editor_message), TRUE);
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(messages), GTK_WIDGET(d->editor_message));
@@ -378,6 +510,12 @@ Self* corvane_interface_assistants_transform_output_page_new(Assistant* assistan
 void corvane_interface_assistants_transform_output_page_handle(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self));
     auto* d = priv(self);
+    clear_pending(self);
+    d->runs++;
+    d->run_started = g_get_monotonic_time();
+    d->run_ended = 0;
+    gtk_progress_bar_set_show_text(d->widget_progress, FALSE);
+    gtk_progress_bar_set_text(d->widget_progress, nullptr);
     set_cursor(self, "wait");
     // The engine of a run started without the page being shown is made now, from the choices of now.
     if (!d->engine && d->assistant) d->engine = corvane_interface_assistants_transform_transform_assistant_engine_for_run(d->assistant);
@@ -386,7 +524,12 @@ void corvane_interface_assistants_transform_output_page_handle(Self* self) {
     corvane_interface_assistants_transform_output_page_thread_run_host_unref(d->host);
     d->host = nullptr;
     Error error;
-    if (transformer && corvane_brennic_transform_itransform_initialize(transformer, error.out())) {
+    // A synchronisation runs only the script that was shown for these choices.
+    if (transformer && d->unshown)
+        error.reset(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED,
+                                        _("The deployment script of these choices was not shown, so nothing was sent: go back to the "
+                                          "deployment script page and look at it first.")));
+    if (transformer && !error && corvane_brennic_transform_itransform_initialize(transformer, error.out())) {
         corvane_brennic_transform_itransform_set_progress(transformer, d->progress);
         // The run is the window's job: closing the window asks first, and stopping it cancels the run.
         g_clear_object(&d->running);
@@ -399,8 +542,7 @@ void corvane_interface_assistants_transform_output_page_handle(Self* self) {
                 CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant), d->running,
                 transfer ? _("The transfer is still running. Stop it and close the window?")
                          : _("The synchronization is still running. Stop it and close the window?"),
-                transfer ? _("The copy stops where it is now; what was copied before stays on the target.")
-                         : _("The change being written now is rolled back; the changes written before it stay on the target."),
+                stop_detail(self),
                 transfer ? _("The transfer has finished. Close the window?") : _("The synchronization has finished. Close the window?"));
         }
         d->host = corvane_interface_assistants_transform_output_page_thread_run_host_construct(

@@ -84,7 +84,8 @@ std::string signature_of(Self* self) {
     }
     std::string out;
     for (const auto& [k, v] : parts) out += k + '\x1f' + v + '\x1e';
-    return out;
+    // A run since the comparison changed the databases it read.
+    return out + std::to_string(tw::databases_changed(priv(self)->assistant));
 }
 
 bool toggle_on(Self* self, int t) { return gtk_toggle_button_get_active(priv(self)->toggles[t]); }

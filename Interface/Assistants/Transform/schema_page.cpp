@@ -400,9 +400,11 @@ void set_factory(GtkColumnViewColumn* column, GCallback setup, GCallback bind, S
 // ---- The page
 
 // The connections, databases and schemas chosen on the connection page.
+// The choices a comparison depends on: the sides, and the databases as a run left them.
 std::string sides_of(Self* self) {
     Assistant* assistant = priv(self)->assistant;
-    return tw::choices_of(assistant, "OPTION|SOURCE|") + tw::choices_of(assistant, "OPTION|TARGET|");
+    return tw::choices_of(assistant, "OPTION|SOURCE|") + tw::choices_of(assistant, "OPTION|TARGET|") + '\x1f' +
+           std::to_string(tw::databases_changed(assistant));
 }
 
 // Stops the comparison under way; what it would have shown never comes.

@@ -4,6 +4,7 @@
 #include <glib/gi18n-lib.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
@@ -25,6 +26,7 @@ struct CorvaneInterfaceAssistantsTransformScriptPagePrivate {
     Assistant* assistant;  // owns the page
     GtkWidget* sides;  // names the databases the script reads and changes
     std::string made_from;  // the choices the shown script was made from
+    guint compared_at = 0;  // databases_changed when it was made
     GtkWidget* busy;  // says that the script is being made
     Ref<GCancellable> making;  // stops the script being made
 };
@@ -69,12 +71,16 @@ void made(GObject* source, GAsyncResult* result, gpointer data) {
         return;
     }
     std::string text;
+    std::vector<std::string> statements;
     for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(script.get())); i < n; i++) {
         CString statement(static_cast<gchar*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(script.get()), i)));
-        text += (statement ? statement.get() : "");
+        statements.emplace_back(statement ? statement.get() : "");
+        text += statements.back();
         text += '\n';
     }
     corvane_interface_editor_code_view_set_text(d->editor, text.c_str());
+    // The run sends this very script, and only while the databases still give it.
+    corvane::ui::transform::keep_shown_script(d->assistant, std::move(statements), d->made_from);
     corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
                                                      CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
@@ -88,6 +94,7 @@ void regenerate(Self* self) {
     if (!d->assistant) return;
     stop_making(self);
     d->made_from = tw::choices_of(d->assistant);
+    d->compared_at = tw::databases_changed(d->assistant);
     tw::EngineRef engine = tw::compared_engine(d->assistant);
     if (engine) tw::refresh(d->assistant, *engine);
     else engine = tw::new_engine(d->assistant);
@@ -123,7 +130,10 @@ void shown(GtkWidget* page) {
     auto* d = priv(self);
     corvane::ui::transform::show_sides(d->sides, d->assistant);
     if (!d->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
-    if (d->made_from != corvane::ui::transform::choices_of(d->assistant)) regenerate(self);
+    // A run since changed the databases (or found them changed): the script is made from a new comparison.
+    if (d->made_from != corvane::ui::transform::choices_of(d->assistant) ||
+        d->compared_at != corvane::ui::transform::databases_changed(d->assistant))
+        regenerate(self);
 }
 
 void save_profile_clicked_handler(GtkButton*, Self* self) {

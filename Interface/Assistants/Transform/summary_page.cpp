@@ -192,8 +192,13 @@ std::string note_text(Self* self) {
     }
     if (!d->arrivals) return "";
     const std::string database = tw::side_database(d->assistant, true);
-    std::string dropped, replaced;
+    std::string dropped, replaced, kept_tables, kept_views;
     for (const auto& a : d->arrivals->objects) {
+        if (a.exists && !a.dropped) {
+            // There already, and left as it is ("Drop target objects before create" is off).
+            std::string& list = a.what == "table" ? kept_tables : kept_views;
+            list += (list.empty() ? "" : ", ") + a.what + " " + a.target;
+        }
         if (!a.dropped) continue;
         std::string& list = a.what == "function" || a.what == "procedure" ? replaced : dropped;
         list += (list.empty() ? "" : ", ") + a.what + " " + a.target;
@@ -209,7 +214,25 @@ std::string note_text(Self* self) {
         CString text(g_strdup_printf(_("Replaced in “%s”: %s."), database.c_str(), replaced.c_str()));
         out += (out.empty() ? "" : "\n") + std::string(text.get());
     }
-    if (dropped.empty() && replaced.empty() && !d->arrivals->objects.empty()) {
+    if (!kept_tables.empty()) {
+        GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
+        const std::string records = tw::get(options, "OPTION|RESULT|RECORD");
+        CString text(g_strdup_printf(records.empty() || records == "true"
+                                         ? _("Already in “%s” and kept as they are (nothing drops them): %s. The source's rows are added "
+                                             "to the rows they hold.")
+                                         : _("Already in “%s” and kept as they are (nothing drops them): %s. No rows are copied into them."),
+                                     database.c_str(), kept_tables.c_str()));
+        out += (out.empty() ? "" : "\n") + std::string(text.get());
+    }
+    if (!kept_views.empty()) {
+        CString text(g_strdup_printf(_("Already in “%s” and kept as they are (nothing drops them): %s. They are not made again: their "
+                                       "transfer fails, and the output says so."),
+                                     database.c_str(), kept_views.c_str()));
+        out += (out.empty() ? "" : "\n") + std::string(text.get());
+    }
+    bool any_there = false;
+    for (const auto& a : d->arrivals->objects) any_there = any_there || a.exists;
+    if (!any_there && !d->arrivals->objects.empty()) {
         CString text(g_strdup_printf(_("None of these objects is in “%s” yet: nothing there is dropped or replaced."), database.c_str()));
         out += text.get();
     }

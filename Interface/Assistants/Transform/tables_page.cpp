@@ -9,6 +9,7 @@
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/istatement.hpp"
 #include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Common/log.hpp"
@@ -284,7 +285,10 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
             d->listing = nullptr;
             tw::show_busy(d->busy, nullptr);
             if (stopped) return;
-            corvane_warning("Source: %s\nTarget: %s", listing->source_sql.c_str(), listing->target_sql.c_str());
+            // The listing queries are the program's own reads, not a fault: the main log keeps them at
+            // debug level, and nothing reaches the terminal.
+            corvane_brennic_foundation_logging_service_debug(nullptr, "%s:%d: Source: %s\nTarget: %s", __FILE__, __LINE__,
+                                                             listing->source_sql.c_str(), listing->target_sql.c_str());
             if (!listing->ok) {
                 show_error(self.get(), listing->error ? listing->error->message : "");
                 return;

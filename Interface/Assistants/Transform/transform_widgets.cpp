@@ -184,4 +184,42 @@ EngineRef compared_engine(CorvaneInterfaceAssistantsTransformTransformAssistant*
     return *kept;
 }
 
+namespace {
+struct ShownScript {
+    std::vector<std::string> statements;
+    std::string choices;
+    guint serial = 0;
+};
+constexpr const char* kShownScript = "corvane-shown-script";
+constexpr const char* kDatabasesChanged = "corvane-databases-changed";
+}  // namespace
+
+void keep_shown_script(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, std::vector<std::string> statements,
+                       std::string choices) {
+    if (!assistant) return;
+    const guint serial = shown_script_serial(assistant) + 1;
+    g_object_set_data_full(G_OBJECT(assistant), kShownScript, new ShownScript{std::move(statements), std::move(choices), serial},
+                           [](gpointer data) { delete static_cast<ShownScript*>(data); });
+}
+
+guint shown_script_serial(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {
+    auto* kept = assistant ? static_cast<ShownScript*>(g_object_get_data(G_OBJECT(assistant), kShownScript)) : nullptr;
+    return kept ? kept->serial : 0;
+}
+
+void note_databases_changed(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {
+    if (!assistant) return;
+    g_object_set_data(G_OBJECT(assistant), kCompared, nullptr);
+    g_object_set_data(G_OBJECT(assistant), kDatabasesChanged, GUINT_TO_POINTER(databases_changed(assistant) + 1));
+}
+
+guint databases_changed(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {
+    return assistant ? GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(assistant), kDatabasesChanged)) : 0;
+}
+
+const std::vector<std::string>* shown_script(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const std::string& choices) {
+    auto* kept = assistant ? static_cast<ShownScript*>(g_object_get_data(G_OBJECT(assistant), kShownScript)) : nullptr;
+    return kept && kept->choices == choices ? &kept->statements : nullptr;
+}
+
 }  // namespace corvane::ui::transform

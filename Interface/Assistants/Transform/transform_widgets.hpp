@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Common/ref.hpp"
 
@@ -72,5 +73,20 @@ void refresh(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, E
 void keep_compared(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const EngineRef& engine);
 // That engine, when it is free and still works on the window's connections and sides; else NULL.
 EngineRef compared_engine(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+
+// The script the deployment page shows, one statement per item as the synchroniser listed it, and
+// the choices (choices_of) it was made from: kept on the window for the run, which sends exactly it.
+void keep_shown_script(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, std::vector<std::string> statements,
+                       std::string choices);
+// That script, when it was made from `choices`; NULL when the page shows none for them.
+const std::vector<std::string>* shown_script(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const std::string& choices);
+// A number that changes each time the deployment page shows a script made anew (0 before the first).
+guint shown_script_serial(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+
+// A synchronisation ran (or found the databases changed since the comparison): what the pages
+// compared is out of date. The kept comparison goes, and the number `databases_changed` gives
+// changes, so each comparing page compares again the next time it shows.
+void note_databases_changed(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+guint databases_changed(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 
 }  // namespace corvane::ui::transform

@@ -240,8 +240,9 @@ void receive_notice(void* data, const PGresult* result) {
     const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED);
     const char* shown = PQresultErrorField(result, PG_DIAG_SEVERITY);
     const char* text = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-    p->notices->notice(severity ? severity : "NOTICE", shown ? shown : (severity ? severity : "NOTICE"),
-                       text ? text : PQresultErrorMessage(result));
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    p->notices->coded_notice(state ? state : "", severity ? severity : "NOTICE", shown ? shown : (severity ? severity : "NOTICE"),
+                             text ? text : PQresultErrorMessage(result));
 }
 
 // Walks the results of a batch in single-row mode and reports every outcome to `sink`. The first

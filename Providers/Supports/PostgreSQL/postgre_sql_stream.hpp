@@ -37,6 +37,12 @@ public:
         (void)shown;
         (void)text;
     }
+    // The same notice with its SQLSTATE ("01007" for a grant the server did not make): sinks that read
+    // the code take this one; by default it is the notice above.
+    virtual void coded_notice(const char* sqlstate, const char* severity, const char* shown, const char* text) {
+        (void)sqlstate;
+        notice(severity, shown, text);
+    }
 };
 
 // Runs `statements` on the provider's connection (a PostgreSQL provider) and reports each outcome to

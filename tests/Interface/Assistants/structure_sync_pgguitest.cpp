@@ -581,3 +581,116 @@ TEST(SaysWhatItDoes, TheDeployScriptOfATableIsTheScriptThatRunsForIt) {
     ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(script); }, 20000));
     EXPECT_EQ(f.script_text(), shown);
 }
+
+namespace {
+
+// The structure fixture driven as a user drives it: the sides chosen on the connection page (a
+// profile of the test server in the user's list), "wide" ticked on the result page, on to the
+// deployment script page. The target's "wide" has a column the source lacks.
+struct WideSync {
+    StructureFixture f;
+    Ref<CorvaneProvidersContractsServer> profile = local_server("postgres");
+    Ref<CorvaneProvidersContractsServerSetting> tree = adopt(corvane_brennic_helpers_service_helper_servers());
+    std::string title = "Wide " + std::to_string(getpid()) + "-" + std::to_string(g_random_int_range(0, 1000000));
+
+    WideSync() {
+        corvane_providers_contracts_server_set_title(profile.get(), title.c_str());
+        corvane_providers_contracts_server_setting_append(tree.get(), profile.get(), "", "");
+        f.source.exec("CREATE TABLE wide (id int PRIMARY KEY, a text)");
+        f.target.exec("CREATE TABLE wide (id int PRIMARY KEY, a text, extra_col int); INSERT INTO wide VALUES (1, 'x', 5)");
+    }
+    ~WideSync() { corvane_providers_contracts_server_setting_remove(tree.get(), profile.get(), "", ""); }
+
+    void to_script() {
+        ASSERT_NO_FATAL_FAILURE(f.open());
+        auto* connections = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(f.page(0));
+        auto choose = [&](guint row, const std::string& text) { return choose_connection_item(connections, row, text); };
+        ASSERT_TRUE(choose(0, title));
+        ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_source(f.assistant) != nullptr; }, 10000));
+        ASSERT_TRUE(choose(1, f.source.name()));
+        ASSERT_TRUE(choose(2, "public"));
+        ASSERT_TRUE(choose(3, title));
+        ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_target(f.assistant) != nullptr; }, 10000));
+        ASSERT_TRUE(choose(4, f.target.name()));
+        ASSERT_TRUE(choose(5, "public"));
+        ASSERT_NO_FATAL_FAILURE(f.next(1));
+        corvane_interface_assistants_transform_schema_page_set_ticked(f.schema(), position_of(f.schema(), "Table", "wide"), TRUE);
+        ASSERT_NO_FATAL_FAILURE(f.next(2));
+    }
+    CorvaneInterfaceAssistantsTransformOutputPage* output() const { return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(f.page(3)); }
+    std::string messages() const {
+        CString text(corvane_interface_assistants_transform_output_page_get_messages(output()));
+        return text ? text.get() : "";
+    }
+    std::string summary() const { return corvane_interface_assistants_transform_output_page_get_summary(output()); }
+    std::string bar_text() const {
+        GtkWidget* bar = find_widget(GTK_WIDGET(output()), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); });
+        return bar ? str_or(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar))) : "<no bar>";
+    }
+    void back(guint to) {
+        g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_back(f.base()), "clicked");
+        ASSERT_TRUE(spin_until([&] { return f.index() == to; }, 20000));
+        spin_for(20);
+        f.settle();
+    }
+    std::string target_columns() { return f.target.exec("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = 'wide'::regclass AND attnum > 0 AND NOT attisdropped"); }
+};
+
+size_t lines_of(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+// The script page showed one statement; then a column holding data was added on the target and one
+// on the source. The run sends nothing and says that the databases changed since the comparison.
+// Back, the script page shows the script of the databases as they are now, and the run sends
+// exactly the statements it shows; the first run's refusal is still on the page.
+TEST(RunsWhatItShowed, AStructureSyncSendsTheScriptShownOrNothingOnceTheTargetChanged) {
+    WideSync s;
+    ASSERT_NO_FATAL_FAILURE(s.to_script());
+    const std::string shown = s.f.script_text();
+    EXPECT_EQ(lines_of(shown), 1u) << shown;
+    EXPECT_NE(shown.find("DROP COLUMN \"extra_col\""), std::string::npos) << shown;
+
+    s.f.target.exec("ALTER TABLE wide ADD COLUMN precious text; UPDATE wide SET precious = 'keep'");
+    s.f.source.exec("ALTER TABLE wide ADD COLUMN b int");
+    corvane_interface_assistants_transform_output_page_set_delay(s.output(), 10);
+    ASSERT_NO_FATAL_FAILURE(s.f.next(3));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(s.output()); }, 60000)) << s.messages();
+    const std::string refused = "The databases changed since the comparison";
+    EXPECT_NE(s.messages().find(refused), std::string::npos) << s.messages();
+    EXPECT_NE(s.summary().find("Error: 1 "), std::string::npos) << s.summary();
+    EXPECT_EQ(s.target_columns(), "id,a,extra_col,precious");
+    EXPECT_EQ(s.f.target.exec("SELECT precious FROM wide"), "keep");
+
+    ASSERT_NO_FATAL_FAILURE(s.back(2));
+    const std::string again = s.f.script_text();
+    EXPECT_NE(again.find("\"precious\""), std::string::npos) << again;
+    EXPECT_NE(again.find("\"b\""), std::string::npos) << again;
+    ASSERT_NO_FATAL_FAILURE(s.f.next(3));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(s.output()); }, 60000)) << s.messages();
+    EXPECT_NE(s.summary().find("Error: 0 "), std::string::npos) << s.summary() << "\n" << s.messages();
+    EXPECT_NE(s.summary().find("Processed: " + std::to_string(lines_of(again)) + " "), std::string::npos) << s.summary() << "\n" << again;
+    EXPECT_NE(s.messages().find(refused), std::string::npos) << s.messages();
+    EXPECT_EQ(s.target_columns(), "id,a,b");
+}
+
+// The output page says that its run is about to start; Back within that delay stops it, and nothing
+// is sent then or later. Coming to the page again runs the script.
+TEST(RunsWhatItShowed, BackBeforeTheRunStartsRunsNothing) {
+    WideSync s;
+    ASSERT_NO_FATAL_FAILURE(s.to_script());
+    corvane_interface_assistants_transform_output_page_set_delay(s.output(), 1500);
+    ASSERT_NO_FATAL_FAILURE(s.f.next(3));
+    EXPECT_NE(s.bar_text().find("The run starts in"), std::string::npos) << s.bar_text();
+    ASSERT_NO_FATAL_FAILURE(s.back(2));
+    spin_for(2500);
+    EXPECT_FALSE(corvane_interface_assistants_transform_output_page_get_done(s.output()));
+    EXPECT_EQ(s.target_columns(), "id,a,extra_col");
+    EXPECT_NE(s.messages().find("Not started"), std::string::npos) << s.messages();
+
+    corvane_interface_assistants_transform_output_page_set_delay(s.output(), 10);
+    ASSERT_NO_FATAL_FAILURE(s.f.next(3));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(s.output()); }, 60000)) << s.messages();
+    EXPECT_NE(s.summary().find("Error: 0 "), std::string::npos) << s.summary() << "\n" << s.messages();
+    EXPECT_EQ(s.target_columns(), "id,a");
+}

@@ -546,3 +546,112 @@ TEST(CellsHoldWhatWasTyped, TheKeyMappingEditorOfAKeylessTableOffersItsColumnsAn
     EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << messages.get();
     EXPECT_EQ(sum(f.target, "SELECT * FROM t.k"), sum(f.source, "SELECT * FROM s.k"));
 }
+
+namespace {
+
+// Back one page, as the Back button does, once the page has read what it reads.
+void back_to(SyncFixture& f, guint to) {
+    g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_back(f.base()), "clicked");
+    ASSERT_TRUE(spin_until([&] { return f.index() == to; }, 20000));
+    spin_for(50);
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(f.base()); }, 60000)) << "page " << to << " still reads";
+}
+
+std::string script_of(SyncFixture& f) {
+    CString text(corvane_interface_editor_code_view_get_text(corvane_interface_assistants_transform_script_page_get_editor(
+        CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(f.page(f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE))))));
+    return text ? text.get() : "";
+}
+
+std::string output_messages(SyncFixture& f) {
+    CString text(corvane_interface_assistants_transform_output_page_get_messages(f.output()));
+    return text ? text.get() : "";
+}
+
+int lines_starting(const std::string& text, const std::string& head) {
+    int n = 0;
+    for (const std::string& line : pl::split(text, '\n')) n += line.rfind(head, 0) == 0;
+    return n;
+}
+
+}  // namespace
+
+// The script page showed five UPDATEs; then a row was added on the target. The run sends nothing
+// (no DELETE of that row) and says that the databases changed since the comparison. Back, the
+// script page shows the script of the databases as they are now, and the run sends exactly it.
+TEST(RunsWhatItShowed, ADataSyncSendsTheScriptShownOrNothingOnceTheTargetChanged) {
+    SyncFixture f("CREATE TABLE s.items (id int PRIMARY KEY, v text); INSERT INTO s.items SELECT g, 'v' || g FROM generate_series(1, 10) g;",
+                  "CREATE TABLE t.items (id int PRIMARY KEY, v text);"
+                  "INSERT INTO t.items SELECT g, CASE WHEN g <= 5 THEN 'old' ELSE 'v' || g END FROM generate_series(1, 10) g;");
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.connect());
+    ASSERT_NO_FATAL_FAILURE(f.next(1));
+    ASSERT_NO_FATAL_FAILURE(f.next(f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE)));
+    const guint script_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE);
+    ASSERT_NO_FATAL_FAILURE(f.next(script_at));
+    const std::string shown = script_of(f);
+    EXPECT_EQ(lines_starting(shown, "UPDATE"), 5) << shown;
+    EXPECT_EQ(lines_starting(shown, "DELETE"), 0) << shown;
+
+    f.target.exec("INSERT INTO t.items VALUES (99, 'added meanwhile')");
+    corvane_interface_assistants_transform_output_page_set_delay(f.output(), 10);
+    ASSERT_NO_FATAL_FAILURE(f.next(f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE)));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(f.output()); }, 60000));
+    const std::string refused = "The databases changed since the comparison";
+    EXPECT_NE(output_messages(f).find(refused), std::string::npos) << output_messages(f);
+    EXPECT_EQ(f.target.exec("SELECT count(*) FILTER (WHERE v = 'old') || ' ' || count(*) FROM t.items"), "5 11");
+
+    ASSERT_NO_FATAL_FAILURE(back_to(f, script_at));
+    const std::string again = script_of(f);
+    EXPECT_EQ(lines_starting(again, "UPDATE"), 5) << again;
+    EXPECT_EQ(lines_starting(again, "DELETE"), 1) << again;
+    ASSERT_NO_FATAL_FAILURE(f.next(f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE)));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(f.output()); }, 60000));
+    const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(f.output());
+    EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << output_messages(f);
+    EXPECT_NE(counters.find("Processed: 6 "), std::string::npos) << counters << "\n" << output_messages(f);
+    EXPECT_EQ(sum(f.target, "SELECT * FROM t.items"), sum(f.source, "SELECT * FROM s.items"));
+}
+
+// A run that a trigger of the target refuses (an UPDATE; the table's changes rolled back), then the
+// choices changed (the updates unticked) and run: the first run's error and outcome are still on the
+// page below which the second run reports.
+TEST(RunsWhatItShowed, AFailedRunsErrorStaysOnThePageAfterTheChangedChoicesRun) {
+    SyncFixture f("CREATE TABLE s.items (id int PRIMARY KEY, v text); INSERT INTO s.items VALUES (1, 'new'), (2, 'two');",
+                  "CREATE TABLE t.items (id int PRIMARY KEY, v text); INSERT INTO t.items VALUES (1, 'old');"
+                  "CREATE FUNCTION t.refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'no updates here'; END$$;"
+                  "CREATE TRIGGER refuse BEFORE UPDATE ON t.items FOR EACH ROW EXECUTE FUNCTION t.refuse();");
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.connect());
+    ASSERT_NO_FATAL_FAILURE(f.next(1));
+    const guint result_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE);
+    const guint script_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE);
+    const guint output_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE);
+    ASSERT_NO_FATAL_FAILURE(f.next(result_at));
+    ASSERT_NO_FATAL_FAILURE(f.next(script_at));
+    corvane_interface_assistants_transform_output_page_set_delay(f.output(), 10);
+    ASSERT_NO_FATAL_FAILURE(f.next(output_at));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(f.output()); }, 60000));
+    EXPECT_NE(output_messages(f).find("no updates here"), std::string::npos) << output_messages(f);
+    EXPECT_EQ(std::string(corvane_interface_assistants_transform_output_page_get_summary(f.output())).find("Error: 0 "), std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(back_to(f, script_at));
+    ASSERT_NO_FATAL_FAILURE(back_to(f, result_at));
+    auto items = f.result_row("items");
+    ASSERT_TRUE(items);
+    corvane_interface_assistants_transform_result_page_set_tick(f.result(), items.get(), 3, FALSE);
+    ASSERT_NO_FATAL_FAILURE(f.next(script_at));
+    EXPECT_EQ(lines_starting(script_of(f), "UPDATE"), 0) << script_of(f);
+    ASSERT_NO_FATAL_FAILURE(f.next(output_at));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(f.output()); }, 60000));
+    const std::string messages = output_messages(f);
+    EXPECT_NE(std::string(corvane_interface_assistants_transform_output_page_get_summary(f.output())).find("Error: 0 "), std::string::npos)
+        << messages;
+    const size_t first = messages.find("no updates here"), first_end = messages.find("Run 1: Finished with"), second = messages.find("Run 2");
+    EXPECT_NE(first, std::string::npos) << messages;
+    EXPECT_NE(first_end, std::string::npos) << messages;
+    EXPECT_NE(second, std::string::npos) << messages;
+    EXPECT_LT(first, second) << messages;
+    EXPECT_LT(first_end, second) << messages;
+    EXPECT_EQ(f.target.exec("SELECT string_agg(id || ':' || v, ' ' ORDER BY id) FROM t.items"), "1:old 2:two");
+}

@@ -479,3 +479,43 @@ TEST(StaysWhereStarted, AnImportFromTheWorkspaceWaitsForItsTableThenFillsOnlyTha
     spin_for(20);
     corvane_brennic_contracts_database_iconnection_close(conn.get());
 }
+
+// A table of schema work whose trigger runs work.touch_fn(), transferred into the public schema of a
+// database that has work.touch_fn (the routine itself is not transferred): the trigger is made and
+// calls that very routine, as the source's does. Transferred again with "Drop target objects before
+// create" off, the summary says that the table is there and kept, and what the run does with it.
+TEST(RunsWhatItShowed, ATransferredTablesTriggerCallsItsRoutineInAnotherSchemaAndTheSummarySaysWhatIsKept) {
+    ScratchDb lab{"lab"}, lab2{"labt"};
+    const std::string routine = "CREATE SCHEMA work; CREATE FUNCTION work.touch_fn() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$BEGIN NEW.touched := true; RETURN NEW; END$$;";
+    lab.exec(routine + "CREATE TABLE work.t (id int PRIMARY KEY, touched boolean NOT NULL DEFAULT false); INSERT INTO work.t VALUES (1, false);"
+             "CREATE TRIGGER touch BEFORE UPDATE ON work.t FOR EACH ROW EXECUTE FUNCTION work.touch_fn();");
+    lab2.exec(routine);
+    TransformWindow w(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER);
+    ASSERT_NO_FATAL_FAILURE(w.connect(lab.name(), "work", lab2.name(), "public"));
+    ASSERT_NO_FATAL_FAILURE(w.next(1));
+    const guint tables = w.find("Tables", gint(w.find("work", gint(w.find(lab.name())))));
+    w.tick(w.find("t", gint(tables)));
+    ASSERT_NO_FATAL_FAILURE(w.next(2));
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_transform_summary_page_get_reading(w.summary()); }, 20000));
+    const std::string fresh = str_or(corvane_interface_assistants_transform_summary_page_get_note(w.summary()));
+    EXPECT_NE(fresh.find("None of these objects is in"), std::string::npos) << fresh;
+    corvane_interface_assistants_transform_output_page_set_delay(w.output(), 10);
+    ASSERT_NO_FATAL_FAILURE(w.next(3));
+    ASSERT_TRUE(spin_until([&] { return w.done(); }, 60000));
+    EXPECT_TRUE(w.without_errors()) << w.messages();
+    EXPECT_EQ(lab2.exec("SELECT tgfoid::regproc::text FROM pg_trigger WHERE tgrelid = 'public.t'::regclass AND tgname = 'touch'"), "work.touch_fn");
+    EXPECT_EQ(lab2.exec("UPDATE public.t SET id = id RETURNING touched::text"), "true");
+
+    // Again, with the existing table kept: the summary says so instead of "none is there yet".
+    ASSERT_NO_FATAL_FAILURE(w.back(2));
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(w.base());
+    pl::set_option(options, "OPTION|RESULT|DROP_OBJECT", "false");
+    corvane_interface_assistants_transform_summary_page_refresh(w.summary());
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_transform_summary_page_get_reading(w.summary()); }, 20000));
+    const std::string kept = str_or(corvane_interface_assistants_transform_summary_page_get_note(w.summary()));
+    EXPECT_EQ(kept.find("None of these objects"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("Already in “" + lab2.name() + "” and kept as they are"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("table \"public\".\"t\""), std::string::npos) << kept;
+    EXPECT_NE(kept.find("rows are added"), std::string::npos) << kept;
+}

@@ -378,6 +378,22 @@ TEST(OthersWorkKept, AFailingTransactionOfAScriptSaysWhatTheServerKept) {
     }
 }
 
+// COMMIT AND CHAIN ends a block in which a statement failed as COMMIT does: the server rolls that
+// block back (and begins the next). The run says so there, and its last word names nothing of that
+// block as kept, and no statement twice; the database holds what the summary names.
+TEST(RunsWhatItShowed, ACommitAndChainAfterAFailureInItsBlockKeepsNothingOfThatBlock) {
+    ExecutorFixture f;
+    f.run(f.script("CREATE TABLE k (a int PRIMARY KEY);\nINSERT INTO k VALUES (1);\nBEGIN;\nINSERT INTO k VALUES (161);\n"
+                   "INSERT INTO k VALUES (1);\nCOMMIT AND CHAIN;\nINSERT INTO k VALUES (7);\nCOMMIT;\n"));
+    const std::string shown = f.messages();
+    EXPECT_NE(shown.find("COMMIT AND CHAIN\n===>Statement 5 failed in this transaction, so the server rolled it back instead of committing it: "
+                         "nothing of statements 3 to 6 was kept."),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("The server kept what statements 1 to 2 and 7 to 8 did, and nothing else of this script."), std::string::npos) << shown;
+    EXPECT_EQ(f.db.exec("SELECT string_agg(a::text, ',' ORDER BY a) FROM k"), "1,7");
+}
+
 }  // namespace
 
 namespace {

@@ -82,9 +82,16 @@ TEST(SqlText, AStatementsFirstWordsTellHowItEndsItsTransactionOrMovesASavepoint)
         {"SELECT 'COMMIT'", End::None, Move::None, ""},
         {"BEGIN", End::None, Move::None, ""},
     };
+    // Which ends open the next transaction at once.
+    for (const char* chaining : {"COMMIT AND CHAIN", "rollback work and chain", "/* next */ END TRANSACTION AND CHAIN", "abort and chain"})
+        EXPECT_TRUE(sql::chains_transaction(chaining)) << chaining;
+    for (const char* plain : {"COMMIT AND NO CHAIN", "ROLLBACK", "ROLLBACK TO SAVEPOINT chain", "SELECT 'and chain'", "commit prepared 'and chain'"})
+        EXPECT_FALSE(sql::chains_transaction(plain)) << plain;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
         EXPECT_EQ(sql::transaction_end(c.statement), c.ends);
+        EXPECT_EQ(sql::chains_transaction(c.statement), std::string(c.statement) == "commit and chain");
+        EXPECT_EQ(sql::failure_ends_transaction(c.statement), c.ends == End::Keeping || std::string(c.statement).rfind("PREPARE", 0) == 0);
         std::string name;
         EXPECT_EQ(sql::savepoint_move(c.statement, name), c.move);
         if (c.move != Move::None) {

@@ -95,3 +95,61 @@ INSTANTIATE_TEST_SUITE_P(TheServersWord, TheServersWordOnCommit,
                          testing::Values(Case{"worksheet_after_a_failed_statement", true, false}, Case{"worksheet_after_stop", true, true},
                                          Case{"view_editor_after_a_failed_statement", false, false}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A COMMIT or PREPARE TRANSACTION that fails in a run of its own ends the transaction that earlier
+// runs left open, and the rows they showed as "affected" are gone: the worksheet says that the
+// transaction ended and nothing of it was kept, after a deferred foreign key fails the COMMIT, after
+// PREPARE TRANSACTION fails, and after Stop during a slow COMMIT. COMMIT AND CHAIN and ROLLBACK AND
+// CHAIN say that a new transaction is open.
+TEST(RunsWhatItShowed, AWorksheetsFailingCommitSaysTheTransactionEndedWithNothingKept) {
+    TreeWorkspace w({"CREATE TABLE parent (id int PRIMARY KEY)", "CREATE TABLE child (p int REFERENCES parent DEFERRABLE INITIALLY DEFERRED)",
+                     "CREATE TABLE slow_t (a int)",
+                     "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_sleep(3600); RETURN NULL; END$$",
+                     "CREATE CONSTRAINT TRIGGER slow AFTER INSERT ON slow_t DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow()"});
+    GtkWidget* page = w.new_worksheet();
+    auto keep = retain(page);
+    const std::string ended = "failed, and that ended the transaction: the server rolled it back, so nothing done in it was kept";
+    struct Case {
+        const char* name;
+        const char* work;  // a run that leaves a transaction open
+        const char* end;   // the run that fails to end it
+        bool stop;         // the end is stopped while it runs
+    };
+    const Case cases[] = {
+        {"deferred key", "BEGIN; INSERT INTO parent VALUES (1); INSERT INTO child VALUES (5);", "COMMIT;", false},
+        {"prepare", "BEGIN; INSERT INTO parent VALUES (2);", "PREPARE TRANSACTION 'held';", false},
+        {"stopped commit", "BEGIN; INSERT INTO parent VALUES (3); INSERT INTO slow_t VALUES (1);", "COMMIT;", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(page, c.work);
+        EXPECT_TRUE(contains(said_after(page, c.work), "affected rows: 1")) << said_after(page, c.work);
+        ASSERT_FALSE(transaction_session(w.db, w.a()).empty()) << testing::PrintToString(sessions(w.db, w.a()));
+        if (c.stop) {
+            bool done = false;
+            execute(page, c.end, &done);
+            const std::string committing = "SELECT count(*) FROM pg_stat_activity WHERE query = 'COMMIT;' AND state = 'active'";
+            ASSERT_TRUE(spin_until([&] { return w.db.exec(committing) == "1"; }, 15000)) << messages(page);
+            corvane_interface_contracts_iview_executable_stop(exe(page));
+            ASSERT_TRUE(spin_until([&] { return done; }, 30000)) << messages(page);
+        } else {
+            execute(page, c.end);
+        }
+        const std::string said = said_after(page, c.end);
+        EXPECT_TRUE(contains(said, ended)) << said;
+        EXPECT_TRUE(contains(said, "No transaction is open now.")) << said;
+        EXPECT_EQ(w.db.exec("SELECT count(*) FROM parent"), "0");
+        EXPECT_TRUE(spin_until([&] { return transaction_session(w.db, w.a()).empty(); }, 10000));
+    }
+
+    // Ends AND CHAIN open the next transaction at once, and say so; a plain COMMIT does not.
+    execute(page, "BEGIN; INSERT INTO parent VALUES (4); COMMIT AND CHAIN;");
+    EXPECT_TRUE(contains(said_after(page, "BEGIN; INSERT INTO parent VALUES (4)"), "A new transaction is open"))
+        << said_after(page, "BEGIN; INSERT INTO parent VALUES (4)");
+    execute(page, "ROLLBACK AND CHAIN;");
+    EXPECT_TRUE(contains(said_after(page, "ROLLBACK AND CHAIN;"), "A new transaction is open")) << said_after(page, "ROLLBACK AND CHAIN;");
+    EXPECT_FALSE(transaction_session(w.db, w.a()).empty());
+    execute(page, "COMMIT;");
+    EXPECT_FALSE(contains(said_after(page, "COMMIT;"), "A new transaction is open")) << said_after(page, "COMMIT;");
+    EXPECT_EQ(w.db.exec("SELECT string_agg(id::text, ',') FROM parent"), "4");
+}

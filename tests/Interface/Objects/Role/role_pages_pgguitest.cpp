@@ -421,3 +421,34 @@ TEST(RolePages, EachOverloadOfAFunctionHoldsItsOwnPrivileges) {
                         "has_function_privilege(" + lit(role) + ", 'f(text)', 'EXECUTE')::text"),
               "false true");
 }
+
+// Logged in as a role that holds SELECT on a table without the grant option, the user switches
+// SELECT on for another role and saves: the server grants nothing and only warns. The editor says
+// what the server said, as it does for an error, and keeps the edit (the tab stays modified); the
+// server holds no new grant.
+TEST(RunsWhatItShowed, AGrantTheServerRefusesIsSaidNotShownAsSaved) {
+    Editor e;
+    const std::string granter = e.make("granter", "LOGIN");
+    const std::string grantee = e.make("grantee");
+    e.db.exec("CREATE TABLE t2 (a int); GRANT SELECT ON t2 TO " + q(granter));
+    auto server = local_server(e.db.name());
+    corvane_providers_contracts_server_set_username(server.get(), granter.c_str());
+    e.conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    Error error;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_open(e.conn.get(), server.get(), nullptr, error.out()))
+        << (error ? error->message : "");
+    e.open_on(grantee);
+    ASSERT_NO_FATAL_FAILURE(e.add("TABLE", "public", "t2"));
+    const std::string key = "TABLE=" + e.db.name() + ".public.t2";
+    ASSERT_NO_FATAL_FAILURE(e.set_privilege(key, "SELECT", true));
+    const std::string script = e.preview();
+    EXPECT_NE(script.find("GRANT SELECT ON TABLE \"public\".\"t2\" TO " + q(grantee) + ";"), std::string::npos) << script;
+    e.save();
+    std::string said;
+    for (const auto& text : e.notes()) said += text + "\n";
+    for (const auto& text : e.bodies()) said += text + "\n";
+    EXPECT_NE(said.find("no privileges were granted for \"t2\""), std::string::npos) << said;
+    e.close_notes();
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.db.exec("SELECT has_table_privilege(" + lit(grantee) + ", 'public.t2', 'SELECT')::text"), "false");
+}
