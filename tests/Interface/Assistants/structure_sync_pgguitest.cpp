@@ -636,7 +636,12 @@ struct WideSync {
     std::string target_columns() { return f.target.exec("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = 'wide'::regclass AND attnum > 0 AND NOT attisdropped"); }
 };
 
-size_t lines_of(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+// The script's statements: one a line, blank lines aside.
+size_t lines_of(const std::string& text) {
+    size_t n = 0;
+    for (const std::string& line : pl::split(text, '\n')) n += line.find_first_not_of(" \t") != std::string::npos;
+    return n;
+}
 
 }  // namespace
 

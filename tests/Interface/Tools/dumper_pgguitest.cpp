@@ -611,3 +611,32 @@ TEST(LoadsBackEqual, SerialTablesDumpedAndSynchronisedByAnotherRoleComeBackEqual
         EXPECT_EQ(synced.exec("INSERT INTO parent (name) VALUES ('new') RETURNING id"), "1");
     }
 }
+
+// A role that may not use a schema dumps it: the server's refusal is shown whole in the messages,
+// the schema's name included, and the message pane wraps a long line instead of hiding its end.
+TEST(RunsWhatItShowed, TheDumpsErrorLineNamesWhatTheServerRefused) {
+    const std::string reader = "dump reader " + std::to_string(getpid());
+    struct Role {
+        std::string name;
+        ~Role() { admin("DROP OWNED BY \"" + name + "\" CASCADE; DROP ROLE IF EXISTS \"" + name + "\""); }
+    } role{reader};
+    admin("CREATE ROLE \"" + reader + "\" LOGIN");
+    DumperFixture f;
+    f.db.exec("CREATE SCHEMA hidden_place; CREATE TABLE hidden_place.t (a int); INSERT INTO hidden_place.t VALUES (1);"
+              "REVOKE ALL ON SCHEMA hidden_place FROM PUBLIC");
+    auto server = local_server(f.db.name());
+    corvane_providers_contracts_server_set_username(server.get(), reader.c_str());
+    f.conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    Error error;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_open(f.conn.get(), server.get(), nullptr, error.out()))
+        << (error ? error->message : "");
+    corvane_interface_dumper_initialize(f.window, f.conn.get(), f.db.name().c_str(), "public", "");
+    gtk_window_present(GTK_WINDOW(f.window));
+    f.tick_table("hidden_place", "t");
+    f.dump();
+    const std::string shown = f.messages();
+    EXPECT_GE(f.errors(), 1u) << shown;
+    EXPECT_NE(shown.find("permission denied for schema hidden_place"), std::string::npos) << shown;
+    auto* pane = CORVANE_INTERFACE_EDITOR_CODE_VIEW(find_widget(f.root(), [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); }));
+    EXPECT_NE(gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(pane->editor)), GTK_WRAP_NONE);
+}
