@@ -241,9 +241,8 @@ std::string mapping_conflict(Self* self) {
         if (column < 0) continue;
         for (const auto& [other, source] : seen) {
             if (other != column) continue;
-            CString text(g_strdup_printf(_("The file's columns “%s” and “%s” are both mapped to the column “%s”: a column of the table "
-                                           "takes the values of one column of the file."),
-                                         source.c_str(), str_or(row->source), names[size_t(column)].c_str()));
+            CString text(g_strdup_printf(_("The file's columns “%s” and “%s” are both mapped to the column “%s”."), source.c_str(),
+                                         str_or(row->source), names[size_t(column)].c_str()));
             return text.get();
         }
         seen.emplace_back(column, str_or(row->source));
@@ -254,7 +253,9 @@ std::string mapping_conflict(Self* self) {
 void show_conflict(Self* self) {
     GtkLabel* label = priv(self)->label_conflict;
     if (!label) return;
-    const std::string text = mapping_conflict(self);
+    const std::string conflict = mapping_conflict(self);
+    const std::string text =
+        conflict.empty() ? conflict : conflict + " " + _("A column of the table takes the values of one column of the file: map one of them elsewhere.");
     gtk_label_set_text(label, text.c_str());
     gtk_widget_set_visible(GTK_WIDGET(label), !text.empty());
 }
