@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Brennic/Contracts/Data/iimporter.hpp"
@@ -84,10 +85,14 @@ std::string succeeded(gint64 rows, CorvaneBrennicContractsThreadProgress* progre
     while (CString message{corvane_brennic_contracts_thread_progress_poll_change(progress)})
         if (changed_values.size() < kShown) changed_values.emplace_back(message.get());
     corvane_brennic_contracts_thread_progress_unlock(progress);
-    summary += listed(skipped, " %llu row was skipped:", " %llu rows were skipped:", skipped_rows);
-    if (changed) summary += skipped ? "\n" : "";
-    summary += listed(changed, " %llu value was set to NULL, as its column cannot take it:",
-                      " %llu values were set to NULL, as their columns cannot take them:", changed_values);
+    // The first list follows the count of rows; a second one starts a line of its own.
+    bool first = true;
+    for (const std::string& part : {listed(skipped, "%llu row was skipped:", "%llu rows were skipped:", skipped_rows),
+                                    listed(changed, "%llu value was set to NULL, as its column cannot take it:",
+                                           "%llu values were set to NULL, as their columns cannot take them:", changed_values)}) {
+        if (part.empty()) continue;
+        summary += (std::exchange(first, false) ? " " : "\n") + part;
+    }
     return summary;
 }
 

@@ -297,7 +297,8 @@ TEST(ImportsAsWritten, TheJsonPreviewShowsValuesAsTheyWillLand) {
 }
 
 // "Insert inconvertible values as null": every value its column cannot take becomes NULL, and the
-// summary counts those values and names each (row, column and the server's reason).
+// summary counts those values and names each (row, column and the server's reason), beside the row
+// that "Continue on error" skipped.
 TEST(ImportsAsWritten, InconvertibleAsNullCountsAndNamesTheChangedValues) {
     Written w;
     w.db.exec("CREATE TYPE mood AS ENUM ('sad', 'ok', 'happy')");
@@ -312,10 +313,11 @@ TEST(ImportsAsWritten, InconvertibleAsNullCountsAndNamesTheChangedValues) {
                                "5,4.5,2024-01-05,false,00000000-0000-0000-0000-000000000005,grumpy,{5}\n"
                                "6,5.5,2024-01-06,true,00000000-0000-0000-0000-000000000006,ok,{x}\n"
                                "7,6.5,2024-01-07,true,00000000-0000-0000-0000-000000000007,ok,{7}\n"
-                               "8,7.5,2024-01-08,false,00000000-0000-0000-0000-000000000008,sad,{8}\n"));
-    const std::string summary = w.run(TRUE, FALSE);
-    EXPECT_EQ(summary.rfind("Import 8 data rows successfully. 6 values were set to NULL, as their columns cannot take them:\n", 0), 0u)
-        << summary;
+                               "8,7.5,2024-01-08,false,00000000-0000-0000-0000-000000000008,sad,{8}\n"
+                               "1,8.5,2024-01-09,true,00000000-0000-0000-0000-000000000009,ok,{9}\n"));
+    const std::string summary = w.run(TRUE, TRUE);
+    EXPECT_EQ(summary.rfind("Import 8 data rows successfully. 1 row was skipped:\nRow 9: duplicate key", 0), 0u) << summary;
+    EXPECT_NE(summary.find("\n6 values were set to NULL, as their columns cannot take them:\n"), std::string::npos) << summary;
     for (const char* named : {"Row 1, column “n” set to NULL: invalid input syntax for type numeric: \"abc\"",
                               "Row 2, column “d” set to NULL: date/time field value out of range: \"2024-13-45\"",
                               "Row 3, column “f” set to NULL: invalid input syntax for type boolean: \"maybe\"",
