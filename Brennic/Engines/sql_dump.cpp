@@ -465,10 +465,7 @@ struct Script::State {
             const bool written = required.count(d.key) ? options.kinds.table || (routines.count(d.key) && options.kinds.function)
                                                         : options.kinds.function;
             if (written) {
-                // A schema the script does not make is made for what lives in it.
-                if (d.kind != "extension" && !schemas.count(d.schema))
-                    piece.text = "CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(d.schema) + ";\n";
-                piece.text += d.create;
+                piece.text = d.create;
                 piece.last = d.privileges;
                 left.insert(left.end(), d.left_out.begin(), d.left_out.end());
             }
@@ -481,6 +478,14 @@ struct Script::State {
             if (m.type == 't' && !table_piece(*s, b, m, made, piece, error)) return false;
             if (m.type == 'v' && !view_piece(*s, m, piece, error)) return false;
             if (m.type == 't' || m.type == 'v') b.pieces.push_back(std::move(piece));
+        }
+        // A schema the script does not make is made (if it is missing) for what the script makes in it.
+        if (options.kinds.table || options.kinds.view || options.kinds.function) {
+            std::set<std::string> missing;
+            for (const auto& piece : b.pieces)
+                if (!piece.text.empty() && piece.needs.size() > 1 && !schemas.count(piece.needs.substr(1))) missing.insert(piece.needs.substr(1));
+            for (const auto& schema : missing)
+                b.pieces.push_back(Piece{"s" + schema, "", "CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(schema) + ";\n", "", ""});
         }
         // Schemas' privileges come last, with the others'.
         catalog::Copy copy;
@@ -495,6 +500,8 @@ struct Script::State {
         std::map<std::string, std::string> schema_piece;
         for (const auto& m : b.members)
             if (m.type == 's') schema_piece["s" + m.schema] = m.key;
+        for (const auto& piece : b.pieces)
+            if (piece.key.size() > 1 && piece.key[0] == 's') schema_piece[piece.key] = piece.key;
         for (const auto& piece : b.pieces) {
             piece_keys.push_back(piece.key);
             if (auto found = schema_piece.find(piece.needs); found != schema_piece.end() && found->second != piece.key)

@@ -1129,14 +1129,16 @@ private:
                         // sequence owned by the column again.
                         Rows there;
                         if (!tgt_->query("SELECT pg_catalog.to_regclass($1) IS NOT NULL", {sequence.c_str()}, there, error)) return false;
-                        if (cell(there, 0, 0) != "t" && cell(there, 0, 0) != "true") made.push_back(&c);
+                        const bool exists = cell(there, 0, 0) == "t" || cell(there, 0, 0) == "true";
+                        if (!exists) made.push_back(&c);
                         before.push_back("CREATE SEQUENCE IF NOT EXISTS " + sequence + " AS " + c.sequence_type + " " + c.sequence_options);
                         const std::string head = "nextval('", tail = "'::regclass)";
                         const bool plain = c.def.rfind(head, 0) == 0 && c.def.size() > head.size() + tail.size() &&
                                            c.def.compare(c.def.size() - tail.size(), tail.size(), tail) == 0;
                         ddl += " DEFAULT " + (plain ? "nextval(" + sql::quote_literal(sequence) + "::regclass)" : c.def);
                         if (c.sequence_owned) after.push_back("ALTER SEQUENCE " + sequence + " OWNED BY " + target + "." + sql::quote_ident(name));
-                        drawing.emplace_back(&c, name);
+                        // A partition draws from its parent's sequence, which the parent made and set.
+                        if (!(exists && !c.sequence_owned && !attach_to.empty())) drawing.emplace_back(&c, name);
                     } else if (!c.def.empty() && !generated && !calls_sequence) {
                         ddl += " DEFAULT " + c.def;
                     }
@@ -1175,6 +1177,16 @@ private:
                     if (!tgt_->exec(statement, error)) return false;
                 o.made = true;
                 if (!secure_table(o, error)) return false;
+                // The sequences it made get the privileges the source's have.
+                for (const Column* c : made) {
+                    Rows key;
+                    std::string granted;
+                    if (!src_->query("SELECT 'r' || pg_catalog.to_regclass($1)::oid", {sql::quote_qualified(c->sequence_schema, c->sequence).c_str()},
+                                     key, error) ||
+                        !catalog::privileges(source_query(), cell(key, 0, 0), "SEQUENCE " + target_sequence(*c), copy(), granted, left_, error) ||
+                        !run_script(granted, error))
+                        return false;
+                }
             }
         }
         if (option("LOCK_TARGET", true) && option("TRANSACTION", true) &&

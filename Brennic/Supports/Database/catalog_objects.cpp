@@ -110,33 +110,6 @@ bool body_sequences(const Query& query, std::multimap<std::string, std::string>&
     return true;
 }
 
-// The key a catalogue object maps to as a need, in SQL: `cls` and `obj` its class and oid. Members of
-// an extension are the extension; an index its table; a composite type's relation the type; an
-// array type its element; a multirange its range; a table's row type the table.
-std::string key_sql(const std::string& cls, const std::string& obj) {
-    return "CASE WHEN (SELECT x.refobjid FROM ext x WHERE x.classid = " + cls + " AND x.objid = " + obj + ") IS NOT NULL "
-           "THEN 'e' || (SELECT x.refobjid FROM ext x WHERE x.classid = " + cls + " AND x.objid = " + obj + ") "
-           "ELSE CASE " + cls +
-           " WHEN 'pg_catalog.pg_class'::pg_catalog.regclass THEN (SELECT CASE WHEN c.relkind IN ('i', 'I') THEN "
-           "(SELECT 'r' || i.indrelid FROM pg_catalog.pg_index i WHERE i.indexrelid = c.oid) WHEN c.relkind = 'c' THEN 't' || c.reltype "
-           "ELSE 'r' || c.oid END FROM pg_catalog.pg_class c WHERE c.oid = " + obj + ") "
-           "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN 'p' || " + obj + " "
-           "WHEN 'pg_catalog.pg_type'::pg_catalog.regclass THEN (SELECT CASE WHEN xe.refobjid IS NOT NULL THEN 'e' || xe.refobjid "
-           "WHEN t.typrelid <> 0 THEN (SELECT CASE WHEN c.relkind = 'c' THEN 't' || t.oid ELSE 'r' || c.oid END FROM pg_catalog.pg_class c "
-           "WHERE c.oid = t.typrelid) WHEN mr.rngtypid IS NOT NULL THEN 't' || mr.rngtypid ELSE 't' || t.oid END "
-           "FROM pg_catalog.pg_type a LEFT JOIN pg_catalog.pg_type el ON el.typarray = a.oid "
-           "JOIN pg_catalog.pg_type t ON t.oid = coalesce(el.oid, a.oid) "
-           "LEFT JOIN ext xe ON xe.classid = 'pg_catalog.pg_type'::pg_catalog.regclass AND xe.objid = t.oid "
-           "LEFT JOIN pg_catalog.pg_range mr ON mr.rngmultitypid = t.oid WHERE a.oid = " + obj + ") "
-           "WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN (SELECT 'r' || w.ev_class FROM pg_catalog.pg_rewrite w "
-           "WHERE w.oid = " + obj + " AND w.rulename = '_RETURN') "
-           "WHEN 'pg_catalog.pg_attrdef'::pg_catalog.regclass THEN (SELECT 'r' || a.adrelid FROM pg_catalog.pg_attrdef a WHERE a.oid = " + obj + ") "
-           "WHEN 'pg_catalog.pg_constraint'::pg_catalog.regclass THEN (SELECT CASE WHEN c.contypid <> 0 THEN 't' || c.contypid "
-           "WHEN c.contype <> 'f' AND c.conrelid <> 0 THEN 'r' || c.conrelid END FROM pg_catalog.pg_constraint c WHERE c.oid = " + obj + ") "
-           "WHEN 'pg_catalog.pg_extension'::pg_catalog.regclass THEN 'e' || " + obj + " "
-           "WHEN 'pg_catalog.pg_namespace'::pg_catalog.regclass THEN 'n' || " + obj + " END END";
-}
-
 const char* kCommand(const std::string& code) {
     if (code == "r") return "SELECT";
     if (code == "a") return "INSERT";
@@ -172,14 +145,49 @@ std::string text(const Rows& rows, size_t row, size_t column) {
 }
 
 bool needs(const Query& query, std::multimap<std::string, std::string>& out, GError** error) {
+    // Each object a need names maps to a key through joins (one pass over the catalogue, whatever
+    // its size): a member of an extension is the extension; an index its table; a composite type's
+    // relation the type; an array type its element; a multirange its range; a table's row type the
+    // table.
+    const std::string cls = "'pg_catalog.pg_class'::pg_catalog.regclass", typ = "'pg_catalog.pg_type'::pg_catalog.regclass";
     const std::string sql =
         "WITH ext AS MATERIALIZED (SELECT classid, objid, refobjid FROM pg_catalog.pg_depend WHERE deptype = 'e' "
         "AND refclassid = 'pg_catalog.pg_extension'::pg_catalog.regclass), "
+        "rel AS MATERIALIZED (SELECT c.oid, CASE WHEN c.relkind IN ('i', 'I') THEN 'r' || i.indrelid WHEN c.relkind = 'c' THEN 't' || c.reltype "
+        "ELSE 'r' || c.oid END AS key FROM pg_catalog.pg_class c LEFT JOIN pg_catalog.pg_index i ON i.indexrelid = c.oid), "
+        "typ AS MATERIALIZED (SELECT a.oid, CASE WHEN xe.refobjid IS NOT NULL THEN 'e' || xe.refobjid "
+        "WHEN t.typrelid <> 0 THEN CASE WHEN tc.relkind = 'c' THEN 't' || t.oid ELSE 'r' || t.typrelid END "
+        "WHEN mr.rngtypid IS NOT NULL THEN 't' || mr.rngtypid ELSE 't' || t.oid END AS key "
+        "FROM pg_catalog.pg_type a LEFT JOIN pg_catalog.pg_type el ON el.typarray = a.oid "
+        "JOIN pg_catalog.pg_type t ON t.oid = coalesce(el.oid, a.oid) LEFT JOIN ext xe ON xe.classid = " + typ + " AND xe.objid = t.oid "
+        "LEFT JOIN pg_catalog.pg_class tc ON tc.oid = t.typrelid LEFT JOIN pg_catalog.pg_range mr ON mr.rngmultitypid = t.oid), "
         "d AS (SELECT classid, objid, refclassid, refobjid FROM pg_catalog.pg_depend WHERE deptype = 'n' "
-        "UNION SELECT 'pg_catalog.pg_class'::pg_catalog.regclass, i.inhrelid, 'pg_catalog.pg_class'::pg_catalog.regclass, i.inhparent "
+        "UNION SELECT " + cls + ", i.inhrelid, " + cls + ", i.inhparent "
         "FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class c ON c.oid = i.inhrelid AND c.relkind IN ('r', 'p', 'f')) "
-        "SELECT DISTINCT x.dependent, x.referenced FROM (SELECT " + key_sql("d.classid", "d.objid") + " AS dependent, " +
-        key_sql("d.refclassid", "d.refobjid") + " AS referenced FROM d) x "
+        "SELECT DISTINCT x.dependent, x.referenced FROM (SELECT "
+        "CASE WHEN de.refobjid IS NOT NULL THEN 'e' || de.refobjid ELSE CASE d.classid "
+        "WHEN " + cls + " THEN dr.key "
+        "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN 'p' || d.objid "
+        "WHEN " + typ + " THEN 't' || d.objid "
+        "WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN CASE WHEN w.rulename = '_RETURN' THEN 'r' || w.ev_class END "
+        "WHEN 'pg_catalog.pg_attrdef'::pg_catalog.regclass THEN 'r' || ad.adrelid "
+        "WHEN 'pg_catalog.pg_constraint'::pg_catalog.regclass THEN CASE WHEN con.contypid <> 0 THEN 't' || con.contypid "
+        "WHEN con.contype <> 'f' AND con.conrelid <> 0 THEN 'r' || con.conrelid END "
+        "WHEN 'pg_catalog.pg_extension'::pg_catalog.regclass THEN 'e' || d.objid END END AS dependent, "
+        "CASE WHEN re.refobjid IS NOT NULL THEN 'e' || re.refobjid ELSE CASE d.refclassid "
+        "WHEN " + cls + " THEN rr.key "
+        "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN 'p' || d.refobjid "
+        "WHEN " + typ + " THEN rt.key "
+        "WHEN 'pg_catalog.pg_extension'::pg_catalog.regclass THEN 'e' || d.refobjid "
+        "WHEN 'pg_catalog.pg_namespace'::pg_catalog.regclass THEN 'n' || d.refobjid END END AS referenced "
+        "FROM d LEFT JOIN ext de ON de.classid = d.classid AND de.objid = d.objid "
+        "LEFT JOIN ext re ON re.classid = d.refclassid AND re.objid = d.refobjid "
+        "LEFT JOIN rel dr ON d.classid = " + cls + " AND dr.oid = d.objid "
+        "LEFT JOIN rel rr ON d.refclassid = " + cls + " AND rr.oid = d.refobjid "
+        "LEFT JOIN typ rt ON d.refclassid = " + typ + " AND rt.oid = d.refobjid "
+        "LEFT JOIN pg_catalog.pg_rewrite w ON d.classid = 'pg_catalog.pg_rewrite'::pg_catalog.regclass AND w.oid = d.objid "
+        "LEFT JOIN pg_catalog.pg_attrdef ad ON d.classid = 'pg_catalog.pg_attrdef'::pg_catalog.regclass AND ad.oid = d.objid "
+        "LEFT JOIN pg_catalog.pg_constraint con ON d.classid = 'pg_catalog.pg_constraint'::pg_catalog.regclass AND con.oid = d.objid) x "
         "WHERE x.dependent IS NOT NULL AND x.referenced IS NOT NULL AND x.dependent <> x.referenced";
     Rows rows;
     if (!query(sql, rows, error)) return false;
