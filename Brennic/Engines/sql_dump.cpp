@@ -604,7 +604,8 @@ bool Script::add(const Item& item, GError** error) {
 
 bool Script::write_definitions(GOutputStream* out, const std::function<void(const GError*)>& failed, GError** error) {
     State& st = *state_;
-    for (const auto& b : st.blocks) st.connects = st.connects || !b.create.empty();
+    // A script of several databases connects to each in turn, as one that makes a database does.
+    for (const auto& b : st.blocks) st.connects = st.connects || !b.create.empty() || st.blocks.size() > 1;
     for (auto& b : st.blocks) {
         if (g_cancellable_set_error_if_cancelled(st.options.cancellable, error)) return false;
         Error problem;

@@ -530,6 +530,7 @@ struct ScriptRun {
     const std::set<std::string>& roles;
     std::string source_schema, target_schema;
     std::set<std::string> made_sequences;  // each sequence the script makes is made once, whatever tables draw from it
+    std::vector<std::string> left_out;     // grants the script leaves out (their roles are missing on the target)
 };
 
 // Appends the statements the script runs for the compared `object` to `out`; those the script runs
@@ -698,7 +699,7 @@ bool object_statements(ScriptRun& run, gpointer object, std::vector<std::string>
         const auto after = catalog::privileges_of(ddl::attr(object, "PRIVILEGES"));
         const auto was = version == kUpdate && target ? catalog::privileges_of(ddl::attr(target.get(), "PRIVILEGES"))
                                                       : std::vector<catalog::Privilege>{};
-        const std::string granted = catalog::privilege_statements(was, after, object_name, grants);
+        const std::string granted = catalog::privilege_statements(was, after, object_name, grants, &run.left_out);
         gchar** statements = corvane_brennic_helpers_sql_splitter_split(granted.c_str(), nullptr);
         for (gchar** g = statements; g && *g; g++)
             if (std::string one = brennic::sql::without_final_semicolon(*g); !one.empty()) out.push_back(one + ";");
@@ -770,7 +771,7 @@ bool prerequisite_statements(Self* self, ScriptRun& run, const std::vector<gpoin
 
 // The whole script of the ticked objects, from the kept comparison (comparing first when there is
 // none, or it was made with other databases or schemas).
-bool script(Self* self, std::vector<std::string>& out, GError** error) {
+bool script(Self* self, std::vector<std::string>& out, GError** error, std::vector<std::string>* left_out = nullptr) {
     auto* p = priv(self);
     GCancellable* cancellable = cancellable_of(self);
     auto comparison = p->current();
@@ -815,6 +816,7 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
         }
         out.insert(out.end(), references.begin(), references.end());
     }
+    if (left_out) *left_out = std::move(run.left_out);
     return true;
 }
 
@@ -947,8 +949,15 @@ void corvane_brennic_transform_structure_synchronizer_handle(Self* self) {
     auto* p = priv(self);
     // The whole change is one unit: DDL is transactional here, so a failure leaves the target as it was.
     tf::run_sync(*p, [&](tf::Units& units, std::vector<std::string>& titles, GError** error) {
-        std::vector<std::string> statements;
-        if (!script(self, statements, error)) return false;
+        std::vector<std::string> statements, left_out;
+        if (!script(self, statements, error, &left_out)) return false;
+        // What the target cannot take is said before the run, never dropped in silence.
+        if (!left_out.empty() && p->progress) {
+            std::string list;
+            for (const auto& l : left_out) list += (list.empty() ? "" : ", ") + l;
+            const std::string line = std::string(_("Left out (the target lacks their roles): ")) + list;
+            corvane_brennic_contracts_thread_progress_offer(p->progress, line.c_str());
+        }
         units.push_back(std::move(statements));
         titles.push_back(tf::side_option(p->options.get(), "TARGET", "SCHEMA"));
         return true;

@@ -411,7 +411,9 @@ bool definitions(const Query& query, const std::vector<std::string>& keys, const
             d.target = qualified + "(" + cell(rows, r, 5) + ")";
             std::string body = cell(rows, r, 3);
             const std::string written = cell(rows, r, 8);
-            if (size_t at = body.find(written); at != std::string::npos) body.replace(at, written.size(), qualified);
+            // Written as the server writes it, but for the schema the copy makes it in.
+            if (size_t at = body.find(written); at != std::string::npos && copy.schema(d.schema) != d.schema)
+                body.replace(at, written.size(), qualified);
             while (!body.empty() && g_ascii_isspace(body.back())) body.pop_back();
             const std::string word = d.kind == "procedure" ? "PROCEDURE" : "FUNCTION";
             d.create = body + ";\n" + owner_to(word, d.target, cell(rows, r, 6)) + comment_on(word, d.target, cell(rows, r, 7));

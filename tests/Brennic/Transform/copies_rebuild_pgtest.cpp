@@ -241,3 +241,21 @@ TEST(CopiesRebuild, AStructureSynchronisationIntoAnEmptySchemaRebuildsIt) {
     EXPECT_EQ(schema_dump(target.name()), schema_dump(source.name())) << s.script();
     for (const auto& [object, action] : s.compare(false)) EXPECT_EQ(action, 1) << object;
 }
+
+TEST(CopiesRebuild, AStructureSynchronisationChangesAPartitionedIndexWithItsPartitionsIndexes) {
+    CopySource roles;
+    ScratchDb source("cps"), target("cpt");
+    roles.make(source);
+    roles.make(target);
+    // The parent's index changes: the partitions' own copies of it go and come with it.
+    source.exec("DROP INDEX app.measure_v_idx; CREATE INDEX measure_v_idx ON app.measure (v, at)");
+    Sync s(source.name(), target.name());
+    auto found = s.compare(false);
+    EXPECT_EQ(found["table measure"], 8);
+    EXPECT_EQ(found["table measure_2025"], 1) << "a partition's index follows its parent's";
+    for (const char* table : {"OPTION|table|measure", "OPTION|table|measure_2025", "OPTION|table|measure_def"})
+        meta::map_set(s.options.get(), table, "ticked");
+    const Said said = s.run();
+    EXPECT_EQ(said.errors, 0u) << said.messages << s.script();
+    EXPECT_EQ(schema_dump(target.name()), schema_dump(source.name()));
+}

@@ -221,7 +221,7 @@ TEST(CopiesRebuild, TheTreesStructureOnlyDumpRestoresItsTablesWithTheirSequences
                                                                          source.name().c_str(), "", "app", FALSE, error.out()))
         << error->message;
     const std::string script = read_file(file);
-    EXPECT_EQ(script.find("INSERT"), std::string::npos);
+    EXPECT_EQ(script.find("\nINSERT INTO"), std::string::npos) << "no rows in a structure-only dump";
     std::string errors;
     EXPECT_EQ(psql_file(restored.name(), file, &errors), 0) << errors << script;
     EXPECT_EQ(schema_dump(restored.name()), schema_dump(source.name())) << script;
