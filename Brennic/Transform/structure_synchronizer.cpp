@@ -863,8 +863,16 @@ GObject* sync_preview(CorvaneBrennicTransformISynchronize* sync, GError** error)
 }
 
 GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** error) {
-    std::vector<std::string> statements;
-    if (!script(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync), statements, error)) return nullptr;
+    std::vector<std::string> statements, left_out;
+    if (!script(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync), statements, error, &left_out)) return nullptr;
+    // The script on show names what the run will leave out, as the run says again when it starts.
+    if (!left_out.empty()) {
+        std::string list;
+        for (const auto& l : left_out) list += (list.empty() ? "" : ", ") + l;
+        std::string line = std::string("-- ") + _("Left out (the target lacks their roles): ") + list;
+        for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 4) line.replace(at, 1, "\n-- ");
+        statements.insert(statements.begin(), line);
+    }
     return string_list(statements);
 }
 

@@ -181,7 +181,6 @@ bool start_read(Self* self) {
     return true;
 }
 
-// What the run does to the objects of the target, and the owners it gives, in words.
 // What the objects need that the target lacks (made first), and what the transfer leaves out.
 std::string needs_text(const brt::Arrivals& arrivals, const std::string& database) {
     auto joined = [](const std::vector<std::string>& list) {
@@ -202,6 +201,7 @@ std::string needs_text(const brt::Arrivals& arrivals, const std::string& databas
     return out;
 }
 
+// What the run does to the objects of the target, and the owners it gives, in words.
 std::string note_text(Self* self) {
     auto* d = priv(self);
     if (d->reading) return _("Reading what the target database holds…");
