@@ -69,6 +69,9 @@ struct Comparison {
     std::map<std::string, std::string> keys;
     std::multimap<std::string, std::string> needs;
     std::vector<catalog::Definition> prerequisites;
+    // What the source schema holds that no synchronisation writes (its default privileges,
+    // aggregates, operators…), named to the user.
+    std::vector<std::string> beyond;
 };
 
 // An object of one schema by its kind and name (and a routine's identity arguments).
@@ -184,6 +187,8 @@ bool read_needs(Conn* connection, const std::string& schema, const std::string& 
         keys.push_back(catalog::text(rows, r, 0));
     }
     if (!catalog::needs(query, out.needs, error)) return false;
+    out.beyond.clear();
+    if (!catalog::left_out(query, {schema}, false, out.beyond, error)) return false;
     std::set<std::string> given(keys.begin(), keys.end()), seen = given;
     std::vector<std::string> wanted;
     for (std::vector<std::string> more = catalog::needed(out.needs, keys); !more.empty();) {
@@ -816,7 +821,10 @@ bool script(Self* self, std::vector<std::string>& out, GError** error, std::vect
         }
         out.insert(out.end(), references.begin(), references.end());
     }
-    if (left_out) *left_out = std::move(run.left_out);
+    if (left_out) {
+        *left_out = comparison->beyond;
+        left_out->insert(left_out->end(), run.left_out.begin(), run.left_out.end());
+    }
     return true;
 }
 
@@ -866,10 +874,10 @@ GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** 
     std::vector<std::string> statements, left_out;
     if (!script(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync), statements, error, &left_out)) return nullptr;
     // The script on show names what the run will leave out, as the run says again when it starts.
-    if (!left_out.empty()) {
+    if (!left_out.empty() && !statements.empty()) {
         std::string list;
         for (const auto& l : left_out) list += (list.empty() ? "" : ", ") + l;
-        std::string line = std::string("-- ") + _("Left out (the target lacks their roles): ") + list;
+        std::string line = std::string("-- ") + _("Left out of the synchronization: ") + list;
         for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 4) line.replace(at, 1, "\n-- ");
         statements.insert(statements.begin(), line);
     }
@@ -960,10 +968,10 @@ void corvane_brennic_transform_structure_synchronizer_handle(Self* self) {
         std::vector<std::string> statements, left_out;
         if (!script(self, statements, error, &left_out)) return false;
         // What the target cannot take is said before the run, never dropped in silence.
-        if (!left_out.empty() && p->progress) {
+        if (!left_out.empty() && !statements.empty() && p->progress) {
             std::string list;
             for (const auto& l : left_out) list += (list.empty() ? "" : ", ") + l;
-            const std::string line = std::string(_("Left out (the target lacks their roles): ")) + list;
+            const std::string line = std::string(_("Left out of the synchronization: ")) + list;
             corvane_brennic_contracts_thread_progress_offer(p->progress, line.c_str());
         }
         units.push_back(std::move(statements));

@@ -203,6 +203,8 @@ TEST(CopiesRebuild, AStructureSynchronisationShowsAChangedPolicyAndDeploysIt) {
     roles.make(target);
     target.exec("ALTER POLICY cust_read ON app.customer USING (qty > 1)");
     ASSERT_NE(access(target), access(source));
+    // What no synchronisation writes is named before the run and in its messages.
+    source.exec("ALTER DEFAULT PRIVILEGES IN SCHEMA app GRANT SELECT ON TABLES TO " + roles.role());
     Sync s(source.name(), target.name());
     auto found = s.compare(false);
     EXPECT_EQ(found["table customer"], 8) << "a changed policy is a change of its table";
@@ -211,8 +213,10 @@ TEST(CopiesRebuild, AStructureSynchronisationShowsAChangedPolicyAndDeploysIt) {
     meta::map_set(s.options.get(), "OPTION|table|customer", "ticked");
     const std::string text = s.script();
     EXPECT_NE(text.find("CREATE POLICY \"cust_read\" ON \"app\".\"customer\""), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("-- Left out of the synchronization: default privileges in schema app for role postgres on tables\n", 0), 0u) << text;
     const Said said = s.run();
     EXPECT_EQ(said.errors, 0u) << said.messages;
+    EXPECT_NE(said.messages.find("Left out of the synchronization: default privileges in schema app"), std::string::npos) << said.messages;
     EXPECT_EQ(access(target), access(source));
     EXPECT_EQ(s.compare(false)["table customer"], 1);
 
