@@ -273,6 +273,7 @@ private:
     std::set<std::string> all_roles_;             // every role of the target's server: those a grant or policy may name
     std::string target_role_;                     // the role the run connects to the target as
     std::vector<std::string> left_;               // what the run leaves out, said at its end
+    std::set<std::string> made_schemas_;          // the target schemas the run made (with their grants)
 
     // -- options
     std::string opt(const char* key) {
@@ -434,6 +435,7 @@ private:
             return false;
         }
         say(std::string(_("Schema ")) + name + " " + _("made"));
+        made_schemas_.insert(target);
         return true;
     }
 
@@ -640,9 +642,32 @@ private:
             if (f.rfind("default privileges", 0) == 0) out.push_back(f);
         return true;
     }
+    // The grants of the objects' schemas that a target schema that was there already does not have:
+    // the run keeps such a schema as it is.
+    bool schema_grants(std::vector<std::string>& out, GError** error) {
+        // Who holds what on a schema, its owner aside (owners may differ between the two sides).
+        static const char* held =
+            "SELECT coalesce(string_agg(CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) "
+            "END || ':' || a.privilege_type, ',' ORDER BY 1), ''), pg_catalog.quote_ident($1) FROM pg_catalog.pg_namespace n, "
+            "pg_catalog.aclexplode(coalesce(n.nspacl, pg_catalog.acldefault('n', n.nspowner))) a WHERE n.nspname = $1 AND a.grantee <> n.nspowner";
+        std::set<std::string> schemas;
+        for (const auto& o : objects_) schemas.insert(o.schema);
+        for (const auto& schema : schemas) {
+            const std::string target = target_schema_of(schema);
+            Rows there, source, kept;
+            if (!tgt_->query("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {target.c_str()}, there, error)) return false;
+            if (there.empty() || made_schemas_.count(target)) continue;
+            if (!src_->query(held, {schema.c_str()}, source, error) || !tgt_->query(held, {target.c_str()}, kept, error)) return false;
+            if (cell(source, 0, 0) != cell(kept, 0, 0))
+                out.push_back("privileges on schema " + cell(source, 0, 1) + " (the target's schema " + cell(kept, 0, 1) + " is kept as it is)");
+        }
+        return true;
+    }
     void say_left_out() {
         Error e;
         default_privileges(left_, e.out());
+        Error g;
+        schema_grants(left_, g.out());
         std::sort(left_.begin(), left_.end());
         left_.erase(std::unique(left_.begin(), left_.end()), left_.end());
         if (left_.empty()) return;
@@ -782,7 +807,7 @@ private:
             out.made_first.push_back(shown(d));
             out.left_out.insert(out.left_out.end(), d.left_out.begin(), d.left_out.end());
         }
-        if (!default_privileges(out.left_out, error)) return false;
+        if (!default_privileges(out.left_out, error) || !schema_grants(out.left_out, error)) return false;
         std::sort(out.left_out.begin(), out.left_out.end());
         out.left_out.erase(std::unique(out.left_out.begin(), out.left_out.end()), out.left_out.end());
         return true;

@@ -111,6 +111,21 @@ TEST(CopiesRebuild, ATransferKeepsPartitionsInheritancePrivilegesAndPoliciesWith
     for (const char* needed : {"extension \"citext\"", "type \"app\".\"mood\"", "domain \"app\".\"posint\"", "sequence \"app\".\"ticket_seq\""})
         EXPECT_NE(first.find(needed), std::string::npos) << needed << " in\n" << first;
     EXPECT_TRUE(arrivals.left_out.empty()) << arrivals.left_out.front();
+    {
+        // A target whose schema is there already keeps it as it is: the grants on the source's that
+        // it lacks are named as left out.
+        ScratchDb kept("cpk");
+        kept.exec("CREATE SCHEMA app");
+        set("OPTION|TARGET|DATABASE", kept.name());
+        brt::Arrivals into_kept;
+        ASSERT_TRUE(brt::read_arrivals(profile(source.name()).get(), profile(kept.name()).get(), brt::options_of(options.get()), nullptr, into_kept,
+                                       error.out()))
+            << (error ? error->message : "");
+        std::string left;
+        for (const auto& l : into_kept.left_out) left += l + "\n";
+        EXPECT_NE(left.find("privileges on schema app (the target's schema app is kept as it is)"), std::string::npos) << left;
+        set("OPTION|TARGET|DATABASE", target.name());
+    }
 
     auto transfer = adopt(corvane_brennic_transform_transfer_new(options.get()));
     auto* t = CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(transfer.get());
