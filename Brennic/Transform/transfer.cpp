@@ -205,13 +205,13 @@ public:
         const gint64 started = g_get_monotonic_time();
         started_ = started;
         read_options();
-        update([&](Progress* p) { p->total_count = objects_.size(); });
         Error error;
         if (!open(error.out())) {
             fail_message(std::string(_("Failed to open the connections: ")) + error->message);
             finish();
             return;
         }
+        update([&](Progress* p) { p->total_count = objects_.size(); });
         if (several_) {
             say(std::string(_("Transfer from ")) + source_db_ + _(" to ") + target_db_ + ": " +
                 _("the objects come from several schemas, each goes to the schema of its own name"));
@@ -399,7 +399,30 @@ private:
         target_role_ = cell(roles, 0, 0);
         // A routine is checked when it runs, not when it is made: it may read a table made after it.
         if (!tgt_->exec("SET check_function_bodies = false", error)) return false;
-        return tgt_->exec("SELECT pg_catalog.set_config('search_path', $1, false)", error, {target_path.c_str()});
+        if (!tgt_->exec("SELECT pg_catalog.set_config('search_path', $1, false)", error, {target_path.c_str()})) return false;
+        return drop_member_routines(error);
+    }
+
+    // A routine that belongs to an extension or is a type's own (a range's constructors) comes with
+    // that extension or type: a profile that names one copies nothing of its own for it.
+    bool drop_member_routines(GError** error) {
+        std::vector<Object> kept;
+        for (auto& o : objects_) {
+            if (routine_kind(o.kind)) {
+                Rows rows;
+                if (!src_->query("SELECT bool_and(" + std::string(kMemberRoutine) + ") FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+                                 "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3",
+                                 {o.schema.c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error))
+                    return false;
+                if (cell(rows, 0, 0) == "t") {
+                    left_.push_back(label(o) + " (it comes with its type or extension)");
+                    continue;
+                }
+            }
+            kept.push_back(std::move(o));
+        }
+        objects_ = std::move(kept);
+        return true;
     }
 
     // The schemas of the objects that the target lacks, with their comments. They belong to the
@@ -631,16 +654,24 @@ private:
             else fail_message(label(o) + " " + _("policies failed: ") + e->message);
         }
     }
-    // The default privileges of the objects' schemas, which no copy of objects carries.
+    // The default privileges of the objects' schemas, which no copy of objects carries; and for a
+    // database or schemas chosen whole, everything in them of the kinds a transfer does not write
+    // (event triggers, aggregates, operators…).
     bool default_privileges(std::vector<std::string>& out, GError** error) {
         std::set<std::string> schemas;
         for (const auto& o : objects_) schemas.insert(o.schema);
-        std::vector<std::string> list(schemas.begin(), schemas.end());
+        std::vector<std::string> list(schemas.begin(), schemas.end()), whole;
         std::vector<std::string> found;
         if (!catalog::left_out(source_query(), list, false, found, error)) return false;
         for (const auto& f : found)
             if (f.rfind("default privileges", 0) == 0) out.push_back(f);
-        return true;
+        auto chosen_whole = [&](const char* kind, const std::string& name) {
+            return in_.keys.count(brennic::transfer::object_key(kind, "", name, "MODE")) > 0;
+        };
+        if (chosen_whole("database", source_db_)) return catalog::left_out(source_query(), {}, true, out, error);
+        for (const auto& schema : list)
+            if (chosen_whole("schema", schema)) whole.push_back(schema);
+        return whole.empty() || catalog::left_out(source_query(), whole, false, out, error);
     }
     // The grants of the objects' schemas that a target schema that was there already does not have:
     // the run keeps such a schema as it is.
@@ -807,6 +838,7 @@ private:
             out.made_first.push_back(shown(d));
             out.left_out.insert(out.left_out.end(), d.left_out.begin(), d.left_out.end());
         }
+        out.left_out.insert(out.left_out.end(), left_.begin(), left_.end());
         if (!default_privileges(out.left_out, error) || !schema_grants(out.left_out, error)) return false;
         std::sort(out.left_out.begin(), out.left_out.end());
         out.left_out.erase(std::unique(out.left_out.begin(), out.left_out.end()), out.left_out.end());
@@ -1540,13 +1572,19 @@ private:
         return !materialized || !option("INDEX", true) || indexes(o, error);
     }
 
+    // Whether the routine p is an extension's member or a type's own.
+    static constexpr const char* kMemberRoutine =
+        "EXISTS (SELECT 1 FROM pg_catalog.pg_depend x WHERE x.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass AND x.objid = p.oid "
+        "AND (x.deptype = 'e' OR (x.deptype = 'i' AND x.refclassid = 'pg_catalog.pg_type'::pg_catalog.regclass)))";
+
     bool transfer_function(Object& o, GError** error) {
         Rows rows;
         if (!src_->query("SELECT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
                          "pg_catalog.pg_get_functiondef(p.oid), p.prokind::text, pg_catalog.pg_get_function_identity_arguments(p.oid), "
                          "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), ''), pg_catalog.pg_get_userbyid(p.proowner), 'p' || p.oid "
                          "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
-                         "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3 ORDER BY p.oid",
+                         "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3 AND NOT " +
+                             std::string(kMemberRoutine) + " ORDER BY p.oid",
                          {o.schema.c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error))
             return false;
         if (rows.empty()) {

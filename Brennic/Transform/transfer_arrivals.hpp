@@ -32,7 +32,8 @@ struct Arrivals {
     // What the objects need that the target lacks, made first ("type \"app\".\"mood\"", …).
     std::vector<std::string> made_first;
     // What the run does not copy, named: default privileges of the objects' schemas, grants to and
-    // policies for roles the target lacks.
+    // policies for roles the target lacks, the grants of a schema the target has already, routines
+    // that come with their type or extension.
     std::vector<std::string> left_out;
 };
 

@@ -117,6 +117,15 @@ TEST(CopiesRebuild, ATransferKeepsPartitionsInheritancePrivilegesAndPoliciesWith
         ScratchDb kept("cpk");
         kept.exec("CREATE SCHEMA app");
         set("OPTION|TARGET|DATABASE", kept.name());
+        // A profile naming an extension's routine copies nothing of its own for it.
+        const std::string member = brt::object_key("function", "public", "citextin", "MODE");
+        set(member, "false");
+        // A database chosen whole: what it holds of kinds a transfer does not write is named.
+        const std::string whole = brt::object_key("database", "", source.name(), "MODE");
+        set(whole, "false");
+        source.exec("CREATE AGGREGATE app.total(int) (sfunc = int4pl, stype = int);"
+                    "CREATE FUNCTION public.said() RETURNS event_trigger LANGUAGE plpgsql AS $$ BEGIN END $$;"
+                    "CREATE EVENT TRIGGER said ON ddl_command_end EXECUTE FUNCTION public.said()");
         brt::Arrivals into_kept;
         ASSERT_TRUE(brt::read_arrivals(profile(source.name()).get(), profile(kept.name()).get(), brt::options_of(options.get()), nullptr, into_kept,
                                        error.out()))
@@ -124,6 +133,11 @@ TEST(CopiesRebuild, ATransferKeepsPartitionsInheritancePrivilegesAndPoliciesWith
         std::string left;
         for (const auto& l : into_kept.left_out) left += l + "\n";
         EXPECT_NE(left.find("privileges on schema app (the target's schema app is kept as it is)"), std::string::npos) << left;
+        EXPECT_NE(left.find("citextin\" (it comes with its type or extension)"), std::string::npos) << left;
+        for (const auto& a : into_kept.objects) EXPECT_NE(a.name, "citextin");
+        for (const char* named : {"aggregate app.total(integer)", "event trigger said"}) EXPECT_NE(left.find(named), std::string::npos) << left;
+        source.exec("DROP EVENT TRIGGER said; DROP FUNCTION public.said(); DROP AGGREGATE app.total(int)");
+        for (const auto& key : {member, whole}) gee_abstract_map_unset(GEE_ABSTRACT_MAP(options.get()), key.c_str(), nullptr);
         set("OPTION|TARGET|DATABASE", target.name());
     }
 
