@@ -29,7 +29,8 @@ GeeArrayList* corvane_brennic_transform_isynchronize_generate(CorvaneBrennicTran
 // The script the user was shown, as generate gave it (a GeeArrayList of statement texts, copied).
 // A run of a synchroniser that also implements ITransform then sends exactly these statements: it
 // compares the databases again as it starts, and when they no longer give this very script (they
-// changed since the comparison the user saw), it sends nothing and says so. NULL: the run sends
+// changed since the comparison the user saw), it sends nothing and says so. Items that are only SQL
+// line comments (notes to the reader) send nothing and are left out of that match. NULL: the run sends
 // what it generates.
 void corvane_brennic_transform_isynchronize_set_shown(CorvaneBrennicTransformISynchronize* self, GeeArrayList* statements);
 

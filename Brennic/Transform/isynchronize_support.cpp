@@ -1,5 +1,7 @@
 #include "Brennic/Transform/isynchronize_support.hpp"
 
+#include <algorithm>
+
 #include "Brennic/Engines/table_rows_writer.hpp"
 #include "Brennic/Helpers/statement_list.hpp"
 #include "Brennic/Helpers/statement_runner.hpp"
@@ -56,6 +58,25 @@ bool run_rows(CorvaneBrennicContractsDatabaseIConnection* connection, const std:
     return corvane_brennic_contracts_database_iconnection_commit(connection, error);
 }
 
+// Whether `statement` is only a note to the reader: each of its lines blank or an SQL line comment
+// (the script page's note of what the run leaves out). Such notes send nothing and are not compared.
+bool only_comment(const std::string& statement) {
+    size_t at = 0;
+    while (at < statement.size()) {
+        size_t end = statement.find('\n', at);
+        if (end == std::string::npos) end = statement.size();
+        const size_t first = statement.find_first_not_of(" \t\r", at);
+        if (first < end && statement.compare(first, 2, "--") != 0) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+std::vector<std::string> without_notes(std::vector<std::string> statements) {
+    statements.erase(std::remove_if(statements.begin(), statements.end(), only_comment), statements.end());
+    return statements;
+}
+
 }  // namespace
 
 std::vector<std::string> listed(const Units& units, bool in_transactions) {
@@ -86,7 +107,7 @@ void set_shown(SyncState& state, GeeArrayList* statements) {
         copy.emplace_back(text ? text : "");
         g_free(text);
     }
-    state.shown = std::move(copy);
+    state.shown = without_notes(std::move(copy));
 }
 
 bool run_units(CorvaneBrennicContractsDatabaseIConnection* connection, const std::vector<std::vector<std::string>>& units,
@@ -154,7 +175,7 @@ void run_sync(SyncState& state, const UnitBuilder& build, GCancellable* cancella
     }
     // What runs is what the user was shown: the databases as they are now must still give that very
     // script, or nothing is sent.
-    if (state.shown && listed(units, state.listed_in_transactions) != *state.shown) {
+    if (state.shown && without_notes(listed(units, state.listed_in_transactions)) != *state.shown) {
         fail_run(state.progress,
                  "The databases changed since the comparison: they no longer give the script that was shown, so nothing was sent. "
                  "Go back and compare them again.");

@@ -636,10 +636,13 @@ struct WideSync {
     std::string target_columns() { return f.target.exec("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = 'wide'::regclass AND attnum > 0 AND NOT attisdropped"); }
 };
 
-// The script's statements: one a line, blank lines aside.
+// The script's statements: one a line, blank lines and notes (line comments) aside.
 size_t lines_of(const std::string& text) {
     size_t n = 0;
-    for (const std::string& line : pl::split(text, '\n')) n += line.find_first_not_of(" \t") != std::string::npos;
+    for (const std::string& line : pl::split(text, '\n')) {
+        const size_t first = line.find_first_not_of(" \t");
+        n += first != std::string::npos && line.compare(first, 2, "--") != 0;
+    }
     return n;
 }
 
@@ -658,6 +661,8 @@ TEST(RunsWhatItShowed, AStructureSyncSendsTheScriptShownOrNothingOnceTheTargetCh
 
     s.f.target.exec("ALTER TABLE wide ADD COLUMN precious text; UPDATE wide SET precious = 'keep'");
     s.f.source.exec("ALTER TABLE wide ADD COLUMN b int");
+    // Something no synchronisation writes: the script names it in a note above its statements.
+    s.f.source.exec("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO PUBLIC");
     corvane_interface_assistants_transform_output_page_set_delay(s.output(), 10);
     ASSERT_NO_FATAL_FAILURE(s.f.next(3));
     ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(s.output()); }, 60000)) << s.messages();
@@ -671,6 +676,7 @@ TEST(RunsWhatItShowed, AStructureSyncSendsTheScriptShownOrNothingOnceTheTargetCh
     const std::string again = s.f.script_text();
     EXPECT_NE(again.find("\"precious\""), std::string::npos) << again;
     EXPECT_NE(again.find("\"b\""), std::string::npos) << again;
+    EXPECT_EQ(again.rfind("-- Left out of the synchronization: default privileges in schema public", 0), 0u) << again;
     ASSERT_NO_FATAL_FAILURE(s.f.next(3));
     ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(s.output()); }, 60000)) << s.messages();
     EXPECT_NE(s.summary().find("Error: 0 "), std::string::npos) << s.summary() << "\n" << s.messages();
