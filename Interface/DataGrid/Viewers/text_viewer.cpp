@@ -76,16 +76,24 @@ void set_language(Self* self, const char* id) {
                                        g_variant_new_string(id));
 }
 
+// The whole text, the part of a long line the editor shows cut included.
 gchar* buffer_text(Self* self) {
     GtkTextBuffer* buffer = GTK_TEXT_BUFFER(priv(self)->editor->buffer);
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(buffer, &start, &end);
-    return gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    return gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
 }
 
+// The language is told by how a text begins: its first 8 kB are read (a value of megabytes would
+// hold the window while the patterns walk all of it).
 void run_detection(Self* self) {
     if (!priv(self)->editor) return;
-    CString text(buffer_text(self));
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(priv(self)->editor->buffer);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    end = start;
+    gtk_text_iter_forward_chars(&end, 8 * 1024);
+    CString text(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
     set_language(self, detect_language(g_strstrip(text.get())));
 }
 
