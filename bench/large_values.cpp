@@ -65,7 +65,8 @@ Stall measure(const std::function<void()>& work, const std::function<bool()>& se
     // What the views do after the text is in (layout, highlighting) counts as well.
     const auto after = Clock::now();
     while (ms_since(after) < 1500) g_main_context_iteration(nullptr, TRUE);
-    out.longest_ms = std::max(ticks.longest, 0.0);
+    // A stall that began in the window and ended after it counts whole.
+    out.longest_ms = std::max(ticks.longest, ms_since(ticks.last));
     g_source_remove(timer);
     return out;
 }

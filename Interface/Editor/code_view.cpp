@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -60,6 +61,10 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     GtkWidget* fold_bar = nullptr;   // a child of the overlay
     GtkLabel* fold_label = nullptr;
     int folded = 0;                  // lines folded now
+    // While lines are cut the buffer has no language (GtkSourceView reads the syntax of a line in one
+    // step, highlighting on or off, and gives up on a long one after seconds): the one it gets back.
+    std::string folded_language;
+    bool language_away = false;
     Ref<GtkSourceSearchContext> search;
     Ref<CorvaneBrennicContractsSettingEditorSetting> setting;
     gulong setting_handler = 0;
@@ -213,7 +218,7 @@ void decorate(Self* self) {
     }
     if (!s) return;
     // A line of many thousand characters is more than the highlighter takes in one step.
-    gtk_source_buffer_set_highlight_syntax(buffer, !p->folded && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
+    gtk_source_buffer_set_highlight_syntax(buffer, !p->language_away && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
     gtk_source_buffer_set_highlight_matching_brackets(
         buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(s));
     gtk_source_view_set_show_line_numbers(view, corvane_brennic_contracts_setting_editor_setting_get_display_line_numbers(s));
@@ -414,7 +419,6 @@ void fold_lines(Self* self, const std::vector<int>& lines) {
         gtk_text_buffer_apply_tag(buffer, p->fold_tag, &from, &to);
         ++folded;
     }
-    const bool was = p->folded > 0;
     p->folded = folded;
     if (folded) {
         CString text(folded == 1 ? g_strdup_printf(_("A line is longer than %d characters: it shows its first %d. "
@@ -424,9 +428,20 @@ void fold_lines(Self* self, const std::vector<int>& lines) {
         gtk_label_set_text(p->fold_label, text.get());
     }
     gtk_widget_set_visible(p->fold_bar, folded > 0);
-    if (was != (folded > 0)) {
-        const bool wanted = p->setting && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(p->setting.get());
-        gtk_source_buffer_set_highlight_syntax(self->buffer, !folded && (wanted || !p->setting));
+
+    if (p->language_away == (folded > 0)) return;
+    const bool wanted = p->setting && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(p->setting.get());
+    gtk_source_buffer_set_highlight_syntax(self->buffer, !folded && (wanted || !p->setting));
+    p->language_away = folded > 0;
+    if (folded) {
+        GtkSourceLanguage* language = gtk_source_buffer_get_language(self->buffer);
+        p->folded_language = language ? gtk_source_language_get_id(language) : "";
+        gtk_source_buffer_set_language(self->buffer, nullptr);
+    } else {
+        const std::string id = std::exchange(p->folded_language, std::string());
+        if (!id.empty())
+            gtk_source_buffer_set_language(self->buffer, gtk_source_language_manager_get_language(
+                                                             corvane_interface_editor_code_utils_language_manager(), id.c_str()));
     }
 }
 
@@ -436,6 +451,7 @@ void unfold_lines(Self* self) {
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(text_buffer(self), &start, &end);
     if (p->fold_tag) gtk_text_buffer_remove_tag(text_buffer(self), p->fold_tag, &start, &end);
+    // The lines stay too long to highlight: the language stays away.
     p->folded = 0;
     gtk_widget_set_visible(p->fold_bar, FALSE);
 }
@@ -1166,7 +1182,10 @@ void corvane_interface_editor_code_view_update_selection(CorvaneInterfaceEditorC
 
 const gchar* corvane_interface_editor_code_view_get_language(CorvaneInterfaceEditorCodeView* self) {
     g_return_val_if_fail(self != NULL, nullptr);
+    auto* p = priv(self);
     GtkSourceLanguage* language = self->buffer ? gtk_source_buffer_get_language(self->buffer) : nullptr;
+    if (p->language_away)
+        language = gtk_source_language_manager_get_language(corvane_interface_editor_code_utils_language_manager(), p->folded_language.c_str());
     return language ? gtk_source_language_get_name(language) : nullptr;
 }
 
@@ -1175,6 +1194,12 @@ void corvane_interface_editor_code_view_set_language(CorvaneInterfaceEditorCodeV
     g_return_if_fail(value != NULL);
     CString id(g_utf8_strdown(value, -1));
     GtkSourceLanguage* language = gtk_source_language_manager_get_language(corvane_interface_editor_code_utils_language_manager(), id.get());
+    if (priv(self)->language_away) {
+        // Kept for when no line is cut any more.
+        priv(self)->folded_language = language ? gtk_source_language_get_id(language) : "";
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LANGUAGE]);
+        return;
+    }
     if (language == gtk_source_buffer_get_language(self->buffer)) return;
     gtk_source_buffer_set_language(self->buffer, language);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LANGUAGE]);

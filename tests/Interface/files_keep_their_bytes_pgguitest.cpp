@@ -731,3 +731,64 @@ TEST(FilesKeepTheirBytes, TheCellViewersShowTheSelectedCell) {
     h.select({3});
     EXPECT_EQ(image_shown(h.view), "(Null)");
 }
+
+// A line of many thousand characters (a worksheet's script, a text cell) shows its first 10,000
+// characters and says so; its whole text stays in place: what is saved, what the page runs and what
+// an edit of the cell keeps. "Show whole lines" lays it out in full.
+TEST(FilesKeepTheirBytes, ALongLineShowsCutAndKeepsItsWholeText) {
+    std::string longest;
+    for (int i = 0; longest.size() < 150000; i++) longest += "word" + std::to_string(i) + " ";
+    const std::string script = "SELECT 1;\nSELECT '" + longest + "' AS long;\n";
+    QueryFixture f;
+    TempDir dir;
+    const std::string path = dir.file("long.sql");
+    write_file(path, script);
+    corvane_interface_objects_query_view_set_filename(f.view, path.c_str());
+    CorvaneInterfaceEditorCodeView* editor = f.editor();
+    ASSERT_TRUE(spin_until([&] {
+        CString text(corvane_interface_editor_code_view_get_text(editor));
+        return std::string(text.get()) + "\n" == script;
+    }));
+    GtkWidget* bar = find_widget(GTK_WIDGET(editor), [](GtkWidget* w) { return g_strcmp0(gtk_widget_get_name(w), "fold_bar") == 0; });
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(gtk_widget_get_visible(bar));
+    GtkWidget* note = find_widget(bar, [](GtkWidget* w) { return GTK_IS_LABEL(w) && !GTK_IS_BUTTON(gtk_widget_get_parent(w)); });
+    ASSERT_TRUE(note);
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(note)),
+                 "A line is longer than 10000 characters: it shows its first 10000. Its whole text is kept, saved, run and copied.");
+    // An edit saved writes the whole line back.
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(editor->buffer);
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    gtk_text_buffer_insert(buffer, &start, "-- kept\n", -1);
+    bool saved = false;
+    corvane_interface_contracts_ide_iworksheet_save(sheet(f.view), [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; },
+                                                    &saved);
+    ASSERT_TRUE(spin_until([&] { return saved; }));
+    EXPECT_EQ(read_file(path), "-- kept\n" + script);
+    // The page runs the whole statement.
+    f.select(18, int(g_utf8_strlen(("-- kept\n" + script).c_str(), -1)) - 1);
+    f.run();
+    EXPECT_EQ(f.cell(1, 0, 0), longest);
+    g_signal_emit_by_name(find_button(bar, "Show whole lines"), "clicked");
+    EXPECT_FALSE(gtk_widget_get_visible(bar));
+
+    // A text cell as long: typing into the viewer keeps the rest of the value.
+    grid::Harness h(true, "cache");
+    auto model = grid::model_of({{"id", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32}, {"t", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}},
+                                {{"1", longest}});
+    h.load(model.get());
+    h.select({0});
+    choose_viewer(h.view, "View data as text");
+    auto row = grid::item(G_LIST_MODEL(model.get()), 0);
+    corvane_interface_data_grid_cell_viewer_bind(pane_of(h.view), row.get(), 1);
+    GtkWidget* viewer = grid::find(GTK_WIDGET(pane_of(h.view)), [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); });
+    ASSERT_TRUE(viewer);
+    GtkWidget* cut = grid::find(viewer, [](GtkWidget* w) { return g_strcmp0(gtk_widget_get_name(w), "fold_bar") == 0; });
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(gtk_widget_get_visible(cut));
+    GtkTextBuffer* cell_buffer = GTK_TEXT_BUFFER(CORVANE_INTERFACE_EDITOR_CODE_VIEW(viewer)->buffer);
+    gtk_text_buffer_get_start_iter(cell_buffer, &start);
+    gtk_text_buffer_insert(cell_buffer, &start, ">", -1);
+    EXPECT_EQ(grid::text_at(row.get(), 1), ">" + longest);
+}

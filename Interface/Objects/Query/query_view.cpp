@@ -355,9 +355,10 @@ const GtkSourceEncoding* likely_encoding(const std::string& path, const char* tr
 
 // A file could not be read into the editor: says why and offers the encodings to read it in.
 // `chosen` gets the one picked with "Open", or NULL when the user cancels.
-void offer_encodings(Self* self, const std::string& path, const GError* error, std::function<void(const GtkSourceEncoding*)> chosen) {
+void offer_encodings(Self* self, const std::string& path, const GtkSourceEncoding* tried_encoding, const GError* error,
+                     std::function<void(const GtkSourceEncoding*)> chosen) {
     CString base(g_path_get_basename(path.c_str()));
-    const GtkSourceEncoding* current = corvane_interface_editor_code_view_get_encoding(self->editor_query);
+    const GtkSourceEncoding* current = tried_encoding ? tried_encoding : corvane_interface_editor_code_view_get_encoding(self->editor_query);
     const char* tried = current ? gtk_source_encoding_get_charset(current) : "UTF-8";
     CString heading(g_strdup_printf(_("“%s” could not be opened"), base.get()));
     const bool decoding = error && error->domain == G_CONVERT_ERROR;
@@ -417,7 +418,7 @@ void offer_encodings(Self* self, const std::string& path, const GError* error, s
 void open_into_editor(Self* self, const std::string& path, const GtkSourceEncoding* encoding, std::function<void(bool)> done) {
     auto keep = corvane::retain(self);
     gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "wait");
-    load_editor_as(self, path, encoding, [keep, path, done](GError* error) {
+    load_editor_as(self, path, encoding, [keep, path, encoding, done](GError* error) {
         auto* self = keep.get();
         gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "default");
         if (!error) {
@@ -425,7 +426,7 @@ void open_into_editor(Self* self, const std::string& path, const GtkSourceEncodi
             return;
         }
         main_log(LogLevel::Error, "%s", printf_string(_("Failed to load file: %s"), error->message).c_str());
-        offer_encodings(self, path, error, [keep, path, done](const GtkSourceEncoding* chosen) {
+        offer_encodings(self, path, encoding, error, [keep, path, done](const GtkSourceEncoding* chosen) {
             if (!chosen) {
                 done(false);
                 return;
