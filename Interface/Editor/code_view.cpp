@@ -760,7 +760,8 @@ void constructed(GObject* obj) {
 
     // The note over the text while long lines are shown cut.
     p->fold_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_widget_add_css_class(p->fold_bar, "searchbar");
+    gtk_widget_add_css_class(p->fold_bar, "osd");
+    gtk_widget_add_css_class(p->fold_bar, "toolbar");
     gtk_widget_set_valign(p->fold_bar, GTK_ALIGN_END);
     gtk_widget_set_halign(p->fold_bar, GTK_ALIGN_FILL);
     gtk_widget_set_name(p->fold_bar, "fold_bar");
