@@ -64,7 +64,7 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     // While lines are cut the buffer has no language (GtkSourceView reads the syntax of a line in one
     // step, highlighting on or off, and gives up on a long one after seconds): the one it gets back.
     std::string folded_language;
-    bool language_away = false;
+    bool language_away = false;  // and bracket matching off with it
     Ref<GtkSourceSearchContext> search;
     Ref<CorvaneBrennicContractsSettingEditorSetting> setting;
     gulong setting_handler = 0;
@@ -217,10 +217,11 @@ void decorate(Self* self) {
         if (auto* scheme = scheme_for_style(scheme_id)) gtk_source_buffer_set_style_scheme(buffer, scheme);
     }
     if (!s) return;
-    // A line of many thousand characters is more than the highlighter takes in one step.
+    // A line of many thousand characters is more than the highlighter (and bracket matching) takes in
+    // one step.
     gtk_source_buffer_set_highlight_syntax(buffer, !p->language_away && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
     gtk_source_buffer_set_highlight_matching_brackets(
-        buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(s));
+        buffer, !p->language_away && corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(s));
     gtk_source_view_set_show_line_numbers(view, corvane_brennic_contracts_setting_editor_setting_get_display_line_numbers(s));
     gtk_source_view_set_highlight_current_line(view,
                                                corvane_brennic_contracts_setting_editor_setting_get_highlight_current_line(s));
@@ -432,6 +433,10 @@ void fold_lines(Self* self, const std::vector<int>& lines) {
     if (p->language_away == (folded > 0)) return;
     const bool wanted = p->setting && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(p->setting.get());
     gtk_source_buffer_set_highlight_syntax(self->buffer, !folded && (wanted || !p->setting));
+    // Matching a bracket asks GTK where the line's characters and words begin, which it works out for
+    // the whole line at once: a second for a line of megabytes, at every cursor move.
+    const bool brackets = !p->setting || corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(p->setting.get());
+    gtk_source_buffer_set_highlight_matching_brackets(self->buffer, !folded && brackets);
     p->language_away = folded > 0;
     if (folded) {
         GtkSourceLanguage* language = gtk_source_buffer_get_language(self->buffer);

@@ -756,6 +756,8 @@ TEST(FilesKeepTheirBytes, ALongLineShowsCutAndKeepsItsWholeText) {
     ASSERT_TRUE(note);
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(note)),
                  "A line is longer than 10000 characters: it shows its first 10000. Its whole text is kept, saved, run and copied.");
+    // Matching brackets would lay the whole line's characters out at every cursor move.
+    EXPECT_FALSE(gtk_source_buffer_get_highlight_matching_brackets(editor->buffer));
     // An edit saved writes the whole line back.
     GtkTextBuffer* buffer = GTK_TEXT_BUFFER(editor->buffer);
     GtkTextIter start;
@@ -772,6 +774,10 @@ TEST(FilesKeepTheirBytes, ALongLineShowsCutAndKeepsItsWholeText) {
     EXPECT_EQ(f.cell(1, 0, 0), longest);
     g_signal_emit_by_name(find_button(bar, "Show whole lines"), "clicked");
     EXPECT_FALSE(gtk_widget_get_visible(bar));
+    EXPECT_FALSE(gtk_source_buffer_get_highlight_matching_brackets(editor->buffer)) << "the line is as long shown whole";
+    // A short text again: brackets are matched again.
+    corvane_interface_editor_code_view_set_text(editor, "SELECT (1);\n");
+    EXPECT_TRUE(gtk_source_buffer_get_highlight_matching_brackets(editor->buffer));
 
     // A text cell as long: typing into the viewer keeps the rest of the value.
     grid::Harness h(true, "cache");
