@@ -285,7 +285,7 @@ struct SaveJob {
     bool keep_endings = false;  // every line end written as it stands
 };
 
-// A line longer than this many characters is shown cut there: GTK lays a line out in one piece, and a
+// A line longer than this many characters is shown cut there: GTK lays a line out all at once, and a
 // line of a megabyte holds the window for seconds.
 constexpr int kFoldAt = 10000;
 
