@@ -727,7 +727,7 @@ TEST(FilesKeepTheirBytes, TheCellViewersShowTheSelectedCell) {
     EXPECT_EQ(image_shown(h.view), "picture");
     // Cells it can't show say what they hold.
     h.select({5});
-    EXPECT_EQ(image_shown(h.view), "Not an image: these 13 bytes are no picture the viewer can read.");
+    EXPECT_EQ(image_shown(h.view), "Not an image: these 13 bytes are not in a picture format the viewer can read.");
     h.select({3});
     EXPECT_EQ(image_shown(h.view), "(Null)");
 }

@@ -160,7 +160,7 @@ static void image_viewer_update_view_content(Base* base) {
         return;
     }
     CString size(g_format_size(guint64(length)));
-    CString reason(g_strdup_printf(_("Not an image: these %s are no picture the viewer can read."), size.get()));
+    CString reason(g_strdup_printf(_("Not an image: these %s are not in a picture format the viewer can read."), size.get()));
     show_placeholder(self, reason.get());
 }
 
