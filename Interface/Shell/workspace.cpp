@@ -967,7 +967,11 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
     corvane::Error error;
     auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
     if (!layout) {
-        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to load workspace layout: %s", error ? error->message : path.c_str());
+        // The first open of a connection has no layout yet: that is a first use, not a failure.
+        if (error && (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT) || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND)))
+            corvane_brennic_foundation_logging_service_debug(nullptr, "No workspace layout saved yet: %s", path.c_str());
+        else
+            corvane_brennic_foundation_logging_service_error(nullptr, "Failed to load workspace layout: %s", error ? error->message : path.c_str());
         done(0);
         return;
     }
