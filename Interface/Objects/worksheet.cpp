@@ -2,16 +2,20 @@
 
 #include <glib/gi18n-lib.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/Objects/worksheet_session.hpp"
 
 using corvane::ui::PageSession;
@@ -36,6 +40,8 @@ struct CorvaneInterfaceObjectsWorksheetPrivate {
     Slot own, typed;
     // The page has left its workspace; the workspace's connection may be gone with it.
     bool closed = false;
+    GtkWidget* banner = nullptr;  // says that the page's database could not be opened, once it could not
+    GtkWidget* banner_rule = nullptr;
 };
 using Private = CorvaneInterfaceObjectsWorksheetPrivate;
 using Slot = Private::Slot;
@@ -119,6 +125,75 @@ bool is_postgres(Connection* connection) {
     return server && g_strcmp0(corvane_providers_contracts_server_get_provider(server), "PostgreSQL") == 0;
 }
 
+// Tells once, for all the pages of a workspace made for `database`, that it could not be opened (a
+// start that brings back several pages of a database that is gone says so in one note).
+void tell_not_opened(Connection* workspace, const std::string& database, const std::string& text, GtkWidget* page) {
+    constexpr gint64 kOneBurst = 10 * G_USEC_PER_SEC;  // pages opened together fail together
+    using Told = std::map<std::string, gint64>;
+    if (workspace) {
+        auto* told = static_cast<Told*>(g_object_get_data(G_OBJECT(workspace), "corvane-databases-not-opened"));
+        if (!told) {
+            told = new Told;
+            g_object_set_data_full(G_OBJECT(workspace), "corvane-databases-not-opened", told, [](gpointer d) { delete static_cast<Told*>(d); });
+        }
+        const gint64 now = g_get_monotonic_time();
+        auto it = told->find(database);
+        if (it != told->end() && now - it->second < kOneBurst) return;
+        (*told)[database] = now;
+    }
+    GtkRoot* root = gtk_widget_get_root(page);
+    GtkWidget* anchor = GTK_IS_WINDOW(root) ? GTK_WIDGET(root) : GTK_WIDGET(corvane::ui::main_window());
+    if (anchor) corvane_interface_dialogs_message_box_error(anchor, text.c_str(), "");
+}
+
+// The page says on itself, above what it shows, that its database could not be opened.
+void show_not_opened(Self* self, const std::string& text) {
+    auto* p = priv(self);
+    if (!p->banner) {
+        GtkWidget* child = panel_widget_get_child(PANEL_WIDGET(self));
+        auto held = corvane::retain(child);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        GtkWidget* banner = gtk_label_new(nullptr);
+        gtk_label_set_wrap(GTK_LABEL(banner), TRUE);
+        gtk_label_set_xalign(GTK_LABEL(banner), 0);
+        gtk_label_set_selectable(GTK_LABEL(banner), TRUE);
+        for (auto side : {&gtk_widget_set_margin_top, &gtk_widget_set_margin_bottom, &gtk_widget_set_margin_start, &gtk_widget_set_margin_end})
+            side(banner, 8);
+        gtk_widget_add_css_class(banner, "error");
+        gtk_box_append(GTK_BOX(box), banner);
+        p->banner_rule = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+        gtk_box_append(GTK_BOX(box), p->banner_rule);
+        panel_widget_set_child(PANEL_WIDGET(self), box);
+        if (child) {
+            gtk_widget_set_vexpand(child, TRUE);
+            gtk_box_append(GTK_BOX(box), child);
+        }
+        p->banner = banner;
+    }
+    gtk_label_set_text(GTK_LABEL(p->banner), text.c_str());
+    gtk_widget_set_visible(p->banner, TRUE);
+    gtk_widget_set_visible(p->banner_rule, TRUE);
+    p->message = text;
+    g_object_notify(G_OBJECT(self), "message");
+}
+
+// The page's database could not be opened: it says so once for the workspace, and on itself; what
+// then fails on the page for that reason is logged, not told again.
+void not_opened(Self* self, const GError* error) {
+    auto* p = priv(self);
+    if (p->closed) return;
+    const std::string text =
+        corvane::CString(g_strdup_printf(_("Failed to open database %s: %s"), p->kept.c_str(), error ? error->message : "")).get();
+    corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.c_str());
+    tell_not_opened(p->connection, p->kept, text, GTK_WIDGET(self));
+    show_not_opened(self, text);
+    corvane::ui::set_note_sink(GTK_WIDGET(self), [self](const char* note, const char* detail) {
+        if (!priv(self)->own.open_error) return false;
+        corvane_brennic_foundation_logging_service_warning(nullptr, "%s %s", corvane::str_or(note), corvane::str_or(detail));
+        return true;
+    });
+}
+
 // Opens a session of the page's on the database it keeps, through the profile of the workspace's
 // connection; calls made on it wait for the open. Whoever waits for it hears how it ended.
 void open_session(Self* self, Slot Private::*which) {
@@ -142,6 +217,13 @@ void open_session(Self* self, Slot Private::*which) {
             if (G_OBJECT(slot.session.get()) != source) return;
             slot.opening = false;
             if (error) slot.open_error = corvane::Error(g_error_copy(error.get()));
+            if (error && call->which == &Private::own) {
+                not_opened(call->self.get(), error.get());
+            } else if (call->which == &Private::own && priv(call->self.get())->banner) {
+                // Its database opened after all (the page keeps another one now).
+                gtk_widget_set_visible(priv(call->self.get())->banner, FALSE);
+                gtk_widget_set_visible(priv(call->self.get())->banner_rule, FALSE);
+            }
             auto waiting = std::exchange(slot.waiting, {});
             for (auto& ready : waiting) ready(error.get());
         },

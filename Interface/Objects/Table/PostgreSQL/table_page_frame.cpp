@@ -15,6 +15,7 @@
 #include "Interface/Dialogs/postgres_columns_dialog.hpp"
 #include "Interface/Dialogs/selectable_columns_dialog.hpp"
 #include "Interface/Dialogs/text_view_dialog.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/Table/PostgreSQL/revealed_selection.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 #include "Interface/Objects/work_page_private.hpp"
@@ -265,6 +266,8 @@ std::string combo_text(GtkComboBox* combo) {
 }
 
 void combo_changed(GtkComboBox* combo, Page* page) {
+    // Its list refilled from the catalogue (a schema chosen above it): the text it shows is the same.
+    if (corvane::ui::choices::changing(gtk_combo_box_get_model(combo))) return;
     GObject* row = nullptr;
     if (GParamSpec* pspec = target(combo, &row)) {
         const std::string before = text_of(row, pspec);
