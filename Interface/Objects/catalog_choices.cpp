@@ -118,7 +118,10 @@ template <typename Target> struct Slices {
 template <typename Target> bool put_slice(Slices<Target>& s) {
     auto* target = reinterpret_cast<Target*>(s.target.get());
     State& st = state_of(target);
-    if (st.generation != s.generation) return false;
+    if (st.generation != s.generation) {
+        if (s.done) s.done(nullptr);  // a later fill puts its names in
+        return false;
+    }
     const gint64 until = g_get_monotonic_time() + kSliceMicroseconds;
     change(target, [&] {
         do add(target, s.names[s.next++]);
@@ -140,7 +143,10 @@ template <typename Target> void fill_target(Target* target, Connection* connecti
         if (empty) add(target, "");
     });
     query(G_OBJECT(target), generation, connection, source, [target = retain(G_OBJECT(target)), generation, empty, done](Names names, const GError* error, bool replaced) {
-        if (replaced) return;
+        if (replaced) {
+            if (done) done(nullptr);  // a later fill puts its names in
+            return;
+        }
         auto* t = reinterpret_cast<Target*>(target.get());
         auto slices = std::make_shared<Slices<Target>>(Slices<Target>{target, generation, std::move(names), 0, shown_id(t), done});
         // What the previous choice listed and what was shown meanwhile go; the shown entry comes back.

@@ -21,8 +21,8 @@ struct Source {
 };
 
 // Called once the names are in (`error` NULL), or with why they could not be read (the chooser then
-// holds only its empty first entry, when it has one). Not called for a fill that a later fill of the
-// same chooser replaced.
+// holds only its empty first entry, when it has one). A fill that a later fill of the same chooser
+// replaced ends with NULL as well: the later one puts its names in.
 using Done = std::function<void(const GError* error)>;
 
 // Fills `combo` from `source` on `connection`. The combo is emptied at once (with an empty first

@@ -173,8 +173,6 @@ void show_not_opened(Self* self, const std::string& text) {
     gtk_label_set_text(GTK_LABEL(p->banner), text.c_str());
     gtk_widget_set_visible(p->banner, TRUE);
     gtk_widget_set_visible(p->banner_rule, TRUE);
-    p->message = text;
-    g_object_notify(G_OBJECT(self), "message");
 }
 
 // The page's database could not be opened: it says so once for the workspace, and on itself; what

@@ -161,11 +161,13 @@ TEST(NoWindowStandsStill, TheTriggerEditorReadsItsListsOffTheMainLoopAndOffersOn
     const auto offered = e.offered();
     EXPECT_EQ(std::count_if(offered.begin(), offered.end(), [](const std::string& n) { return n.rfind("calc_", 0) == 0; }), 0);
     // What is offered can be chosen, and is what the trigger runs.
+    ASSERT_TRUE(select_id(e.combo("combo_general_object"), "item"));
     ASSERT_TRUE(select_id(e.combo("combo_function_name"), "on_change_00100"));
     gtk_check_button_set_active(GTK_CHECK_BUTTON(e.child<GtkWidget>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL,
                                                                     "check_button_insert")),
                                 TRUE);
-    EXPECT_NE(e.preview(e.view->editor_preview).find("EXECUTE FUNCTION \"crowded\".\"on_change_00100\"()"), std::string::npos);
+    const std::string script = e.preview(e.view->editor_preview);
+    EXPECT_NE(script.find("EXECUTE FUNCTION \"crowded\".\"on_change_00100\"()"), std::string::npos) << script;
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
 }
 
@@ -220,6 +222,7 @@ TEST(NoWindowStandsStill, AStartWithPagesOfARenamedDatabaseSaysSoOnce) {
         }
         spin_for(2000);
         EXPECT_EQ(notes(), std::vector<std::string>{});
+        for (GtkWidget* page : pages_of(ws)) EXPECT_FALSE(panel_widget_get_modified(PANEL_WIDGET(page))) << G_OBJECT_TYPE_NAME(page);
         EXPECT_TRUE(app->activate("app.exit"));
         EXPECT_TRUE(spin_until([&] { return gtk_application_get_windows(GTK_APPLICATION(app->app.get())) == nullptr; }, 15000));
         app->window = nullptr;
@@ -234,16 +237,15 @@ TEST(NoWindowStandsStill, AStartWithPagesOfARenamedDatabaseSaysSoOnce) {
         auto* ws = corvane_interface_contracts_ide_iworkbench_get_workspace(app->bench());
         ASSERT_TRUE(spin_until([&] { return pages_of(ws).size() == pages.size(); }, 20000)) << pages_of(ws).size();
         const std::string said = "Failed to open database " + target + ":";
+        // On the page itself, above what it shows.
         auto says = [&](GtkWidget* page) {
-            return str_or(corvane_interface_contracts_ide_iworksheet_get_message(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page))).rfind(said, 0) == 0;
+            return find_widget(page, [&](GtkWidget* w) {
+                return GTK_IS_LABEL(w) && gtk_widget_get_visible(w) && std::string(gtk_label_get_text(GTK_LABEL(w))).rfind(said, 0) == 0;
+            }) != nullptr;
         };
         for (GtkWidget* page : pages_of(ws)) {
             SCOPED_TRACE(G_OBJECT_TYPE_NAME(page));
             EXPECT_TRUE(spin_until([&] { return says(page); }, 60000));
-            // On the page itself, above what it shows.
-            EXPECT_TRUE(find_widget(page, [&](GtkWidget* w) {
-                return GTK_IS_LABEL(w) && gtk_widget_get_visible(w) && std::string(gtk_label_get_text(GTK_LABEL(w))).rfind(said, 0) == 0;
-            }));
         }
         spin_for(1500);  // whatever else a page would tell comes by now
         auto shown = notes();
@@ -364,10 +366,11 @@ TEST(NoWindowStandsStill, AConstraintOrIndexMadeAgainKeepsNullsNotDistinct) {
 // reason, nothing is marked and the form keeps the server's order; new columns move among
 // themselves. A toast. storage parameter saved through the Options tab shows there after the save.
 TEST(NoWindowStandsStill, TheDesignerOffersOnlyAColumnOrderItCanApplyAndShowsToastParameters) {
-    EditorTab tab("CREATE TABLE wide (a int, b int, c int)");
+    EditorTab tab("CREATE TABLE wide (a int, b int, c text)");
     Editor* view = tab.edit("wide");
     ASSERT_TRUE(view);
     GtkWidget* columns = show_tab(view, kColumns);
+    ASSERT_FALSE(tab.dirty(view));
     auto names = [&] {
         std::vector<std::string> out;
         for (guint i = 0; i < g_list_model_get_n_items(rows_of_page(columns)); i++)
@@ -401,6 +404,8 @@ TEST(NoWindowStandsStill, TheDesignerOffersOnlyAColumnOrderItCanApplyAndShowsToa
     auto* options = show_tab(view, kOptions);
     gtk_editable_set_text(GTK_EDITABLE(part<GtkWidget>(options, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_OPTION, "entry_row_with")),
                           "toast.autovacuum_enabled=false");
+    const std::string script = preview_text(view);
+    EXPECT_NE(script.find("SET (toast.autovacuum_enabled = false)"), std::string::npos) << script;
     ASSERT_TRUE(tab.app->activate("table.save"));
     ASSERT_TRUE(spin_until([&] { return !tab.dirty(view); }, kEditorOutcome)) << testing::PrintToString(tab.app->notes());
     EXPECT_EQ(tab.app->notes(), std::vector<std::string>{});

@@ -95,7 +95,13 @@ template <typename F> void each_option_row(Self* self, F f) {
 
 // ---- handlers --------------------------------------------------------------------------------------
 
-void widget_changed_handler(GtkWidget*, Self* self) { corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self)); }
+void widget_changed_handler(GtkWidget* widget, Self* self) {
+    // A list refilled from the catalogue (owners, tablespaces): the value shown is the same.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (GTK_IS_COMBO_BOX(widget) && corvane::ui::choices::changing(gtk_combo_box_get_model(GTK_COMBO_BOX(widget)))) return;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
+}
 void switch_activated_handler(GObject*, GParamSpec*, Self* self) { corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self)); }
 
 void button_inherits_clicked_handler(GtkButton*, Self* self) {

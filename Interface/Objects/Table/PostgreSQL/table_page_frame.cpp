@@ -715,22 +715,8 @@ struct FillRun {
     size_t next = 0;
 };
 
-void run_next(GTask* task);
-
-void fill_done(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* task = static_cast<GTask*>(data);
-    auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(source);
-    Error error;
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_finish(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(page), result,
-                                                                             error.out());
-    if (error) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(page), error->message, "");
-        end_initialize(page, task);
-        return;
-    }
-    run_next(task);
-}
-
+// Fills the next list, off the main thread and a slice at a time (a list of hundreds of collations
+// makes a menu row for each in every chooser over it); the first failure is told and ends the run.
 void run_next(GTask* task) {
     auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(g_task_get_source_object(task));
     auto* run = static_cast<FillRun*>(g_task_get_task_data(task));
@@ -739,8 +725,16 @@ void run_next(GTask* task) {
         return;
     }
     const SqlFill& fill = run->fills[run->next++];
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_async(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(page), fill.store,
-                                                                            fill.sql.c_str(), 0, TRUE, fill_done, task);
+    corvane::ui::choices::fill(fill.store, corvane_interface_objects_work_page_get_connection(page), {fill.sql, 0}, true,
+                               [task](const GError* error) {
+        if (error) {
+            auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(g_task_get_source_object(task));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(page), error->message, "");
+            end_initialize(page, task);
+            return;
+        }
+        run_next(task);
+    });
 }
 }  // namespace
 
