@@ -204,10 +204,6 @@ void prepare_preview(CorvaneInterfaceEditorCodeView* preview) {
     auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
     if (setting) corvane_interface_editor_code_view_initialize(preview, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
     gtk_text_view_set_editable(GTK_TEXT_VIEW(preview->editor), FALSE);
-    // A few generated statements need no overview map. The map follows the view's scrolling as the
-    // view is laid out: a preview whose new text is laid out when its tab comes to the front had the
-    // map ask for another layout in the middle of the first, and GTK then drew the view unlaid out.
-    gtk_widget_set_visible(GTK_WIDGET(preview->overview), FALSE);
 }
 
 void show_first_tab(GtkNotebook* book) {

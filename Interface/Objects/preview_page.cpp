@@ -29,8 +29,6 @@ static void corvane_interface_objects_preview_page_init(CorvaneInterfaceObjectsP
                                                       corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
     // It shows what the editor made; nothing typed there would be read back.
     gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor_preview->editor), FALSE);
-    // Without the overview map, as every SQL Preview (editor_cycle.cpp says why).
-    gtk_widget_set_visible(GTK_WIDGET(self->editor_preview->overview), FALSE);
 }
 
 CorvaneInterfaceObjectsPreviewPage* corvane_interface_objects_preview_page_new(void) {

@@ -1,7 +1,6 @@
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <glib/gi18n-lib.h>
 
@@ -353,27 +352,8 @@ void icon_pressed(GtkEntry* entry, GtkEntryIconPosition, Page* page) {
     open_editor(page, GTK_WIDGET(entry), f.editor, f.title.c_str());
 }
 
-// GTK 4.8's text field starts its cursor blinking when it takes the focus, and stops it only when
-// its selection changes while the field is on screen. A cell's field that takes the focus and
-// selects its text while its row is off screen (Tab into a row the list has scrolled away) comes
-// back with the blinking on over a selection, which GTK warns of. Back on screen with a selection,
-// the field sets the selection again: the blinking stops as GTK expects.
-void steady_cursor(GtkWidget* text) {
-    int start = 0, end = 0;
-    if (!gtk_widget_has_focus(text) || !gtk_editable_get_selection_bounds(GTK_EDITABLE(text), &start, &end)) return;
-    const int cursor = gtk_editable_get_position(GTK_EDITABLE(text));
-    gtk_editable_select_region(GTK_EDITABLE(text), cursor, cursor);
-    if (cursor == start) gtk_editable_select_region(GTK_EDITABLE(text), end, start);
-    else gtk_editable_select_region(GTK_EDITABLE(text), start, end);
-}
-
 GtkWidget* centred(GtkWidget* widget) {
     gtk_widget_set_valign(widget, GTK_ALIGN_CENTER);
-    std::function<void(GtkWidget*)> each = [&](GtkWidget* w) {
-        if (GTK_IS_TEXT(w)) g_signal_connect(w, "map", G_CALLBACK(steady_cursor), nullptr);
-        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) each(c);
-    };
-    each(widget);
     return widget;
 }
 
