@@ -56,6 +56,21 @@ bool showing(const gchar* text, const gchar* detail) {
     return false;
 }
 
+}  // namespace
+
+bool corvane::ui::note_on_screen(const std::string& heading_start) {
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0, n = g_list_model_get_n_items(windows); i < n; i++) {
+        auto window = corvane::adopt(static_cast<GtkWidget*>(g_list_model_get_item(windows, i)));
+        if (!ADW_IS_MESSAGE_DIALOG(window.get()) || !gtk_widget_get_visible(window.get())) continue;
+        if (std::string(corvane::str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(window.get())))).rfind(heading_start, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
 void note(GtkWidget* widget, const gchar* text, const gchar* detail) {
     if (sunk(widget, text, detail) || showing(text, detail)) return;
     auto alert = corvane::adopt(corvane_interface_compat_alert_dialog_new(text));

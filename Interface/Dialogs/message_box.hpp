@@ -48,6 +48,8 @@ namespace corvane::ui {
 // first, and no dialog is shown when it returns TRUE. An empty sink removes it.
 using NoteSink = std::function<bool(const char* text, const char* detail)>;
 void set_note_sink(GtkWidget* widget, NoteSink sink);
+// Whether a note whose heading starts with `heading_start` is on screen, not yet closed.
+bool note_on_screen(const std::string& heading_start);
 
 // The question of ask_confirm for C++ callers: `done` receives, once and from the main loop, the
 // chosen index, 0 for Escape or a closed window, -1 when the question failed or its window went

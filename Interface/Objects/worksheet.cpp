@@ -2,7 +2,6 @@
 
 #include <glib/gi18n-lib.h>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -125,22 +124,15 @@ bool is_postgres(Connection* connection) {
     return server && g_strcmp0(corvane_providers_contracts_server_get_provider(server), "PostgreSQL") == 0;
 }
 
-// Tells once, for all the pages of a workspace made for `database`, that it could not be opened (a
-// start that brings back several pages of a database that is gone says so in one note).
-void tell_not_opened(Connection* workspace, const std::string& database, const std::string& text, GtkWidget* page) {
-    constexpr gint64 kOneBurst = 10 * G_USEC_PER_SEC;  // pages opened together fail together
-    using Told = std::map<std::string, gint64>;
-    if (workspace) {
-        auto* told = static_cast<Told*>(g_object_get_data(G_OBJECT(workspace), "corvane-databases-not-opened"));
-        if (!told) {
-            told = new Told;
-            g_object_set_data_full(G_OBJECT(workspace), "corvane-databases-not-opened", told, [](gpointer d) { delete static_cast<Told*>(d); });
-        }
-        const gint64 now = g_get_monotonic_time();
-        auto it = told->find(database);
-        if (it != told->end() && now - it->second < kOneBurst) return;
-        (*told)[database] = now;
-    }
+// The heading of the note that says `database` could not be opened.
+std::string not_opened_heading(const std::string& database) {
+    return corvane::CString(g_strdup_printf(_("Failed to open database %s: %s"), database.c_str(), "")).get();
+}
+
+// Tells that `database` could not be opened, unless a note saying so is on screen already: a start
+// that brings back several pages of a database that is gone says so in one note.
+void tell_not_opened(const std::string& database, const std::string& text, GtkWidget* page) {
+    if (corvane::ui::note_on_screen(not_opened_heading(database))) return;
     GtkRoot* root = gtk_widget_get_root(page);
     GtkWidget* anchor = GTK_IS_WINDOW(root) ? GTK_WIDGET(root) : GTK_WIDGET(corvane::ui::main_window());
     if (anchor) corvane_interface_dialogs_message_box_error(anchor, text.c_str(), "");
@@ -175,18 +167,20 @@ void show_not_opened(Self* self, const std::string& text) {
     gtk_widget_set_visible(p->banner_rule, TRUE);
 }
 
-// The page's database could not be opened: it says so once for the workspace, and on itself; what
-// then fails on the page for that reason is logged, not told again.
+// The page's database could not be opened: it says so in one note for all the pages of that
+// database, and on itself. While that note is on screen, what then fails on the page for that reason
+// is logged, not told again; once the user has closed it, what the user asks of the page (a refresh,
+// a save) says how it ended, as it does elsewhere.
 void not_opened(Self* self, const GError* error) {
     auto* p = priv(self);
     if (p->closed) return;
     const std::string text =
         corvane::CString(g_strdup_printf(_("Failed to open database %s: %s"), p->kept.c_str(), error ? error->message : "")).get();
     corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.c_str());
-    tell_not_opened(p->connection, p->kept, text, GTK_WIDGET(self));
+    tell_not_opened(p->kept, text, GTK_WIDGET(self));
     show_not_opened(self, text);
     corvane::ui::set_note_sink(GTK_WIDGET(self), [self](const char* note, const char* detail) {
-        if (!priv(self)->own.open_error) return false;
+        if (!priv(self)->own.open_error || !corvane::ui::note_on_screen(not_opened_heading(priv(self)->kept))) return false;
         corvane_brennic_foundation_logging_service_warning(nullptr, "%s %s", corvane::str_or(note), corvane::str_or(detail));
         return true;
     });
