@@ -79,13 +79,56 @@ void save_activated(GSimpleAction*, GVariant*, gpointer group) {
 ROW_COMMAND(row_append, corvane_interface_objects_itable_page_row_new_and_append(page), true)
 ROW_COMMAND(row_insert, corvane_interface_objects_itable_page_row_new_and_insert(page), true)
 ROW_COMMAND(row_clone, corvane_interface_objects_itable_page_row_new_and_clone(page), true)
-ROW_COMMAND(rows_moveup, corvane_interface_contracts_ilist_actions_rows_move_up(list_of(page)), true)
-ROW_COMMAND(rows_movedown, corvane_interface_contracts_ilist_actions_rows_move_down(list_of(page)), true)
 ROW_COMMAND(rows_copy, corvane_interface_objects_itable_page_rows_copy_to_clipboard(page), false)
 ROW_COMMAND(rows_cut, corvane_interface_objects_itable_page_rows_cut_to_clipboard(page), true)
 ROW_COMMAND(select_all, corvane_interface_contracts_ilist_actions_rows_select_all(list_of(page)), false)
 ROW_COMMAND(select_inverse, corvane_interface_contracts_ilist_actions_rows_select_inverse(list_of(page)), false)
 #undef ROW_COMMAND
+
+// Whether the rows at `positions` of the column page of an existing table may move one place by
+// `step`: PostgreSQL keeps the order of a table's columns, and new ones are added at the end in
+// the order they have here, so only new columns move, and only among new columns.
+bool movable_columns(GListModel* rows, const std::vector<guint>& positions, int step) {
+    auto is_new = [rows](gint64 at) {
+        if (at < 0 || at >= gint64(g_list_model_get_n_items(rows))) return true;  // no row there: nothing is crossed
+        auto row = corvane::adopt(static_cast<GObject*>(g_list_model_get_item(rows, guint(at))));
+        return CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(row.get()) &&
+               corvane_brennic_meta_model_meta_object_get_version(CORVANE_BRENNIC_META_MODEL_META_OBJECT(row.get())) ==
+                   CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT;
+    };
+    for (guint p : positions)
+        if (!is_new(p) || !is_new(gint64(p) + step)) return false;
+    return true;
+}
+
+// Moves the selected rows of the active tab one place up (`step` -1) or down (1). The columns of an
+// existing table keep their order on the server: a move that would change it is not made, and the
+// user is told why (so the form never shows an order that Save would not write).
+void move_rows(gpointer group, int step) {
+    View* view = current_view(group);
+    TablePage* page = current_page(view);
+    if (!page) return;
+    const bool existing = corvane::str_or(corvane_interface_objects_worksheet_get_object(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view)))[0] != '\0';
+    if (existing && corvane_interface_objects_itable_page_get_meta_type(page) == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_COLUMN) {
+        GtkMultiSelection* selection = corvane_interface_contracts_ilist_actions_get_model(list_of(page));
+        if (!selection) return;
+        const std::vector<guint> positions = corvane::ui::selected_positions(GTK_SELECTION_MODEL(selection));
+        if (positions.empty()) return;
+        if (!movable_columns(G_LIST_MODEL(selection), positions, step)) {
+            GtkWidget* workbench = workbench_of(group);
+            corvane_interface_dialogs_message_box_information(
+                workbench ? workbench : GTK_WIDGET(view), _("The columns of an existing table keep their order"),
+                _("PostgreSQL cannot move a column of a table that exists. New columns are added after the others, in the order they "
+                  "have here, so only new columns can be moved, and only among themselves."));
+            return;
+        }
+    }
+    if (step < 0) corvane_interface_contracts_ilist_actions_rows_move_up(list_of(page));
+    else corvane_interface_contracts_ilist_actions_rows_move_down(list_of(page));
+    mark_dirty(view);
+}
+void rows_moveup_activated(GSimpleAction*, GVariant*, gpointer group) { move_rows(group, -1); }
+void rows_movedown_activated(GSimpleAction*, GVariant*, gpointer group) { move_rows(group, 1); }
 
 // The page and the editor, held until an answer or a paste comes back.
 struct Held {

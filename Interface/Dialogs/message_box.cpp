@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Common/ref.hpp"
+#include <adwaita.h>
 #include "Interface/Compat/alert_dialog.hpp"
 
 using corvane::Ref;
@@ -30,7 +31,48 @@ GtkWindow* parent_of(GtkWidget* widget) {
     return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
 }
 
+constexpr const char* kNoteSinkKey = "corvane-note-sink";
+
+// The sink that `widget` or the nearest widget holding it has set, when it takes the note.
+bool sunk(GtkWidget* widget, const gchar* text, const gchar* detail) {
+    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w))
+        if (auto* sink = static_cast<corvane::ui::NoteSink*>(g_object_get_data(G_OBJECT(w), kNoteSinkKey)); sink && *sink)
+            if ((*sink)(text, detail)) return true;
+    return false;
+}
+
+// Whether the same note is on screen already, unanswered: the same failure met twice (by a page and
+// by the object tree, say) is told once.
+bool showing(const gchar* text, const gchar* detail) {
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0, n = g_list_model_get_n_items(windows); i < n; i++) {
+        auto window = corvane::adopt(static_cast<GtkWidget*>(g_list_model_get_item(windows, i)));
+        if (!ADW_IS_MESSAGE_DIALOG(window.get()) || !gtk_widget_get_visible(window.get())) continue;
+        auto* dialog = ADW_MESSAGE_DIALOG(window.get());
+        if (g_strcmp0(adw_message_dialog_get_heading(dialog), text) == 0 &&
+            g_strcmp0(corvane::str_or(adw_message_dialog_get_body(dialog)), corvane::str_or(detail)) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool corvane::ui::note_on_screen(const std::string& heading_start) {
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0, n = g_list_model_get_n_items(windows); i < n; i++) {
+        auto window = corvane::adopt(static_cast<GtkWidget*>(g_list_model_get_item(windows, i)));
+        if (!ADW_IS_MESSAGE_DIALOG(window.get()) || !gtk_widget_get_visible(window.get())) continue;
+        if (std::string(corvane::str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(window.get())))).rfind(heading_start, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
 void note(GtkWidget* widget, const gchar* text, const gchar* detail) {
+    if (sunk(widget, text, detail) || showing(text, detail)) return;
     auto alert = corvane::adopt(corvane_interface_compat_alert_dialog_new(text));
     corvane_interface_compat_alert_dialog_set_detail(alert.get(), detail);
     corvane_interface_compat_alert_dialog_show(alert.get(), parent_of(widget));
@@ -136,6 +178,12 @@ gint32 corvane_interface_dialogs_message_box_ask_proceed_finish(GAsyncResult* re
 }
 
 namespace corvane::ui {
+
+void set_note_sink(GtkWidget* widget, NoteSink sink) {
+    g_return_if_fail(GTK_IS_WIDGET(widget));
+    g_object_set_data_full(G_OBJECT(widget), kNoteSinkKey, sink ? new NoteSink(std::move(sink)) : nullptr,
+                           [](gpointer data) { delete static_cast<NoteSink*>(data); });
+}
 
 Ref<CorvaneInterfaceCompatAlertDialog> ask_confirm(GtkWidget* widget, const char* text, const char* detail,
                                                    const std::vector<std::string>& buttons, std::function<void(int)> done) {

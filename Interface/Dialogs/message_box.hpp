@@ -12,7 +12,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceDialogsMessageBox, corvane_interface_dialog
 // `widget` (the widget itself when it is a window, else its root when that is a window).
 CorvaneInterfaceDialogsMessageBox* corvane_interface_dialogs_message_box_new(void);
 
-// Notes: shown at once, the call returns without waiting. `text` is shown as it stands.
+// Notes: shown at once, the call returns without waiting. `text` is shown as it stands. A note the
+// same as one on screen and not yet closed is not shown twice.
 void corvane_interface_dialogs_message_box_error(GtkWidget* widget, const gchar* text, const gchar* detail);
 void corvane_interface_dialogs_message_box_warning(GtkWidget* widget, const gchar* text, const gchar* detail);
 void corvane_interface_dialogs_message_box_information(GtkWidget* widget, const gchar* text, const gchar* detail);
@@ -40,6 +41,15 @@ G_END_DECLS
 #include "Interface/Compat/alert_dialog.hpp"
 
 namespace corvane::ui {
+
+// Where the notes (error, warning, information) about a widget go when the widget tells them in a
+// place of its own (a page whose database could not be opened says so on itself, and what fails on
+// it for that reason is not told again): a note about `widget` or anything inside it goes to `sink`
+// first, and no dialog is shown when it returns TRUE. An empty sink removes it.
+using NoteSink = std::function<bool(const char* text, const char* detail)>;
+void set_note_sink(GtkWidget* widget, NoteSink sink);
+// Whether a note whose heading starts with `heading_start` is on screen, not yet closed.
+bool note_on_screen(const std::string& heading_start);
 
 // The question of ask_confirm for C++ callers: `done` receives, once and from the main loop, the
 // chosen index, 0 for Escape or a closed window, -1 when the question failed or its window went

@@ -6,12 +6,15 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/Objects/worksheet_session.hpp"
 
 using corvane::ui::PageSession;
@@ -36,6 +39,8 @@ struct CorvaneInterfaceObjectsWorksheetPrivate {
     Slot own, typed;
     // The page has left its workspace; the workspace's connection may be gone with it.
     bool closed = false;
+    GtkWidget* banner = nullptr;  // says that the page's database could not be opened, once it could not
+    GtkWidget* banner_rule = nullptr;
 };
 using Private = CorvaneInterfaceObjectsWorksheetPrivate;
 using Slot = Private::Slot;
@@ -119,6 +124,68 @@ bool is_postgres(Connection* connection) {
     return server && g_strcmp0(corvane_providers_contracts_server_get_provider(server), "PostgreSQL") == 0;
 }
 
+// The heading of the note that says `database` could not be opened.
+std::string not_opened_heading(const std::string& database) {
+    return corvane::CString(g_strdup_printf(_("Failed to open database %s: %s"), database.c_str(), "")).get();
+}
+
+// Tells that `database` could not be opened, unless a note saying so is on screen already: a start
+// that brings back several pages of a database that is gone says so in one note.
+void tell_not_opened(const std::string& database, const std::string& text, GtkWidget* page) {
+    if (corvane::ui::note_on_screen(not_opened_heading(database))) return;
+    GtkRoot* root = gtk_widget_get_root(page);
+    GtkWidget* anchor = GTK_IS_WINDOW(root) ? GTK_WIDGET(root) : GTK_WIDGET(corvane::ui::main_window());
+    if (anchor) corvane_interface_dialogs_message_box_error(anchor, text.c_str(), "");
+}
+
+// The page says on itself, above what it shows, that its database could not be opened.
+void show_not_opened(Self* self, const std::string& text) {
+    auto* p = priv(self);
+    if (!p->banner) {
+        GtkWidget* child = panel_widget_get_child(PANEL_WIDGET(self));
+        auto held = corvane::retain(child);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        GtkWidget* banner = gtk_label_new(nullptr);
+        gtk_label_set_wrap(GTK_LABEL(banner), TRUE);
+        gtk_label_set_xalign(GTK_LABEL(banner), 0);
+        gtk_label_set_selectable(GTK_LABEL(banner), TRUE);
+        for (auto side : {&gtk_widget_set_margin_top, &gtk_widget_set_margin_bottom, &gtk_widget_set_margin_start, &gtk_widget_set_margin_end})
+            side(banner, 8);
+        gtk_widget_add_css_class(banner, "error");
+        gtk_box_append(GTK_BOX(box), banner);
+        p->banner_rule = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+        gtk_box_append(GTK_BOX(box), p->banner_rule);
+        panel_widget_set_child(PANEL_WIDGET(self), box);
+        if (child) {
+            gtk_widget_set_vexpand(child, TRUE);
+            gtk_box_append(GTK_BOX(box), child);
+        }
+        p->banner = banner;
+    }
+    gtk_label_set_text(GTK_LABEL(p->banner), text.c_str());
+    gtk_widget_set_visible(p->banner, TRUE);
+    gtk_widget_set_visible(p->banner_rule, TRUE);
+}
+
+// The page's database could not be opened: it says so in one note for all the pages of that
+// database, and on itself. While that note is on screen, what then fails on the page for that reason
+// is logged, not told again; once the user has closed it, what the user asks of the page (a refresh,
+// a save) says how it ended, as it does elsewhere.
+void not_opened(Self* self, const GError* error) {
+    auto* p = priv(self);
+    if (p->closed) return;
+    const std::string text =
+        corvane::CString(g_strdup_printf(_("Failed to open database %s: %s"), p->kept.c_str(), error ? error->message : "")).get();
+    corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.c_str());
+    tell_not_opened(p->kept, text, GTK_WIDGET(self));
+    show_not_opened(self, text);
+    corvane::ui::set_note_sink(GTK_WIDGET(self), [self](const char* note, const char* detail) {
+        if (!priv(self)->own.open_error || !corvane::ui::note_on_screen(not_opened_heading(priv(self)->kept))) return false;
+        corvane_brennic_foundation_logging_service_warning(nullptr, "%s %s", corvane::str_or(note), corvane::str_or(detail));
+        return true;
+    });
+}
+
 // Opens a session of the page's on the database it keeps, through the profile of the workspace's
 // connection; calls made on it wait for the open. Whoever waits for it hears how it ended.
 void open_session(Self* self, Slot Private::*which) {
@@ -142,6 +209,13 @@ void open_session(Self* self, Slot Private::*which) {
             if (G_OBJECT(slot.session.get()) != source) return;
             slot.opening = false;
             if (error) slot.open_error = corvane::Error(g_error_copy(error.get()));
+            if (error && call->which == &Private::own) {
+                not_opened(call->self.get(), error.get());
+            } else if (call->which == &Private::own && priv(call->self.get())->banner) {
+                // Its database opened after all (the page keeps another one now).
+                gtk_widget_set_visible(priv(call->self.get())->banner, FALSE);
+                gtk_widget_set_visible(priv(call->self.get())->banner_rule, FALSE);
+            }
             auto waiting = std::exchange(slot.waiting, {});
             for (auto& ready : waiting) ready(error.get());
         },

@@ -896,10 +896,11 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
 }
 
 // Brings one recorded page back: its unsaved content from a backup inside the AutoSave folder (or
-// from its own file), its cursor, its file or object name. The backup stays where it is until the
-// page is saved or closed, or a newer layout names a newer one: a crash before then brings the
-// page back again. A backup that is missing or cannot be read is said in `missing`; a backup path
-// outside the AutoSave folder is not read.
+// from its own file), its cursor, its file or object name. A backup is restored once: once the page
+// holds its text, the layout on disk stops naming it and it is deleted, so that another workspace of
+// the same connection, or the next start, does not bring the same text back again (the page, still
+// marked modified, is backed up anew when its workspace closes unsaved). A backup that is missing or
+// cannot be read is said in `missing`; a backup path outside the AutoSave folder is not read.
 void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInterfaceContractsWorkView* record,
                   std::shared_ptr<std::vector<std::string>> missing, std::function<void()> next) {
     bool query = CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page);
@@ -931,6 +932,7 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
         if (model) corvane_interface_model_diagram_set_filename(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(obj)->diagram, filename.c_str());
         if (is_backup && loaded) {
             priv(keep.get())->backups.emplace_back(page.get(), content);
+            forget_backup(keep.get(), page.get(), true);
         } else if (is_backup && !content.empty() && real_path(dirname_of(content)) == real_path(autosave)) {
             const bool gone = !g_file_test(content.c_str(), G_FILE_TEST_EXISTS);
             corvane::CString line(g_strdup_printf(gone ? _("“%s”: its backup “%s” is missing.") : _("“%s”: its backup “%s” could not be read."),

@@ -33,7 +33,11 @@ void save_async(PanelSaveDelegate* delegate, GCancellable* cancellable, GAsyncRe
         return;
     }
     corvane::workspace::save_page(GTK_WIDGET(page.get()), [task, page](const GError* error) {
-        if (error) {
+        if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
+            // The page has told the user why it was not saved (or the user cancelled its dialog): the
+            // save ended without closing the page, which is no fault for the toolkit to report again.
+            g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_CANCELLED, "%s", error->message);
+        } else if (error) {
             g_task_return_error(task, g_error_copy(error));
         } else {
             panel_save_delegate_set_title(PANEL_SAVE_DELEGATE(g_task_get_source_object(task)), panel_widget_get_title(page.get()));

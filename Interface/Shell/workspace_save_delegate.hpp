@@ -10,7 +10,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceWorkspaceSaveDelegate, corvane_interface_wo
 
 // The save delegate of a workspace page: saving it runs the page's own save (its file dialog and its
 // name prompt included) and finishes with what became of it, so that a page closes only after a save
-// that succeeded. Property "widget" (PanelWidget, read-only): the page, not referenced. Title and
+// that succeeded. A save the page refused (and said why) or whose dialog was cancelled ends as
+// G_IO_ERROR_CANCELLED, which the toolkit's close question takes quietly. Property "widget" (PanelWidget, read-only): the page, not referenced. Title and
 // icon name are the page's at construction.
 PanelSaveDelegate* corvane_interface_workspace_save_delegate_new(PanelWidget* widget);
 PanelWidget* corvane_interface_workspace_save_delegate_get_widget(CorvaneInterfaceWorkspaceSaveDelegate* self);

@@ -299,6 +299,27 @@ std::string group_after(const std::string& def, const char* after, std::string* 
     return "";
 }
 
+// Whether a unique constraint's or index's definition, as the server writes it, says NULLS NOT
+// DISTINCT: the three words at nesting depth 0, before its WHERE ("UNIQUE NULLS NOT DISTINCT (a)",
+// "CREATE UNIQUE INDEX i ON t USING btree (a) NULLS NOT DISTINCT WHERE …").
+bool nulls_not_distinct(const std::string& def) {
+    std::vector<std::string> words;
+    int depth = 0;
+    for (const auto& t : sql::tokenize(def)) {
+        if (t.kind == sql::TokenKind::Punct && t.text == "(") depth++;
+        else if (t.kind == sql::TokenKind::Punct && t.text == ")") depth--;
+        else if (depth == 0 && t.kind == sql::TokenKind::Word) {
+            std::string w(t.text);
+            for (auto& c : w) c = g_ascii_toupper(c);
+            if (w == "WHERE") break;
+            words.push_back(w);
+            const size_t n = words.size();
+            if (n >= 3 && words[n - 3] == "NULLS" && words[n - 2] == "NOT" && words[n - 1] == "DISTINCT") return true;
+        }
+    }
+    return false;
+}
+
 bool fill_constraints(Self* self, const std::string& in, Readings& readings, GError** error) {
     Rows rows;
     if (!query(self,
@@ -312,7 +333,7 @@ bool fill_constraints(Self* self, const std::string& in, Readings& readings, GEr
                "coalesce(rn.nspname, ''), coalesce(rc.relname, ''), con.confupdtype::text, con.confdeltype::text, con.confmatchtype::text, "
                "coalesce(pg_catalog.pg_get_expr(con.conbin, con.conrelid, true), ''), coalesce(cd.description, ''), "
                "coalesce(ts.spcname, ''), coalesce(array_to_string(ic.reloptions, ','), ''), con.conrelid::text, "
-               "(con.coninhcount > 0 AND NOT con.conislocal)::text "
+               "(con.coninhcount > 0 AND NOT con.conislocal)::text, con.convalidated::text "
                "FROM pg_catalog.pg_constraint con LEFT JOIN pg_catalog.pg_class rc ON rc.oid = con.confrelid " +
                    comment_join("cd", "con.oid", "pg_constraint") +
                "LEFT JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace "
@@ -345,6 +366,8 @@ bool fill_constraints(Self* self, const std::string& in, Readings& readings, GEr
             corvane_brennic_meta_model_meta_unique_set_include(u, include.c_str());
             corvane_brennic_meta_model_meta_unique_set_table_space(u, r[15].c_str());
             corvane_brennic_meta_model_meta_unique_set_with(u, r[16].c_str());
+            // No field of the form shows it; it is kept so that a constraint made again keeps it.
+            if (nulls_not_distinct(r[2])) set_attr(u, "NULLS_NOT_DISTINCT", "true");
             obj = u;
         } else if (kind == "f") {
             auto* f = corvane_brennic_meta_model_meta_foreign_key_new();
@@ -384,6 +407,8 @@ bool fill_constraints(Self* self, const std::string& in, Readings& readings, GEr
         corvane_brennic_meta_model_meta_object_set_schema(MO(obj), schema_of(table));
         corvane_brennic_meta_model_meta_object_set_database(MO(obj), corvane_brennic_meta_model_meta_object_get_database(MO(table)));
         corvane_brennic_meta_model_meta_object_set_comment(MO(obj), r[14].c_str());
+        // A check or foreign key added NOT VALID and not validated since: made again, it stays so.
+        if (r[19] == "false" && (kind == "c" || kind == "f")) set_attr(obj, "NOT_VALID", "true");
         add(list, obj);
     }
     return true;
@@ -428,6 +453,8 @@ void read_index(CorvaneBrennicMetaModelMetaIndex* ix, const std::vector<std::str
     }
     if (!sql::trim(cur).empty()) corvane_brennic_meta_model_meta_index_append(ix, std::string(sql::trim(cur)).c_str());
     corvane_brennic_meta_model_meta_index_set_include(ix, group_after(rest, "INCLUDE").c_str());
+    // Shown nowhere in the forms; kept so that an index made again keeps it.
+    if (nulls_not_distinct(rest)) set_attr(ix, "NULLS_NOT_DISTINCT", "true");
     corvane_brennic_meta_model_meta_index_set_where(ix, r[4].c_str());
     corvane_brennic_meta_model_meta_index_set_table_space(ix, r[5].c_str());
     corvane_brennic_meta_model_meta_index_set_with(ix, r[6].c_str());
@@ -645,7 +672,9 @@ gboolean fill_meta_trigger(Self* self, CorvaneBrennicMetaModelMetaTrigger* trigg
 const std::string kTableSelect =
     "SELECT c.oid::text, c.relkind::text, pg_catalog.pg_get_userbyid(c.relowner), coalesce(ts.spcname, ''), "
     "c.relpersistence::text, coalesce(cd.description, ''), "
-    "coalesce(array_to_string(c.reloptions, ','), ''), "
+    // The storage parameters, those of the table's TOAST table among them as "toast.name=value".
+    "coalesce(array_to_string(c.reloptions || (SELECT pg_catalog.array_agg('toast.' || o) FROM pg_catalog.pg_class t, "
+    "unnest(t.reloptions) o WHERE t.oid = c.reltoastrelid), ','), ''), "
     "CASE WHEN c.relkind = 'p' THEN pg_catalog.pg_get_partkeydef(c.oid) ELSE '' END, "
     "coalesce((SELECT string_agg(pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(pc.relname), ', ' "
     "ORDER BY i.inhseqno) FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "

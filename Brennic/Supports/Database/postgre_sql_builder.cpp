@@ -394,6 +394,11 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
         if (added) {
             std::string body = ddl::constraint_body(c.after.get(), schema, &diff.stale_renames);
             if (body.empty()) continue;  // an empty new row
+            // A check or foreign key the server holds unvalidated is made again as it was: existing
+            // rows are not checked now either.
+            if (c.before && ddl::upper(ddl::trimmed(ddl::attr(c.before.get(), "NOT_VALID"))) == "TRUE" &&
+                (CORVANE_BRENNIC_META_MODEL_IS_META_CHECK(c.after.get()) || CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(c.after.get())))
+                body += " NOT VALID";
             out.push_back(alter + "ADD " + ddl::constraint_head(c.after.get()) + body);
         }
         const std::string comment = comment_of(c.after.get());

@@ -226,6 +226,8 @@ std::string index_tail(const std::string& include, const std::string& with, cons
 }
 }  // namespace
 
+bool nulls_not_distinct(gpointer obj) { return upper(trimmed(attr(obj, "NULLS_NOT_DISTINCT"))) == "TRUE"; }
+
 std::string constraint_head(gpointer obj) {
     std::string name = trimmed(name_of(obj));
     return name.empty() ? "" : "CONSTRAINT " + sql::quote_ident(name) + " ";
@@ -243,7 +245,7 @@ std::string constraint_body(gpointer obj, const std::string& schema, const Renam
         auto* u = CORVANE_BRENNIC_META_MODEL_META_UNIQUE(obj);
         std::string cols = ident_list(corvane_brennic_meta_model_meta_unique_get_columns(u), renames);
         if (cols.empty()) return "";
-        return "UNIQUE (" + cols + ")" +
+        return std::string(nulls_not_distinct(u) ? "UNIQUE NULLS NOT DISTINCT (" : "UNIQUE (") + cols + ")" +
                index_tail(corvane_brennic_meta_model_meta_unique_get_include(u), corvane_brennic_meta_model_meta_unique_get_with(u),
                           corvane_brennic_meta_model_meta_unique_get_table_space(u), renames) +
                deferrable_clause(corvane_brennic_meta_model_meta_unique_get_deferrable(u));
@@ -326,6 +328,7 @@ std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::str
                        (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" + elements + ")";
     if (std::string include = trimmed(corvane_brennic_meta_model_meta_index_get_include(ix)); !include.empty())
         line += " INCLUDE (" + ident_list(include) + ")";
+    if (index_unique(ix) && nulls_not_distinct(ix)) line += " NULLS NOT DISTINCT";
     if (std::string with = storage ? *storage : trimmed(corvane_brennic_meta_model_meta_index_get_with(ix)); !with.empty())
         line += " WITH (" + with + ")";
     if (std::string space = trimmed(corvane_brennic_meta_model_meta_index_get_table_space(ix)); !space.empty())
@@ -338,7 +341,8 @@ std::string index_key(CorvaneBrennicMetaModelMetaIndex* ix) {
     std::string method = lower(trimmed(corvane_brennic_meta_model_meta_index_get_method(ix)));
     if (method.empty()) method = "btree";
     return std::string(index_unique(ix) ? "UNIQUE " : "") + method + " (" + index_elements(ix) + ") INCLUDE (" +
-           ident_list(trimmed(corvane_brennic_meta_model_meta_index_get_include(ix))) + ") WHERE " +
+           ident_list(trimmed(corvane_brennic_meta_model_meta_index_get_include(ix))) + ")" +
+           (index_unique(ix) && nulls_not_distinct(ix) ? " NULLS NOT DISTINCT" : "") + " WHERE " +
            trimmed(corvane_brennic_meta_model_meta_index_get_where(ix));
 }
 

@@ -24,6 +24,9 @@ namespace corvane::brennic::ddl {
 std::string name_of(gpointer obj);
 std::string comment_of(gpointer obj);
 std::string attr(gpointer obj, const char* key);
+// Whether a unique constraint or index, as read, treats NULLs as equal (NULLS NOT DISTINCT): no form
+// shows it, so it is kept whenever the constraint or index is made again.
+bool nulls_not_distinct(gpointer obj);
 std::string upper(std::string s);
 std::string lower(std::string s);
 std::string trimmed(std::string_view s);

@@ -12,6 +12,7 @@
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Index/index_element.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
 #include "Interface/Widgets/toolbar.hpp"
@@ -75,13 +76,13 @@ void fill_names(Self* self) {
     corvane::CString sql(corvane_brennic_contracts_database_istatement_show_structure(
         statement.get(), corvane_interface_objects_work_page_get_database(page), corvane_interface_objects_work_page_get_schema(page),
         table.c_str(), &column));
-    corvane::Error error;
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(loader(self), p->stores.names.get(), sql.get() ? sql.get() : "",
-                                                                      guint(column), TRUE, error.out());
-    if (error) {
+    // Read off the main thread; the names of a table chosen later replace these.
+    corvane::ui::choices::fill(p->stores.names.get(), connection, {sql.get() ? sql.get() : "", guint(column)}, true,
+                               [held = corvane::retain(GTK_WIDGET(self))](const GError* error) {
+        if (!error || !gtk_widget_get_root(held.get())) return;
         corvane::CString text(g_strdup_printf(_("Failed to load columns: %s"), corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-    }
+        corvane_interface_dialogs_message_box_error(held.get(), text.get(), "");
+    });
 }
 
 void widget_table_changed_handler(GtkComboBoxText*, Self* self) {
@@ -167,6 +168,8 @@ void apply(Self* self, GtkWidget* combo, element::Part part, const std::string& 
 }
 
 void cell_changed_handler(GtkComboBox* combo, CellLink* link) {
+    // The cell's list refilled from the catalogue: the element is as it was.
+    if (corvane::ui::choices::changing(gtk_combo_box_get_model(combo))) return;
     Self* self = link->self;
     const element::Part part = link->part;
     if (part == element::Part::Name) {
@@ -321,22 +324,31 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
         g_signal_handlers_unblock_by_func(p->combo_general_table, reinterpret_cast<gpointer>(widget_table_changed_handler), self);
         corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_type, kTypes, TRUE);
         corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_method, kMethods, TRUE);
+        // The collations and operator classes the element cells offer, read off the main thread
+        // one after the other; the page is ready once they are in (its elements are shown then).
         auto* connection = corvane_interface_objects_work_page_get_connection(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
-        corvane::Error error;
-        corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(loader(self), p->stores.collations.get(),
-                                                                          editor::inspector_sql(connection, kCollations, 2).c_str(), 0, TRUE,
-                                                                          error.out());
-        if (!error)
-            corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(loader(self), p->stores.classes.get(),
-                                                                              editor::inspector_sql(connection, kClasses, 2).c_str(), 0, TRUE,
-                                                                              error.out());
-        if (error) {
+        auto finish = [self, task] {
+            corvane::ui::work_page_set_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self), false);
+            g_task_return_boolean(task, TRUE);
+            g_object_unref(task);
+        };
+        auto failed = [self, finish](const GError* error) {
             corvane::CString text(g_strdup_printf(_("Failed to load meta data: %s"), corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-        }
-        corvane::ui::work_page_set_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self), false);
-        g_task_return_boolean(task, TRUE);
-        g_object_unref(task);
+            finish();
+        };
+        corvane::ui::choices::fill(p->stores.collations.get(), connection, {editor::inspector_sql(connection, kCollations, 2), 0}, true,
+                                   [self, connection, finish, failed](const GError* error) {
+            if (error) {
+                failed(error);
+                return;
+            }
+            corvane::ui::choices::fill(priv(self)->stores.classes.get(), connection, {editor::inspector_sql(connection, kClasses, 2), 0}, true,
+                                       [finish, failed](const GError* error) {
+                if (error) failed(error);
+                else finish();
+            });
+        });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 
 G_DEFINE_INTERFACE(CorvaneInterfaceObjectsIMixinTrigger, corvane_interface_objects_imixin_trigger, G_TYPE_OBJECT)
 
@@ -51,37 +52,43 @@ void corvane_interface_objects_imixin_trigger_build_expander_widgets(
     auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
     gint column = 0;
     corvane::CString text(corvane_brennic_contracts_database_istatement_show_structure(statement.get(), database, schema, relation, &column));
-    auto names = corvane::adopt(gtk_string_list_new(nullptr));
-    corvane::Error error;
-    if (CORVANE_INTERFACE_CONTRACTS_IS_IMETA_LOADER(self))
-        corvane_interface_contracts_imeta_loader_fill_text_model_with_sql(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), names.get(),
-                                                                          text.get() ? text.get() : "", guint(column), FALSE, error.out());
-    if (error) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(expander), error->message, "");
-    } else {
-        for (guint i = 0; i < switches->len; i++) adw_expander_row_remove(expander, GTK_WIDGET(g_ptr_array_index(switches, i)));
-        g_ptr_array_set_size(switches, 0);
-        std::set<std::string> on = names_of(columns);
-        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(names.get())); i++) {
-            const char* name = gtk_string_list_get_string(names.get(), i);
-            if (!name || !*name) continue;
-            GtkWidget* row = adw_action_row_new();
-            adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), name);
-            adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(row), FALSE);
-            adw_action_row_set_icon_name(ADW_ACTION_ROW(row), "media-playlist-shuffle-symbolic");
-            GtkWidget* toggle = gtk_switch_new();
-            gtk_widget_set_name(toggle, name);
-            gtk_widget_set_valign(toggle, GTK_ALIGN_CENTER);
-            gtk_switch_set_active(GTK_SWITCH(toggle), on.count(name) > 0);
-            adw_action_row_add_suffix(ADW_ACTION_ROW(row), toggle);
-            adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), toggle);
-            g_signal_connect(toggle, "notify::active", G_CALLBACK(handler), target);
-            adw_expander_row_add_row(expander, row);
-            g_ptr_array_add(switches, row);
+    // The columns are read off the main thread; a rebuild started meanwhile replaces this one, which
+    // then ends without touching the switches.
+    auto expander_held = corvane::retain(GTK_WIDGET(expander));
+    g_ptr_array_ref(switches);
+    std::string on_text = columns ? columns : "";
+    corvane::ui::choices::read(G_OBJECT(expander), connection, {text.get() ? text.get() : "", guint(column)},
+                               [task, expander_held, switches, on_text, handler, target](std::vector<std::string> names, const GError* error,
+                                                                                          bool replaced) {
+        auto* expander = ADW_EXPANDER_ROW(expander_held.get());
+        if (replaced) {
+            // A later rebuild shows the switches; this one only ends.
+        } else if (error) {
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(expander), error->message, "");
+        } else {
+            for (guint i = 0; i < switches->len; i++) adw_expander_row_remove(expander, GTK_WIDGET(g_ptr_array_index(switches, i)));
+            g_ptr_array_set_size(switches, 0);
+            std::set<std::string> on = names_of(on_text.c_str());
+            for (const auto& name : names) {
+                GtkWidget* row = adw_action_row_new();
+                adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), name.c_str());
+                adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(row), FALSE);
+                adw_action_row_set_icon_name(ADW_ACTION_ROW(row), "media-playlist-shuffle-symbolic");
+                GtkWidget* toggle = gtk_switch_new();
+                gtk_widget_set_name(toggle, name.c_str());
+                gtk_widget_set_valign(toggle, GTK_ALIGN_CENTER);
+                gtk_switch_set_active(GTK_SWITCH(toggle), on.count(name) > 0);
+                adw_action_row_add_suffix(ADW_ACTION_ROW(row), toggle);
+                adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), toggle);
+                g_signal_connect(toggle, "notify::active", G_CALLBACK(handler), target);
+                adw_expander_row_add_row(expander, row);
+                g_ptr_array_add(switches, row);
+            }
         }
-    }
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
+        g_ptr_array_unref(switches);
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+    });
 }
 
 void corvane_interface_objects_imixin_trigger_build_expander_widgets_finish(CorvaneInterfaceObjectsIMixinTrigger*, GAsyncResult* result) {

@@ -21,7 +21,9 @@ typedef void (*CorvaneInterfaceObjectsIMixinTriggerSwitcherHandler)(GObject* obj
 // schema by the connection's statement generator), one switch per column named after it, switched
 // on when its name is one of `columns` (a list of plain or quoted names; whole names compare, so
 // "id" is not on for "user_id"). `switches` (a GPtrArray of the shown rows, which the call
-// empties and refills) is the caller's. A failing list is shown in a message box and keeps the old
+// empties and refills) is the caller's. The columns are read off the main thread; the callback runs
+// once the switches are rebuilt, or once a later rebuild of the same expander has replaced this one
+// (which then leaves the switches alone). A failing list is shown in a message box and keeps the old
 // switches. Each row's GtkSwitch is its activatable widget; its "notify::active" goes to `handler`
 // with `target`.
 void corvane_interface_objects_imixin_trigger_build_expander_widgets(

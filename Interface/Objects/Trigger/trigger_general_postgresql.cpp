@@ -2,6 +2,8 @@
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 #include "Brennic/Contracts/Database/istatement.hpp"
@@ -9,6 +11,9 @@
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
+#include "Brennic/Helpers/string_helper.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
 
@@ -39,6 +44,7 @@ struct CorvaneInterfaceObjectsTriggerGeneralPostgreSQLPrivate {
     AdwEntryRow* text_function_arguments = nullptr;
     AdwExpanderRow* expander_update_fields = nullptr;
     GPtrArray* switches = nullptr;  // the column switch rows shown
+    std::string switches_of;        // the relation whose columns they are (once read)
     gchar* columns = nullptr;       // the UPDATE OF columns of the loaded trigger
     bool initializing = false;      // the first choices are being made: they read no list of their own
     bool choosing = false;          // the page itself sets a value: no edit of the user's
@@ -57,10 +63,13 @@ using Page = CorvaneInterfaceObjectsWorkPage;
 using corvane::adopt;
 namespace editor = corvane::ui::editor;
 namespace sql = corvane::brennic::sql;
+namespace choices = corvane::ui::choices;
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
 #define PARENT CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(corvane_interface_objects_trigger_general_postgre_sql_parent_class)
 
 constexpr guint kDeferrable = 74, kDeferred = 75, kFireTimes = 80, kInsteadOf = 81, kForEach = 82, kRelationKinds = 85;
+// The inspector's query of a schema's trigger functions (a "%s" for the schema).
+constexpr guint kTriggerFunctions = 46;
 
 CorvaneInterfaceObjectsTriggerGeneralPostgreSQLPrivate* priv(Self* self) {
     return static_cast<CorvaneInterfaceObjectsTriggerGeneralPostgreSQLPrivate*>(
@@ -80,7 +89,29 @@ void dirty(Self* self) {
     p->touched = true;
     corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
 }
-void widget_value_changed_handler(GtkWidget*, Self* self) { dirty(self); }
+// A value the user set; the lists the page reads from the catalogue change on their own too.
+void widget_value_changed_handler(GtkWidget* widget, Self* self) {
+    if (!choices::changing(widget)) dirty(self);
+}
+
+// A list that could not be read, told as the meta loader tells it.
+choices::Done report_failure(GtkComboBoxText* combo) {
+    return [combo = corvane::retain(GTK_WIDGET(combo))](const GError* error) {
+        if (!error || !gtk_widget_get_root(combo.get())) return;
+        corvane::CString sentence(corvane_brennic_helpers_string_helper_sentence(error->message));
+        corvane::CString text(g_strdup_printf(_("Failed to fill combobox data: %d -> %s"), error->code, sentence.get()));
+        corvane_interface_dialogs_message_box_error(combo.get(), text.get(), "");
+    };
+}
+
+// A catalogue list that may hold long names: it is drawn no wider than its row allows, the longer
+// names ending in an ellipsis (its menu shows them whole).
+void fit_names(GtkComboBoxText* combo) {
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
+    for (GList* l = cells; l; l = l->next)
+        if (GTK_IS_CELL_RENDERER_TEXT(l->data)) g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+    g_list_free(cells);
+}
 
 // The parts of "schema.name" with their quotes taken off ("a.b", "\"A\".\"b.c\"", "name").
 std::vector<std::string> split_qualified(const std::string& text) {
@@ -103,6 +134,17 @@ std::vector<std::string> split_qualified(const std::string& text) {
         }
     }
     out.push_back(cur);
+    return out;
+}
+
+// The names of a column list ("a, \"B c\""), unquoted, in order, each once.
+std::vector<std::string> column_names(const char* list) {
+    std::vector<std::string> out;
+    for (const auto& item : sql::split_list(list ? list : "")) {
+        auto parts = split_qualified(std::string(sql::trim(item)));
+        const std::string& name = parts.back();
+        if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    }
     return out;
 }
 
@@ -152,29 +194,27 @@ std::string relations_sql(Self* self) {
     return statement;
 }
 
-// The statements listing the functions and the tables of `schema`, with the result column of their names.
-editor::ComboFill procedures_of(Self* self, GtkComboBoxText* combo, const std::string& schema) {
-    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
-    gint column = 0;
-    corvane::CString text(corvane_brennic_contracts_database_istatement_show_procedures(statement.get(), database_of(self), schema.c_str(), &column));
-    return {combo, str(text.get()), guint(column)};
+// The statements listing the functions a trigger can run (those returning trigger) and the tables of
+// `schema`, with the result column of their names.
+choices::Source trigger_functions_of(Self* self, const std::string& schema) {
+    std::string text = editor::inspector_sql(connection_of(self), kTriggerFunctions);
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, sql::quote_literal(schema));
+    return {text, 0};
 }
-editor::ComboFill tables_of(Self* self, GtkComboBoxText* combo, const std::string& schema) {
+choices::Source tables_of(Self* self, const std::string& schema) {
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
     gint column = 0;
     corvane::CString text(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), database_of(self), schema.c_str(), &column));
-    return {combo, str(text.get()), guint(column)};
+    return {str(text.get()), guint(column)};
 }
 
-void fill_with(Self* self, const editor::ComboFill& fill) {
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql(loader(self), fill.combo, fill.sql.c_str(), fill.column, FALSE);
-}
-
+// Lists the relations of the chosen kind, read off the main thread.
 void fill_relations(Self* self) {
     auto* p = priv(self);
     std::string statement = relations_sql(self);
     refill_fire_times(self);
-    if (!p->initializing) fill_with(self, {p->combo_general_object, statement, 0});
+    if (p->initializing || !connection_of(self)) return;
+    choices::fill(p->combo_general_object, connection_of(self), {statement, 0}, FALSE, report_failure(p->combo_general_object));
 }
 
 void widget_type_changed_handler(GtkComboBoxText*, Self* self) {
@@ -188,12 +228,15 @@ void rebuild_switches(Self* self) {
     auto* p = priv(self);
     if (!connection_of(self)) return;
     std::string relation = editor::combo_id(p->combo_general_object);
+    p->switches_of = relation;
     corvane_interface_objects_imixin_trigger_build_expander_widgets(
         CORVANE_INTERFACE_OBJECTS_IMIXIN_TRIGGER(self), p->expander_update_fields, p->switches, connection_of(self), database_of(self),
         schema_of(self), relation.c_str(), p->columns, switch_activated_handler, self, nullptr, nullptr);
 }
 
-void widget_object_changed_handler(GtkComboBoxText*, Self* self) {
+void widget_object_changed_handler(GtkComboBoxText* combo, Self* self) {
+    // The list refilled: the relation shown stays the one chosen.
+    if (choices::changing(combo)) return;
     dirty(self);
     if (gtk_check_button_get_active(priv(self)->check_button_update)) rebuild_switches(self);
 }
@@ -211,18 +254,21 @@ void widget_foreach_changed_handler(GtkComboBoxText*, Self* self) {
     refill_fire_times(self);
 }
 
+// A schema chosen for the function: its trigger functions are listed, read off the main thread.
 void widget_schema_changed_handler(GtkComboBoxText*, Self* self) {
     auto* p = priv(self);
     dirty(self);
     if (!connection_of(self)) return;
-    fill_with(self, procedures_of(self, p->combo_function_name, editor::combo_id(p->combo_function_schema)));
+    choices::fill(p->combo_function_name, connection_of(self), trigger_functions_of(self, editor::combo_id(p->combo_function_schema)), FALSE,
+                  report_failure(p->combo_function_name));
 }
 
 void constraint_schema_changed_handler(GtkComboBoxText*, Self* self) {
     auto* p = priv(self);
     dirty(self);
     if (!connection_of(self)) return;
-    fill_with(self, tables_of(self, p->combo_constraint_table, editor::combo_id(p->combo_constraint_schema)));
+    choices::fill(p->combo_constraint_table, connection_of(self), tables_of(self, editor::combo_id(p->combo_constraint_schema)), FALSE,
+                  report_failure(p->combo_constraint_table));
 }
 
 // ---- WorkPage slots ------------------------------------------------------------------------------
@@ -256,9 +302,10 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     corvane::CString schemas(corvane_brennic_contracts_database_istatement_show_table_schemas(statement.get(), database, &column));
     const std::string schema_list = str(schemas.get());
     GTask* task = g_task_new(page, nullptr, callback, user_data);
+    // The relations of the first kind, read off the main thread; the schemas meanwhile.
+    choices::fill(p->combo_general_object, connection, {relations_sql(self), 0}, FALSE, report_failure(p->combo_general_object));
     editor::fill_combos_in_turn(page,
-                                {{p->combo_general_object, relations_sql(self), 0},
-                                 {p->combo_function_schema, schema_list, guint(column)},
+                                {{p->combo_function_schema, schema_list, guint(column)},
                                  {p->combo_constraint_schema, schema_list, guint(column)}},
                                 [self, page, task] {
         auto* p = priv(self);
@@ -357,12 +404,18 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
         if (gtk_check_button_get_active(button)) event += word;
     if (!event.empty()) corvane_brennic_meta_model_meta_trigger_set_event(t, event.substr(0, event.size() - 3).c_str());
     if (str(corvane_brennic_meta_model_meta_trigger_get_event(t)).find("UPDATE") != std::string::npos) {
-        std::string columns;
-        for (guint i = 0; i < p->switches->len; i++) {
+        // The columns switched on; while the relation's columns are still read, the loaded ones. The
+        // loaded columns keep their order when the same ones are on, so that what is saved does not
+        // depend on when the switches came.
+        std::vector<std::string> loaded = column_names(p->columns), on;
+        const bool read = !choices::pending(p->expander_update_fields) && p->switches_of == editor::combo_id(p->combo_general_object);
+        for (guint i = 0; read && i < p->switches->len; i++) {
             auto* toggle = GTK_SWITCH(adw_action_row_get_activatable_widget(ADW_ACTION_ROW(g_ptr_array_index(p->switches, i))));
-            if (toggle && gtk_switch_get_active(toggle))
-                columns += (columns.empty() ? "" : ", ") + sql::quote_ident(gtk_widget_get_name(GTK_WIDGET(toggle)));
+            if (toggle && gtk_switch_get_active(toggle)) on.emplace_back(gtk_widget_get_name(GTK_WIDGET(toggle)));
         }
+        if (!read || std::set<std::string>(on.begin(), on.end()) == std::set<std::string>(loaded.begin(), loaded.end())) on = loaded;
+        std::string columns;
+        for (const auto& name : on) columns += (columns.empty() ? "" : ", ") + sql::quote_ident(name);
         if (!columns.empty()) corvane_brennic_meta_model_meta_trigger_set_columns(t, columns.c_str());
     }
     corvane_brennic_meta_model_meta_trigger_set_when(t, stripped(gtk_editable_get_text(GTK_EDITABLE(p->text_general_when))).c_str());
@@ -432,6 +485,9 @@ static void corvane_interface_objects_trigger_general_postgre_sql_init(Self* sel
     gtk_widget_init_template(GTK_WIDGET(self));
     for (auto* combo : {p->combo_constraint_deferrable, p->combo_constraint_deferred, p->combo_constraint_schema, p->combo_constraint_table})
         g_object_bind_property(p->expander_constraint, "enable-expansion", combo, "sensitive", G_BINDING_SYNC_CREATE);
+    for (auto* combo : {p->combo_general_object, p->combo_constraint_schema, p->combo_constraint_table, p->combo_function_schema,
+                        p->combo_function_name})
+        fit_names(combo);
 }
 
 CorvaneInterfaceObjectsTriggerGeneralPostgreSQL* corvane_interface_objects_trigger_general_postgre_sql_new(void) {

@@ -1,9 +1,8 @@
 // "Don't save" when the program quits or a connection's tab closes: nothing is saved (no worksheet's
 // file is written), but the unsaved worksheets go into the connection's "AutoSave" folder, readable
 // by the user only, and the next opening of the connection brings them back with their text and
-// their modified mark. A backup stays until its page is saved or closed, or a later layout names a
-// newer one: a program killed after the restore brings the pages back again. A page closed on its
-// own through its tab with "Discard" leaves nothing anywhere.
+// their modified mark. A backup is restored once and then goes. A page closed on its own through
+// its tab with "Discard" leaves nothing anywhere.
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <libpanel.h>
@@ -239,9 +238,8 @@ TEST(QuitKeepsWork, DontSaveKeepsTheWorksheetsForTheNextStart) {
         EXPECT_TRUE(marked(bound));
         EXPECT_STREQ(corvane_interface_objects_query_view_get_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(bound)), own.c_str());
         EXPECT_EQ(read_file(own), "select 'as saved';\n");
-        // Restored, the backups stay until their pages are saved or closed: a crash before then
-        // brings the pages back again.
-        EXPECT_EQ(files_in(autosave).size(), 2u);
+        // Restored, the backups are gone: each is restored once.
+        EXPECT_TRUE(files_in(autosave).empty());
     }
 }
 
@@ -253,12 +251,12 @@ static AdwMessageDialog* lost_work_note() {
     return nullptr;
 }
 
-// Restored worksheets outlive a crash: the program is killed (nothing written on the way out)
-// after their restore and before any save, and the next start brings them back with their text.
-// Then one is saved and the other closed: their backups go, and the layout names the saved file
-// instead, so the start after the next crash brings back the file and nothing else. A page whose
-// backup went missing says so.
-TEST(KeptWork, ARestoredWorksheetSurvivesAKillBeforeItsNextSave) {
+// A backup is restored once: once its page holds the text again, the backup is gone and the layout
+// names the page's own file instead (or no page, for a worksheet that has none), so that a program
+// killed afterwards (nothing written on the way out) brings back the file and nothing else. Edited
+// and left with "Don't save" again, the page is backed up anew. A page whose backup went missing
+// says so.
+TEST(KeptWork, ABackupIsRestoredOnceAndThePageBackedUpAnewWhenLeftUnsaved) {
     const std::string title = unique_title("Killed");
     CString uuid(g_uuid_string_random());
     TempDir files;
@@ -277,10 +275,9 @@ TEST(KeptWork, ARestoredWorksheetSurvivesAKillBeforeItsNextSave) {
         ASSERT_TRUE(leavings().front().leave(*run, tab));
     }
     ASSERT_EQ(files_in(autosave).size(), 2u);
-    // Two starts, each killed once the pages are back: the window goes without its close
-    // sequence, so no layout and no backup is written on the way out.
-    for (int start = 1; start <= 2; start++) {
-        SCOPED_TRACE(start);
+    // Brought back, then killed: the window goes without its close sequence, so no layout and no
+    // backup is written on the way out.
+    {
         run.reset();
         run = std::make_unique<ActivatedApp>();
         Tab tab(*run, title, uuid.get());
@@ -292,31 +289,7 @@ TEST(KeptWork, ARestoredWorksheetSurvivesAKillBeforeItsNextSave) {
         EXPECT_EQ(text_of(bound), "select 'edited';\n");
         EXPECT_TRUE(marked(fresh));
         EXPECT_TRUE(marked(bound));
-        EXPECT_EQ(files_in(autosave).size(), 2u);
-        if (start == 2) {
-            // Saved: its file takes the text and its backup goes.
-            bool saved = false;
-            corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(bound), [](GObject*, GAsyncResult*, gpointer d) {
-                *static_cast<bool*>(d) = true;
-            }, &saved);
-            ASSERT_TRUE(spin_until([&] { return saved; }, 10000));
-            EXPECT_EQ(read_file(own), "select 'edited';\n");
-            EXPECT_FALSE(marked(bound));
-            EXPECT_EQ(files_in(autosave).size(), 1u);
-            // Closed with "Discard": its backup goes too.
-            panel_widget_raise(PANEL_WIDGET(fresh));
-            corvane_interface_workspace_action_tab_close_this(CORVANE_INTERFACE_WORKSPACE(tab.workspace.get()));
-            AdwMessageDialog* discard = nullptr;
-            ASSERT_TRUE(spin_until([&] {
-                auto shown = visible_windows(PANEL_TYPE_SAVE_DIALOG);
-                discard = shown.empty() ? nullptr : ADW_MESSAGE_DIALOG(shown.front());
-                return discard != nullptr;
-            }, 10000));
-            adw_message_dialog_response(discard, "discard");
-            ASSERT_TRUE(spin_until([&] { return tab.page_titled("Fresh") == nullptr; }, 10000));
-            EXPECT_TRUE(files_in(autosave).empty());
-        }
-        // Killed: the run's end destroys its window without closing it.
+        EXPECT_TRUE(files_in(autosave).empty());
     }
     {
         run.reset();
@@ -325,7 +298,7 @@ TEST(KeptWork, ARestoredWorksheetSurvivesAKillBeforeItsNextSave) {
         EXPECT_EQ(tab.page_titled("Fresh"), nullptr);
         GtkWidget* bound = tab.page_titled("own.sql");
         ASSERT_TRUE(bound);
-        EXPECT_EQ(text_of(bound), "select 'edited';\n");
+        EXPECT_EQ(text_of(bound), "select 'as saved';\n");
         EXPECT_FALSE(marked(bound));
         spin_for(100);
         EXPECT_EQ(lost_work_note(), nullptr) << "a restore that lost nothing says it did";
@@ -342,7 +315,7 @@ TEST(KeptWork, ARestoredWorksheetSurvivesAKillBeforeItsNextSave) {
     Tab tab(*run, title, uuid.get());
     GtkWidget* bound = tab.page_titled("own.sql");
     ASSERT_TRUE(bound);
-    EXPECT_EQ(text_of(bound), "select 'edited';\n");
+    EXPECT_EQ(text_of(bound), "select 'as saved';\n");
     AdwMessageDialog* note = nullptr;
     ASSERT_TRUE(spin_until([&] { return (note = lost_work_note()) != nullptr; }));
     std::string body = adw_message_dialog_get_body(note);
@@ -350,4 +323,30 @@ TEST(KeptWork, ARestoredWorksheetSurvivesAKillBeforeItsNextSave) {
     EXPECT_NE(body.find(kept.front()), std::string::npos) << body;
     EXPECT_NE(body.find("is missing"), std::string::npos) << body;
     gtk_window_destroy(GTK_WINDOW(note));
+}
+
+// A backup is restored once: the workspace that brings a worksheet back from it deletes it, and a
+// second workspace of the same connection opened afterwards brings back nothing.
+TEST(NoWindowStandsStill, ARestoredBackupIsGoneAndASecondWorkspaceRestoresNothing) {
+    const std::string title = unique_title("Once");
+    CString uuid(g_uuid_string_random());
+    ActivatedApp app;
+    std::string autosave;
+    {
+        Tab tab(app, title, uuid.get());
+        autosave = tab.autosave(app);
+        type_text(tab.new_query("Fresh"), "select 'restored once';\n");
+        ASSERT_TRUE(leavings().back().leave(app, tab));
+    }
+    ASSERT_EQ(files_in(autosave).size(), 1u);
+    Tab first(app, title, uuid.get());
+    GtkWidget* fresh = first.page_titled("Fresh");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(text_of(fresh), "select 'restored once';\n");
+    EXPECT_TRUE(marked(fresh));
+    EXPECT_TRUE(files_in(autosave).empty());
+    Tab second(app, title, uuid.get());
+    EXPECT_EQ(second.page_titled("Fresh"), nullptr);
+    // The page brought back is still there, with its text, and is what the next "Don't save" keeps.
+    EXPECT_EQ(text_of(fresh), "select 'restored once';\n");
 }

@@ -848,8 +848,9 @@ TEST(WorkspaceLayout, AHostileLayoutIsReadSafely) {
 }
 
 // Two dirty pages and a clean one go through layout.json and come back with their text, cursor,
-// file and dirty state; each backup stays after its page has been restored from it (until the page
-// is saved or closed), and a page whose backup cannot be read back says so. A clean page bound to a
+// file and dirty state; each backup goes once its page has been restored from it (a backup is
+// restored once), and a page whose backup cannot be read back says so (and what stands in its
+// place is left alone). A clean page bound to a
 // file is read back from its file.
 TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
     g_type_ensure(QUERY_PAGE);
@@ -931,8 +932,8 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
     std::string body = str_or(adw_message_dialog_get_body(note));
     EXPECT_NE(body.find("“Broken”: its backup “" + spoiled + "” could not be read."), std::string::npos) << body;
     gtk_window_destroy(GTK_WINDOW(note));
-    // Every backup stays until its page is saved or closed.
-    EXPECT_EQ(files_in(autosave), backups);
+    // The backups restored are gone; what could not be read stays where it was.
+    EXPECT_EQ(files_in(autosave), std::vector<std::string>{broken_backup});
     // Each restored worksheet's status bar message names the worksheet, never the backup it was read from.
     for (GtkWidget* page : p) {
         const std::string message = corvane::str_or(corvane_interface_contracts_ide_iworksheet_get_message(

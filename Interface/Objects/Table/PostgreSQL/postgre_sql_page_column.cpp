@@ -12,6 +12,7 @@
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/data_helper.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 
@@ -117,19 +118,28 @@ void load_collations(Self* self, const std::string& space) {
         // The namespace goes in as a literal, never as SQL of its own.
         if (size_t at = query.find("%s"); at != std::string::npos) query.replace(at, 2, sql::quote_literal(space));
     }
-    bool was = self->updating;
-    set_updating(self, true);
-    corvane::Error error;
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), self->model_collation,
-                                                                      query.c_str(), 0, TRUE, error.out());
-    set_updating(self, was);
-    if (error) {
-        corvane::CString text(g_strdup_printf(_("Failed to load collation: %s"), corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-        return;
-    }
+    // Read off the main thread; meanwhile the chooser shows the column's collation as its text.
     g_free(self->collation_namespace);
     self->collation_namespace = g_strdup(space.c_str());
+    corvane::ui::choices::fill(self->model_collation, connection, {query, 0}, true, [held = corvane::retain(self), space](const GError* error) {
+        Self* self = held.get();
+        if (error) {
+            // Read again at the next choice.
+            if (self->collation_namespace && space == self->collation_namespace) g_clear_pointer(&self->collation_namespace, g_free);
+            if (!gtk_widget_get_root(GTK_WIDGET(self))) return;
+            corvane::CString text(g_strdup_printf(_("Failed to load collation: %s"),
+                                                  corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+            return;
+        }
+        // The column on show shows its collation from the list now there.
+        if (Column* column = column_of(frame::attached(GTK_WIDGET(self->combo_collation)))) {
+            bool was = self->updating;
+            set_updating(self, true);
+            show_combo(self->combo_collation, collation_name(corvane_brennic_meta_model_meta_column_get_collation(column)));
+            set_updating(self, was);
+        }
+    });
 }
 
 // ---- cells ---------------------------------------------------------------------------------------
@@ -284,7 +294,8 @@ void combo_namespace_changed_handler(GtkComboBox* combo, Self* self) {
 }
 
 void combo_collation_changed_handler(GtkComboBox* combo, Self* self) {
-    if (self->updating) return;
+    // The list refilled from the catalogue: the column's collation is the same.
+    if (self->updating || corvane::ui::choices::changing(self->model_collation)) return;
     if (Column* column = detail_column(self, GTK_WIDGET(combo))) {
         std::string space = combo_value(self->combo_namespace);
         std::string name = combo_value(combo);

@@ -1,6 +1,7 @@
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_option.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <memory>
 #include <string>
 
 #include "Brennic/Meta/meta_table.hpp"
@@ -10,6 +11,7 @@
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/work_page_private.hpp"
 
@@ -93,7 +95,13 @@ template <typename F> void each_option_row(Self* self, F f) {
 
 // ---- handlers --------------------------------------------------------------------------------------
 
-void widget_changed_handler(GtkWidget*, Self* self) { corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self)); }
+void widget_changed_handler(GtkWidget* widget, Self* self) {
+    // A list refilled from the catalogue (owners, tablespaces): the value shown is the same.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (GTK_IS_COMBO_BOX(widget) && corvane::ui::choices::changing(gtk_combo_box_get_model(GTK_COMBO_BOX(widget)))) return;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
+}
 void switch_activated_handler(GObject*, GParamSpec*, Self* self) { corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self)); }
 
 void button_inherits_clicked_handler(GtkButton*, Self* self) {
@@ -122,16 +130,17 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, p->model_table_flag, 63, TRUE);
     corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, p->model_commit_action, 60, TRUE);
     corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, p->model_partition_type, 67, TRUE);
-    corvane::Error error;
+    // The owners and tablespaces, read off the main thread; a failure is told once.
+    auto told = std::make_shared<bool>(false);
     for (auto [store, kind] : {std::pair{p->model_table_owner, 66u}, std::pair{p->model_table_space, 70u}}) {
         std::string sql = frame::support_sql(page, kind);
         if (sql.empty()) continue;
-        corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(loader, store, sql.c_str(), 0, TRUE, error.out());
-        if (error) break;
-    }
-    if (error) {
-        corvane::CString text(g_strdup_printf(_("Failed to load meta data: %s"), error->message));
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(page), text.get(), "");
+        corvane::ui::choices::fill(store, connection, {sql, 0}, true, [held = corvane::retain(GTK_WIDGET(page)), told](const GError* error) {
+            if (!error || *told || !gtk_widget_get_root(held.get())) return;
+            *told = true;
+            corvane::CString text(g_strdup_printf(_("Failed to load meta data: %s"), error->message));
+            corvane_interface_dialogs_message_box_error(held.get(), text.get(), "");
+        });
     }
     frame::end_initialize(page, task);
 }

@@ -9,6 +9,7 @@
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 
@@ -100,8 +101,9 @@ std::string entry_text(GtkComboBox* combo) {
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 
-// Fills `list` with what the inspector's query `kind` lists for the schema named in `chooser`. The
-// name reaches the query as a quoted literal, whatever the user typed.
+// Fills `list` with what the inspector's query `kind` lists for the schema named in `chooser`, read
+// off the main thread (the chooser's entry is typed into meanwhile, and each keystroke's list
+// replaces the one before). The name reaches the query as a quoted literal, whatever the user typed.
 void fill_for_schema(Self* self, GtkComboBox* chooser, guint kind, GtkListStore* list, const char* failure) {
     auto* page = PAGE(self);
     auto* connection = corvane_interface_objects_work_page_get_connection(page);
@@ -112,13 +114,11 @@ void fill_for_schema(Self* self, GtkComboBox* chooser, guint kind, GtkListStore*
     corvane::CString literal(corvane_brennic_contracts_database_istatement_pack_value(statement.get(), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
                                                                                     entry_text(chooser).c_str()));
     if (auto at = sql.find("%s"); at != std::string::npos) sql.replace(at, 2, corvane::str_or(literal.get(), "''"));
-    corvane::Error error;
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), list, sql.c_str(), 0,
-                                                                      TRUE, error.out());
-    if (error) {
-        corvane::CString text(g_strdup_printf(failure, corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-    }
+    corvane::ui::choices::fill(list, connection, {sql, 0}, TRUE, [page = corvane::retain(GTK_WIDGET(self)), failure = std::string(failure)](const GError* error) {
+        if (!error || !gtk_widget_get_root(page.get())) return;
+        corvane::CString text(g_strdup_printf(failure.c_str(), corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
+        corvane_interface_dialogs_message_box_error(page.get(), text.get(), "");
+    });
 }
 
 // A name as the catalogue writes it: bare when it needs no quotes.

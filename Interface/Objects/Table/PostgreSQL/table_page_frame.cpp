@@ -15,6 +15,7 @@
 #include "Interface/Dialogs/postgres_columns_dialog.hpp"
 #include "Interface/Dialogs/selectable_columns_dialog.hpp"
 #include "Interface/Dialogs/text_view_dialog.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/Table/PostgreSQL/revealed_selection.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 #include "Interface/Objects/work_page_private.hpp"
@@ -265,6 +266,8 @@ std::string combo_text(GtkComboBox* combo) {
 }
 
 void combo_changed(GtkComboBox* combo, Page* page) {
+    // Its list refilled from the catalogue (a schema chosen above it): the text it shows is the same.
+    if (corvane::ui::choices::changing(gtk_combo_box_get_model(combo))) return;
     GObject* row = nullptr;
     if (GParamSpec* pspec = target(combo, &row)) {
         const std::string before = text_of(row, pspec);
@@ -712,22 +715,8 @@ struct FillRun {
     size_t next = 0;
 };
 
-void run_next(GTask* task);
-
-void fill_done(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* task = static_cast<GTask*>(data);
-    auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(source);
-    Error error;
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_finish(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(page), result,
-                                                                             error.out());
-    if (error) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(page), error->message, "");
-        end_initialize(page, task);
-        return;
-    }
-    run_next(task);
-}
-
+// Fills the next list, off the main thread and a slice at a time (a list of hundreds of collations
+// makes a menu row for each in every chooser over it); the first failure is told and ends the run.
 void run_next(GTask* task) {
     auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(g_task_get_source_object(task));
     auto* run = static_cast<FillRun*>(g_task_get_task_data(task));
@@ -736,8 +725,16 @@ void run_next(GTask* task) {
         return;
     }
     const SqlFill& fill = run->fills[run->next++];
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_async(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(page), fill.store,
-                                                                            fill.sql.c_str(), 0, TRUE, fill_done, task);
+    corvane::ui::choices::fill(fill.store, corvane_interface_objects_work_page_get_connection(page), {fill.sql, 0}, true,
+                               [task](const GError* error) {
+        if (error) {
+            auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(g_task_get_source_object(task));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(page), error->message, "");
+            end_initialize(page, task);
+            return;
+        }
+        run_next(task);
+    });
 }
 }  // namespace
 

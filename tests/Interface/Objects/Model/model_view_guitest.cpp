@@ -951,8 +951,9 @@ TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
     EXPECT_TRUE(modified(views[1]));
     EXPECT_EQ(title_of(views[1]), "kept.cvn");
     EXPECT_STREQ(corvane_interface_objects_model_view_get_filename(views[1]), path.c_str());
-    // The backups were read back and stay, each beside its open copy's work, until their pages are
-    // saved or closed; Save writes the user's file and lets go of that page's backup.
+    // The backups were read back once, and are gone (each page is backed up anew when it is left
+    // unsaved); the open copies' work stays beside them. Save writes the user's file and lets go of
+    // that page's work.
     CString folder(corvane_interface_workspace_build_folder(
         corvane_interface_kapplication_get_document(p.app.get()),
         corvane_brennic_contracts_database_iconnection_get_server(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(tab.connection.get()))));
@@ -962,13 +963,13 @@ TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
         for (const auto& name : files_in(autosave)) n += g_str_has_prefix(name.c_str(), ".~lock.") == work;
         return n;
     };
-    EXPECT_EQ(kept(false), 2);  // the backups
+    EXPECT_EQ(kept(false), 0);  // the backups, restored once
     EXPECT_EQ(kept(true), 2);   // the open copies' work
     corvane_interface_objects_model_view_save_model(views[1]);
     EXPECT_EQ(nodes_in_file(path), 2);
     EXPECT_FALSE(modified(views[1]));
-    EXPECT_EQ(kept(false), 1);  // the other page's backup ...
-    EXPECT_EQ(kept(true), 1);   // ... and its work folder
+    EXPECT_EQ(kept(false), 0);
+    EXPECT_EQ(kept(true), 1);   // the other page's work folder
 }
 
 TEST(ModelActions, ClosingOneOfTwoModelsDisconnectsOnlyItsDiagramFromTheInspector) {

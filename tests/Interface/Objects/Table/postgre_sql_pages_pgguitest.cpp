@@ -248,23 +248,30 @@ TEST(PageTrigger, SchemaChoosersListWhatTheSchemaHoldsWhateverItsName) {
     EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_name"))))), "public.tf");
     auto schemas = list_of(GTK_LIST_STORE(part(trigger, "model_function_schema")));
     EXPECT_NE(std::find(schemas.begin(), schemas.end(), "public"), schemas.end());
+    // The lists are read off the main thread.
+    auto lists = [&](const char* store, const std::vector<std::string>& names) {
+        return spin_until([&] { return list_of(GTK_LIST_STORE(part(trigger, store))) == names; }, 15000);
+    };
     gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "public");
-    EXPECT_EQ(list_of(GTK_LIST_STORE(part(trigger, "model_function_name"))), (std::vector<std::string>{"", "other", "tf"}));
+    EXPECT_TRUE(lists("model_function_name", {"", "other", "tf"}));
     // The chooser of a schema changes no trigger.
     EXPECT_FALSE(f.dirty());
     EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_name"))))), "public.tf");
     // A quote in a typed schema name is part of the name, never of the query.
     gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "pub'lic' OR ''='");
+    EXPECT_TRUE(lists("model_function_name", {""}));
+    spin_for(100);
     EXPECT_EQ(list_of(GTK_LIST_STORE(part(trigger, "model_function_name"))), (std::vector<std::string>{""}));
     EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
     gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_refer_schema"))), "public");
-    EXPECT_EQ(list_of(GTK_LIST_STORE(part(trigger, "model_refer_table"))), (std::vector<std::string>{"", "log", "t"}));
+    EXPECT_TRUE(lists("model_refer_table", {"", "log", "t"}));
 
     // The second trigger's detail follows the selection; a picked function is written into it only.
     corvane::ui::select_exactly(GTK_SELECTION_MODEL(f.selection), {1});
     EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_name"))))), "public.other");
     EXPECT_STREQ(text_of(GTK_WIDGET(part(trigger, "entry_row_arguments"))), "'x'");
     gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "public");
+    ASSERT_TRUE(lists("model_function_name", {"", "other", "tf"}));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_combo_box_set_active(GTK_COMBO_BOX(part(trigger, "combo_function_name")), 2);
     G_GNUC_END_IGNORE_DEPRECATIONS
@@ -272,6 +279,7 @@ TEST(PageTrigger, SchemaChoosersListWhatTheSchemaHoldsWhateverItsName) {
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(1).get())), "public.tf");
     db_exec_schema_with_capitals(f);
     gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "Odd Schema");
+    ASSERT_TRUE(lists("model_function_name", {"", "Fn"}));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_combo_box_set_active(GTK_COMBO_BOX(part(trigger, "combo_function_name")), 1);
     G_GNUC_END_IGNORE_DEPRECATIONS

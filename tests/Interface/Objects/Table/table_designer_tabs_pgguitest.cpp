@@ -106,6 +106,8 @@ TEST(TableDesignerTabs, ATableWithEveryKindOfObjectIsCreatedReopenedAndChanged) 
     // The function comes from the list of the chosen schema.
     gtk_editable_set_text(entry_of(trigger_child<GtkComboBox>(triggers, "combo_function_schema")), "public");
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    // Listed off the main thread.
+    ASSERT_TRUE(spin_until([&] { return gtk_tree_model_iter_n_children(gtk_combo_box_get_model(trigger_child<GtkComboBox>(triggers, "combo_function_name")), nullptr) > 1; }, 15000));
     gtk_combo_box_set_active(trigger_child<GtkComboBox>(triggers, "combo_function_name"), 1);
     G_GNUC_END_IGNORE_DEPRECATIONS
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(trigger.get())), "public.stamp");

@@ -75,8 +75,9 @@ TEST(TriggerEditor, LoadsChangesAndSavesATrigger) {
     EXPECT_EQ(active_id(e.combo("combo_function_name")), "Touch");
     EXPECT_TRUE(gtk_check_button_get_active(e.check("check_button_insert")));
     EXPECT_TRUE(gtk_check_button_get_active(e.check("check_button_update")));
-    // Whole names: user_id is on, id is not.
-    EXPECT_EQ(e.switched_on(), std::vector<std::string>{"user_id"});
+    // Whole names: user_id is on, id is not (the columns are read off the main thread).
+    EXPECT_TRUE(spin_until([&] { return e.switched_on() == std::vector<std::string>{"user_id"}; }, kEditorOutcome))
+        << testing::PrintToString(e.switched_on());
     EXPECT_EQ(e.preview(), "\n");  // untouched: nothing to send
 
     ASSERT_TRUE(select_id(e.combo("combo_general_fire_time"), "AFTER"));
@@ -107,12 +108,13 @@ TEST(TriggerEditor, ANewTriggerHasNoDropAndIsCreatedOnAView) {
     e.db.exec("CREATE TRIGGER keep AFTER INSERT ON \"Item\" FOR EACH ROW EXECUTE FUNCTION \"Touch\"()");
     e.open_on("");
     ASSERT_TRUE(select_id(e.combo("combo_general_type"), "VIEW"));
-    ASSERT_TRUE(select_id(e.combo("combo_general_object"), "item_view"));
+    ASSERT_TRUE(spin_until([&] { return select_id(e.combo("combo_general_object"), "item_view"); }, kEditorOutcome));
     ASSERT_TRUE(select_id(e.combo("combo_general_foreach"), "ROW"));
     ASSERT_TRUE(select_id(e.combo("combo_general_fire_time"), "INSTEAD OF"));
     gtk_check_button_set_active(e.check("check_button_insert"), TRUE);
     ASSERT_TRUE(select_id(e.combo("combo_function_schema"), "public"));
-    ASSERT_TRUE(select_id(e.combo("combo_function_name"), "Touch"));
+    // The schema's trigger functions are listed off the main thread.
+    ASSERT_TRUE(spin_until([&] { return select_id(e.combo("combo_function_name"), "Touch"); }, kEditorOutcome));
     std::string script = e.preview();
     EXPECT_EQ(script, "CREATE TRIGGER \"Untitled\" INSTEAD OF INSERT ON \"public\".\"item_view\" FOR EACH ROW EXECUTE FUNCTION "
                       "\"public\".\"Touch\"();\n\n");
