@@ -176,11 +176,16 @@ TEST(ModelDocument, TheReaderTakesEveryArrayMemberInOrder) {
     EXPECT_EQ(corvane_interface_model_node_get_kind(at(diagram.get(), 1)), CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL);
     EXPECT_TRUE(CORVANE_INTERFACE_MODEL_IS_NOTE(at(diagram.get(), 2)));
     EXPECT_EQ(corvane_interface_model_node_get_kind(at(diagram.get(), 3)), CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE);
-    // A kind the factory does not know gives a plain node.
-    load_text(diagram.get(), R"({"nodes": [{"kind": 42}, {}]})", 0, 0);
-    ASSERT_EQ(count(diagram.get()), 6);
-    EXPECT_EQ(G_OBJECT_TYPE(at(diagram.get(), 4)), CORVANE_INTERFACE_MODEL_TYPE_NODE);
-    EXPECT_EQ(G_OBJECT_TYPE(at(diagram.get(), 5)), CORVANE_INTERFACE_MODEL_TYPE_NODE);
+    // A kind the factory does not know, or none, is no node this program wrote: the document is
+    // refused and adds nothing (a plain box in its place would be saved without what it held).
+    GError* error = nullptr;
+    EXPECT_FALSE(corvane_interface_model_serialization_load_from_text(diagram.get(), R"({"nodes": [{"kind": 42}, {}]})", 0, 0,
+                                                                      &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error->message).find("Node 1"), std::string::npos) << error->message;
+    EXPECT_NE(std::string(error->message).find("Node 2"), std::string::npos) << error->message;
+    g_error_free(error);
+    EXPECT_EQ(count(diagram.get()), 4);
 }
 
 TEST(ModelDocument, APastePositionMovesTheGroupAndLinePointsGoAlong) {
@@ -419,18 +424,18 @@ TEST(ModelDocument, TheReaderReadsWhatJsonGlibRead) {
     g_object_unref(columns);
 }
 
-// Documents written by hand: members in any order, numbers written otherwise, unknown members,
-// metas that are no objects, text json-glib reads its own way (comments, single quotes).
+// Documents written by hand: members in any order, numbers written otherwise, unknown members, a
+// view without a definition (null), text json-glib reads its own way (comments, single quotes).
 TEST(ModelDocument, TheReaderReadsHandWrittenDocumentsAsJsonGlibDid) {
     const std::vector<std::string> texts = {
         R"({"nodes": [{"top": -0.0, "kind": 1, "left": 1.5e2, "width": 2E2, "name": "t\u00e9\ud83d\ude00",
                        "table": {"name": "t", "columns": [{"name": "a", "ordinal": 3}], "attributes": {"k": "v"}},
                        "style": {"opacity": 50, "font_name": "Serif"}, "extra": [1, {"x": null}]},
-                      {"kind": 2, "view": "not an object", "name": "v"}, {"kind": 2, "view": null},
-                      {"kind": 8, "points": " 10,20  30,40 ", "left": 5, "top": 6}, 3, "x", {"kind": 1.0}],
-            "more": [{"kind": 12, "zindex": 4294967296}], "version": 1})",
+                      {"kind": 2, "view": null, "name": "v"},
+                      {"kind": 8, "points": " 10,20  30,40 ", "left": 5, "top": 6}],
+            "more": [{"kind": 12, "zindex": 4}], "version": 1})",
         R"({"nodes": [{"kind": 1, 'name': 'single', "table": {"name": "x"}}] /* a comment */})",
-        R"({"nodes": [{"kind": 1, "name": "dup", "name": "twice"}]})",
+        R"({"nodes": [{"kind": 1, "name": "dup", "name": "twice", "table": {"name": "x"}}]})",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
