@@ -254,27 +254,10 @@ void print_stalls(CorvaneInterfaceEditorCodeView* view, size_t mb) {
         for (const char* p = all.get(); (p = std::strstr(p, word)); p++) n++;
         return n;
     };
-    if (g_getenv("X_NOHL")) gtk_source_buffer_set_highlight_syntax(view->buffer, FALSE);
-    if (g_getenv("X_NOMAP")) gtk_widget_set_visible(GTK_WIDGET(view->overview), FALSE);
-    if (g_getenv("X_NOWRAP")) gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view->editor), GTK_WRAP_NONE);
-    if (g_getenv("X_NOBRACKET")) gtk_source_buffer_set_highlight_matching_brackets(view->buffer, FALSE);
-    if (g_getenv("X_NOSEARCH")) gtk_editable_set_text(GTK_EDITABLE(search), "");
-    if (g_getenv("X_HIDE")) gtk_widget_set_visible(GTK_WIDGET(view), FALSE);
     const Stall replaced = stall_while([&] { g_signal_emit_by_name(replace_all, "clicked"); },
                                        [&] { return bool(gtk_text_view_get_editable(GTK_TEXT_VIEW(view->editor))); });
     const size_t replacements = count("replaced");
-    const Stall undone = stall_while([&] {
-        if (g_getenv("X_DETACH")) {
-            g_object_ref(buffer);
-            gtk_text_view_set_buffer(GTK_TEXT_VIEW(view->overview), nullptr);
-            gtk_text_view_set_buffer(GTK_TEXT_VIEW(view->editor), nullptr);
-            auto t = Clock::now();
-            gtk_text_buffer_undo(buffer);
-            std::fprintf(stderr, "bare undo %.0f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - t).count());
-            gtk_text_view_set_buffer(GTK_TEXT_VIEW(view->editor), buffer);
-            gtk_text_view_set_buffer(GTK_TEXT_VIEW(view->overview), buffer);
-            g_object_unref(buffer);
-        } else gtk_text_buffer_undo(buffer); },
+    const Stall undone = stall_while([&] { gtk_text_buffer_undo(buffer); },
                                      [&] { return bool(gtk_text_view_get_editable(GTK_TEXT_VIEW(view->editor))); });
     const size_t back = count("zqxmark");
     std::printf("\nstalls of a 20 MB script (%zu lines), longest wait of a 1 ms timer\n",

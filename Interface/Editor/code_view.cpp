@@ -131,27 +131,6 @@ SearchWidgets search_widgets(Self* self) {
         if (starting) begin_bulk(self);
         else end_bulk(self);
     };
-    w.pause = [self](bool pausing) {
-        auto& replay = *static_cast<Replay*>(g_object_get_data(G_OBJECT(self), "corvane-replay"));
-        GtkTextBuffer* buffer = text_buffer(self);
-        if (pausing) {
-            GdkRectangle visible;
-            gtk_text_view_get_visible_rect(GTK_TEXT_VIEW(self->editor), &visible);
-            GtkTextIter top;
-            gtk_text_view_get_iter_at_location(GTK_TEXT_VIEW(self->editor), &top, visible.x, visible.y);
-            replay.top = gtk_text_buffer_create_mark(buffer, nullptr, &top, TRUE);
-            g_object_ref(buffer);
-            if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), nullptr);
-            gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), nullptr);
-        } else {
-            gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), buffer);
-            if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), buffer);
-            gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(self->editor), replay.top, 0, TRUE, 0, 0);
-            gtk_text_buffer_delete_mark(buffer, replay.top);
-            replay.top = nullptr;
-            g_object_unref(buffer);
-        }
-    };
     return w;
 }
 

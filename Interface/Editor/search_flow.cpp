@@ -244,28 +244,18 @@ void arrows_when_counted(const SearchWidgets& w) {
 }
 
 void finish_replace_all(ReplaceAll* job) {
-    gint64 tt0 = g_get_monotonic_time();
-    struct P { gint64 t; ~P() { if (g_getenv("RDEBUG")) fprintf(stderr, "finish %.0f ms\n", (g_get_monotonic_time() - t) / 1000.0); } } pp{tt0};
     const SearchWidgets& w = job->w;
     g_object_set_data(G_OBJECT(w.context), kReplaceAll, nullptr);
     if (job->source) g_source_remove(job->source);
     job->source = 0;
-    gint64 q0 = g_get_monotonic_time();
     gtk_text_buffer_end_user_action(w.buffer);
-    gint64 q1 = g_get_monotonic_time();
     if (job->from) gtk_text_buffer_delete_mark(w.buffer, job->from);
     if (job->started) {
         context_follows(w.context, w.buffer, true);
         count_again(w.context);
     }
-    gint64 q2 = g_get_monotonic_time();
-    if (g_getenv("RDEBUG")) fprintf(stderr, "end action %.0f ms, count again %.0f ms\n", (q1-q0)/1000.0, (q2-q1)/1000.0);
-    gint64 q3 = g_get_monotonic_time();
     gtk_source_search_context_set_highlight(w.context, job->highlight);
-    gint64 q4 = g_get_monotonic_time();
     gtk_text_view_set_editable(GTK_TEXT_VIEW(w.view), job->editable);
-    gint64 q5 = g_get_monotonic_time();
-    if (g_getenv("RDEBUG")) fprintf(stderr, "syntax %.0f ms, highlight %.0f ms, editable %.0f\n", (q3-q2)/1000.0, (q4-q3)/1000.0, (q5-q4)/1000.0);
     if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0);
     // The arrows follow once the context has counted the text again (a search now would scan all
     // of a large text at once).
@@ -281,41 +271,24 @@ void finish_replace_all(ReplaceAll* job) {
 }
 
 // One slice: matches replaced for a few milliseconds, from where the last slice stopped.
-static gint64 dbg_last_end = 0, dbg_gap = 0, dbg_max_slice = 0, dbg_in = 0; static int dbg_slices = 0;
-gboolean replace_some_(gpointer data);
 gboolean replace_some(gpointer data) {
-    gint64 t = g_get_monotonic_time();
-    if (dbg_last_end) dbg_gap += t - dbg_last_end;
-    gboolean r = replace_some_(data);
-    gint64 e = g_get_monotonic_time();
-    dbg_in += e - t; dbg_slices++; dbg_max_slice = std::max(dbg_max_slice, e - t); dbg_last_end = e;
-    if (r == G_SOURCE_REMOVE && g_getenv("RDEBUG")) { fprintf(stderr, "slices %d in %.0f ms (max %.0f) gaps %.0f ms\n", dbg_slices, dbg_in/1000.0, dbg_max_slice/1000.0, dbg_gap/1000.0); dbg_last_end = 0; }
-    return r;
-}
-gboolean replace_some_(gpointer data) {
     auto* job = static_cast<ReplaceAll*>(data);
     const SearchWidgets& w = job->w;
     // A slice takes about as long as the window took to draw since the last one (at least 8 ms, at
     // most 100 ms): on a large text each frame after edits costs as much as many replacements.
     const gint64 now = g_get_monotonic_time();
     const gint64 gap = job->slice_end ? now - job->slice_end : 0;
-    const gint64 until = now + std::clamp<gint64>(gap, 8000, (g_getenv("CAP") ? atoi(g_getenv("CAP")) : 100) * 1000);
+    const gint64 until = now + std::clamp<gint64>(gap, 8000, 100'000);
     const int total = std::max(1, gtk_text_buffer_get_char_count(w.buffer));
     if (!job->started) {
         job->started = true;
         context_follows(w.context, w.buffer, false);
     }
-    if (w.pause && g_getenv("XPAUSE")) w.pause(true);
-    struct Resume { const SearchWidgets& w; ~Resume() { if (w.pause && g_getenv("XPAUSE")) w.pause(false); } } resume{w};
     do {
         GtkTextIter at, start, end;
         gtk_text_buffer_get_iter_at_mark(w.buffer, &at, job->from);
         gboolean wrapped = FALSE;
-        static gint64 tf = 0, tr = 0; static int calls = 0; gint64 t0 = g_get_monotonic_time();
-        gboolean found_ = gtk_source_search_context_forward(w.context, &at, &start, &end, &wrapped);
-        tf += g_get_monotonic_time() - t0; calls++;
-        if (g_getenv("RDEBUG") && calls % 5000 == 0) fprintf(stderr, "calls %d forward %.0f ms replace %.0f ms\n", calls, tf/1000.0, tr/1000.0);
-        if (!found_ || wrapped ||
+        if (!gtk_source_search_context_forward(w.context, &at, &start, &end, &wrapped) || wrapped ||
             gtk_text_iter_compare(&start, &at) < 0) {
             job->source = 0;
             finish_replace_all(job);
@@ -323,10 +296,7 @@ gboolean replace_some_(gpointer data) {
         }
         const bool empty = gtk_text_iter_equal(&start, &end);
         Error error;
-        gint64 t1 = g_get_monotonic_time();
-        gboolean ok_ = gtk_source_search_context_replace(w.context, &start, &end, job->with.c_str(), -1, error.out());
-        tr += g_get_monotonic_time() - t1;
-        if (!ok_) {
+        if (!gtk_source_search_context_replace(w.context, &start, &end, job->with.c_str(), -1, error.out())) {
             // The replacement text comes from the user (a bad back-reference, say): reported, not fatal.
             if (error) corvane_warning("%s", error->message);
             job->source = 0;

@@ -22,9 +22,6 @@ struct SearchWidgets {
     // Told when a Replace All starts (true) and when it has ended (false): a host that follows every
     // change of the text can take the replacements as one.
     std::function<void(bool starting)> bulk;
-    // Told before (true) and after (false) each slice of a Replace All: a host may have its views
-    // let go of the text meanwhile.
-    std::function<void(bool pausing)> pause;
     explicit operator bool() const { return view && buffer && context; }
 };
 

@@ -1,7 +1,6 @@
 #include "Interface/Objects/Model/first_layout.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -10,7 +9,7 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
-#include <utility>
+#include <vector>
 
 #include "Common/ref.hpp"
 #include "Interface/Objects/Model/relationships.hpp"
@@ -496,12 +495,8 @@ std::vector<std::pair<double, double>> solve_layout(const LayoutProblem& problem
     const uint64_t share = kWork / std::size(spacings);
     for (double spacing : spacings) {
         auto grid = std::make_unique<Grid>(problem, spacing);
-        auto t0 = g_get_monotonic_time();
         const int placed = place_all(*grid, order, share * 3 / 4, stop);
-        auto t1 = g_get_monotonic_time();
-        uint64_t w1 = grid->work();
         const int hidden = repair(*grid, placed, share, stop);
-        if (g_getenv("LAYOUT_DEBUG")) fprintf(stderr, "n=%zu spacing=%g placed hidden=%d (%.0f ms, work %lu) repaired=%d (%.0f ms, work %lu)\n", n, spacing, placed, (t1-t0)/1000.0, (unsigned long)w1, hidden, (g_get_monotonic_time()-t1)/1000.0, (unsigned long)(grid->work()-w1));
         if (stopped(stop)) return at;
         if (hidden < fewest) {
             fewest = hidden;
