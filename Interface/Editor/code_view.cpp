@@ -914,9 +914,15 @@ static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeVi
         g_signal_connect_object(self->buffer, step, G_CALLBACK(replay_begin), self, GConnectFlags(0));
         g_signal_connect_object(self->buffer, step, G_CALLBACK(replay_end), self, G_CONNECT_AFTER);
     }
-    // Escape in the go-to bar closes it and gives the keyboard back to the text.
+    // Escape in the go-to bar closes it and gives the keyboard back to the text. Return goes to the
+    // line: the entry's own text takes it first once the bar is on screen, but a Return typed
+    // before the bar's slide showed it reaches only this controller.
     GtkEventController* goto_keys = gtk_event_controller_key_new();
     g_signal_connect(goto_keys, "key-pressed", G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self) -> gboolean {
+        if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter) {
+            button_goto_line_clicked_handler(nullptr, static_cast<Self*>(self));
+            return TRUE;
+        }
         if (keyval != GDK_KEY_Escape) return FALSE;
         close_goto(static_cast<Self*>(self));
         return TRUE;

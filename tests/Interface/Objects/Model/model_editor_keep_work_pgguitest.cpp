@@ -266,6 +266,9 @@ END $$)SQL");
     ASSERT_TRUE(chosen);
     auto* d = open_import(a, profile.get());
     ASSERT_TRUE(d);
+    // Tall enough to show a dozen tables at a time.
+    gtk_window_set_default_size(GTK_WINDOW(d), 700, 1000);
+    spin_until([&] { return gtk_widget_get_height(GTK_WIDGET(d)) >= 900; });
     expand(d, "sales");
     std::vector<Seen> shown;
     ASSERT_TRUE(spin_until([&] { return (shown = tables_on_show(d)).size() >= 6; }));
@@ -473,6 +476,7 @@ TEST(ModelAndEditorKeepWork, GoToLineTakesTheKeysAndShowsTheLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const int was = caret_line();
+        // As a fast typist: all the keys waiting before the bar has slid in.
         std::vector<std::pair<guint, bool>> keys = {{GDK_KEY_g, true}};
         keys.insert(keys.end(), c.keys.begin(), c.keys.end());
         send_real_keys_at_once(GTK_WIDGET(window), keys);
