@@ -196,6 +196,7 @@ struct ReplaceAll {
     int replaced = 0;
     gint64 slice_end = 0;  // when the last slice ended
     bool started = false;  // the search context stopped following the buffer
+    bool failed = false;   // the replacement text could not be used (nothing more replaced)
 };
 
 // The search context follows every change of its buffer, and counts and marks the matches of the
@@ -262,8 +263,10 @@ void finish_replace_all(ReplaceAll* job) {
     gtk_widget_set_sensitive(w.button_next, FALSE);
     gtk_widget_set_sensitive(w.button_previous, FALSE);
     if (entry_text(w.entry_search)[0]) arrows_when_counted(w);
-    gtk_widget_set_sensitive(w.button_replace, FALSE);
-    gtk_widget_set_sensitive(w.button_replace_all, FALSE);
+    // A replacement that could not be used may be mended and tried again; after a replacing that
+    // went through, the buttons wait for a new search.
+    gtk_widget_set_sensitive(w.button_replace, job->failed);
+    gtk_widget_set_sensitive(w.button_replace_all, job->failed);
     corvane_debug("Replaced %d matches of \"%s\" with \"%s\"", job->replaced, entry_text(w.entry_search), job->with.c_str());
     auto bulk = std::move(job->w.bulk);
     delete job;
@@ -299,6 +302,7 @@ gboolean replace_some(gpointer data) {
         if (!gtk_source_search_context_replace(w.context, &start, &end, job->with.c_str(), -1, error.out())) {
             // The replacement text comes from the user (a bad back-reference, say): reported, not fatal.
             if (error) corvane_warning("%s", error->message);
+            job->failed = true;
             job->source = 0;
             finish_replace_all(job);
             return G_SOURCE_REMOVE;

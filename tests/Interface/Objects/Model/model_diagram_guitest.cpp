@@ -984,7 +984,7 @@ TEST_F(DiagramTest, HostileModelFilesAreRefusedWithAMessageAndLeaveNothingBehind
         {"a document whose nodes are no list", "shape2.cvn",
          [&](const std::string& p) { zip(p, {{"content.json", R"({"nodes": {"kind": 1}})"}}); }, "no list of nodes"},
         {"a document whose nodes are no objects", "shape3.cvn",
-         [&](const std::string& p) { zip(p, {{"content.json", R"({"nodes": [1, "two", null]})"}}); }, "lists no node"},
+         [&](const std::string& p) { zip(p, {{"content.json", R"({"nodes": [1, "two", null]})"}}); }, "Node 3: it is not an object"},
         {"an entry named 6,000 bytes long", "deep.cvn",
          [&](const std::string& p) { zip(p, {{long_name, "deep"}, {"content.json", model_doc}}); }, nullptr},
     };
