@@ -10,6 +10,7 @@
 #include "Providers/Contracts/iinteger.hpp"
 #include "Providers/Contracts/inumeric.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_money.hpp"
 
 namespace corvane::quillet::grid {
@@ -45,16 +46,7 @@ const std::vector<const char*>& kind_classes() {
     return all;
 }
 
-std::string bytea_text(const guint8* data, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text = "\\x";
-    text.reserve(2 + size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 15];
-    }
-    return text;
-}
+std::string bytea_text(const guint8* data, size_t size) { return corvane::values::bytea_text(data, size); }
 
 gint64 integer_of_value(ValueObject* value) {
     if (!value || !CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(value)) return 0;

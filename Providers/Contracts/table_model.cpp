@@ -7,6 +7,7 @@
 #include "Providers/Contracts/iresult.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/table_row_list.hpp"
+#include "Providers/Contracts/value_binary.hpp"
 
 struct CorvaneProvidersContractsTableModelPrivate {
     GeeArrayList* rows = nullptr;     // a row list (table_row_list.hpp)
@@ -379,6 +380,12 @@ bool table_model_peek_raw(CorvaneProvidersContractsTableModel* model, guint row,
     if (row > guint(G_MAXINT) || column > guint(G_MAXINT)) return std::nullopt;
     auto value = corvane::adopt(corvane_providers_contracts_table_model_get_value_at(model, gint(column), gint(row)));
     if (!value || corvane_providers_contracts_value_object_get_is_null(value.get())) return std::nullopt;
+    // Binary values in the server's text of a bytea, as a stored cell holds it (their own text is
+    // the bytes themselves when those read as UTF-8, and hexadecimal digits otherwise).
+    if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value.get())) {
+        scratch = corvane::values::bytea_text(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value.get()));
+        return std::string_view(scratch);
+    }
     corvane::CString text(corvane_providers_contracts_value_object_to_string(value.get()));
     scratch.assign(corvane::str_or(text.get()));
     return std::string_view(scratch);

@@ -14,7 +14,11 @@
 #include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace corvane::brennic::data;
@@ -181,6 +185,47 @@ Options with_table_facts(CorvaneProvidersContractsIProvider* provider, const Opt
     return out;
 }
 
+// An XML file holds no control character but tab and line ends (not even as a reference): before an
+// XML file is begun, the server looks for a value holding one, so that the export says which column
+// stops it instead of writing part of a file. False with the error when one is found.
+bool xml_values_fit(CorvaneProvidersContractsIProvider* provider, const Options& options, const std::string& query,
+                    const std::vector<Column>& columns, GError** error) {
+    namespace sql = corvane::brennic::sql;
+    const std::string pattern = sql::quote_literal("[\\x01-\\x08\\x0b\\x0c\\x0e-\\x1f]");
+    std::string names, which, found;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const std::string alias = "c" + std::to_string(i);
+        names += (i ? ", " : "") + alias;
+        // A bytea's text is its hexadecimal digits.
+        if (columns[i].type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY || columns[i].type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB)
+            continue;
+        const std::string text = "e." + alias + "::text";
+        which += " WHEN " + text + " ~ " + pattern + " THEN " + std::to_string(i);
+        found += (found.empty() ? "" : ", ") + ("substring(" + text + " FROM " + pattern + ")");
+    }
+    if (which.empty()) return true;
+    const std::string check = "SELECT x.c, pg_catalog.ascii(x.ch) FROM (SELECT CASE" + which + " END AS c, coalesce(" + found +
+                              ") AS ch FROM (" + query + ") AS e(" + names + ")) x WHERE x.c IS NOT NULL LIMIT 1";
+    auto* model = corvane_providers_contracts_iprovider_execute_model(provider, check.c_str(), 0, error);
+    if (!model) return false;
+    std::string scratch, code_scratch;
+    bool fit = true;
+    if (g_list_model_get_n_items(G_LIST_MODEL(model)) > 0) {
+        auto column = corvane::dravon::table_model_cell_text(model, 0, 0, scratch);
+        auto code = corvane::dravon::table_model_cell_text(model, 0, 1, code_scratch);
+        const size_t index = column ? size_t(g_ascii_strtoull(std::string(*column).c_str(), nullptr, 10)) : 0;
+        const std::string name = index < columns.size() ? columns[index].name : std::string();
+        const guint64 c = code ? g_ascii_strtoull(std::string(*code).c_str(), nullptr, 10) : 0;
+        g_set_error(error, DATA_ERROR, 13,
+                    "“%s”: the column “%s” holds the character U+%04X, which an XML 1.0 file cannot hold; nothing was written. "
+                    "Export it in another format (JSON, CSV or SQL keep every character).",
+                    options.get("TABLENAME").c_str(), name.c_str(), guint(c));
+        fit = false;
+    }
+    g_object_unref(model);
+    return fit;
+}
+
 gint64 export_query(Format format, const Options& options, CorvaneProvidersContractsServer* server, const std::string& query,
                     const std::string& path, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress, GError** error) {
     const gint64 started = g_get_monotonic_time();
@@ -189,11 +234,10 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
     // A cancel ends the statement that runs, a wait for a lock on the object included.
     corvane::brennic::pg::CloseOnCancel stop(cancellable, conn.get());
     FileReplacement file;
-    if (!file.open(path.c_str(), cancellable, error)) return -1;
     guint64 rows = 0;
     bool ok;
     {
-        TextOutput out(file.stream(), cancellable);
+        std::optional<TextOutput> out;
         ok = corvane::brennic::pg::connection_with_provider(
             conn.get(),
             [&](CorvaneProvidersContractsIProvider* provider, GError** e) {
@@ -203,10 +247,14 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                 if (!model) return false;
                 const std::vector<Column> columns = columns_of(model);
                 g_object_unref(model);
+                if (format == Format::Xml && !xml_values_fit(provider, options, query, columns, e)) return false;
+                // Only now is the file begun: a refused export leaves the old one as it was.
+                if (!file.open(path.c_str(), cancellable, e)) return false;
+                out.emplace(file.stream(), cancellable);
                 const Options writing = format == Format::SqlInsert ? with_table_facts(provider, options, columns) : options;
-                auto writer = make_writer(format, writing, out, e);
+                auto writer = make_writer(format, writing, *out, e);
                 if (!writer) return false;
-                if (!writer->begin(columns, e)) return output_failed(out, e);
+                if (!writer->begin(columns, e)) return output_failed(*out, e);
                 std::vector<std::optional<std::string>> values;
                 std::vector<Cell> cells(columns.size());
                 const std::string copy = "COPY (" + query + ") TO STDOUT";
@@ -214,7 +262,7 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                         copy_text_split(line, values);
                         for (size_t i = 0; i < cells.size(); ++i)
                             cells[i] = i < values.size() && values[i] ? Cell(*values[i]) : Cell();
-                        if (!writer->row(cells, re)) return output_failed(out, re);
+                        if (!writer->row(cells, re)) return output_failed(*out, re);
                         if ((++rows & 1023) == 0) {
                             if (g_cancellable_set_error_if_cancelled(cancellable, re)) return false;
                             progress_update(progress, rows, started);
@@ -222,9 +270,9 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                         return true;
                     }, e))
                     return false;
-                return writer->end(e) || output_failed(out, e);
+                return writer->end(e) || output_failed(*out, e);
             },
-            error) && out.flush(error);
+            error) && out->flush(error);
     }
     corvane_brennic_contracts_database_iconnection_close(conn.get());
     if (!ok || !file.commit(cancellable, error)) return -1;
@@ -262,6 +310,17 @@ gint64 base_export_query_finish(CorvaneBrennicContractsDataIExporter*, GAsyncRes
 
 // ---- IImporter -------------------------------------------------------------------------------------
 
+// What a preview model knows of the file beyond its rows: the rows it could not read, and which of
+// its NULLs a JSON file writes as null. Kept on the model as object data.
+struct PreviewFacts {
+    static constexpr size_t kMessages = 20;  // the first rows not read are named; the rest counted
+    guint64 unread = 0;
+    std::vector<std::string> messages;
+    std::vector<const gchar*> texts;  // messages as a NULL-ended array
+    std::set<std::pair<guint, guint>> json_nulls;
+};
+constexpr const char* kPreviewFacts = "corvane-preview-facts";
+
 // Keeps the first rows of a file for a preview model.
 class Collect final : public RowSink {
 public:
@@ -275,20 +334,26 @@ public:
         if (value_bytes_ != SIZE_MAX)
             for (auto& cell : cells)
                 if (cell && cell->size() > value_bytes_) cut(*cell);
+        for (size_t column : nulls_) facts_->json_nulls.emplace(guint(rows_.size()), guint(column));
+        nulls_.clear();
         rows_.push_back(cells);
         return true;
     }
     size_t value_bytes() const override { return value_bytes_; }
     bool bad_row(guint64, const std::string& message, GError**) override {
         corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
+        nulls_.clear();
+        if (facts_->unread++ < PreviewFacts::kMessages) facts_->messages.push_back(message);
         return true;
     }
+    void json_null(size_t column) override { nulls_.push_back(column); }
     bool full() const override { return limit_ && rows_.size() >= limit_; }
     void columns(const std::vector<std::string>& names) override {
         if (names_.size() < names.size()) names_ = names;
     }
     std::vector<std::string> names_;
     std::vector<std::vector<std::optional<std::string>>> rows_;
+    std::unique_ptr<PreviewFacts> facts_ = std::make_unique<PreviewFacts>();
 private:
     // A value of more than value_bytes_ bytes, to its first value_bytes_ (a character cut there goes
     // whole), in storage of its size.
@@ -300,6 +365,7 @@ private:
     }
     guint64 limit_;
     size_t value_bytes_;
+    std::vector<size_t> nulls_;  // the JSON nulls of the row handed next
 };
 
 CorvaneProvidersContractsTableModel* load_rows(Self* self, guint64 limit, size_t value_bytes, GCancellable* cancellable,
@@ -326,6 +392,10 @@ CorvaneProvidersContractsTableModel* load_rows(Self* self, guint64 limit, size_t
         corvane::dravon::table_model_append_raw(model, cells.data(), guint(cells.size()));
     }
     corvane::dravon::table_model_bulk_commit(model);
+    PreviewFacts* facts = sink.facts_.release();
+    for (const auto& m : facts->messages) facts->texts.push_back(m.c_str());
+    facts->texts.push_back(nullptr);
+    g_object_set_data_full(G_OBJECT(model), kPreviewFacts, facts, [](gpointer data) { delete static_cast<PreviewFacts*>(data); });
     progress_update(progress, sink.rows_.size(), started);
     return model;
 }
@@ -423,6 +493,24 @@ CorvaneProvidersContractsTableModel* corvane_brennic_supports_data_extractors_ba
     if (!CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_IS_BASE_EXTRACTOR(importer))
         return corvane_brennic_contracts_data_iimporter_load_from_file(importer, limit, cancellable, nullptr, error);
     return load_rows(BASE(importer), limit, value_bytes > 0 ? value_bytes : 1, cancellable, nullptr, error);
+}
+
+guint64 corvane_brennic_supports_data_extractors_base_extractor_preview_unread(CorvaneProvidersContractsTableModel* model,
+                                                                               const gchar* const** messages) {
+    static const gchar* const none[] = {nullptr};
+    if (messages) *messages = none;
+    g_return_val_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(model), 0);
+    auto* facts = static_cast<PreviewFacts*>(g_object_get_data(G_OBJECT(model), kPreviewFacts));
+    if (!facts) return 0;
+    if (messages) *messages = facts->texts.data();
+    return facts->unread;
+}
+
+gboolean corvane_brennic_supports_data_extractors_base_extractor_preview_json_null(CorvaneProvidersContractsTableModel* model, guint row,
+                                                                                  guint column) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(model), FALSE);
+    auto* facts = static_cast<PreviewFacts*>(g_object_get_data(G_OBJECT(model), kPreviewFacts));
+    return facts && facts->json_nulls.count({row, column}) ? TRUE : FALSE;
 }
 
 const gchar* corvane_brennic_supports_data_extractors_base_extractor_get_format(CorvaneBrennicSupportsDataExtractorsBaseExtractor* self) {
