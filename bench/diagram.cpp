@@ -9,13 +9,18 @@
 // next to the anchor drawing all tables the same way, and 10,000 get_node_at_pointer calls at
 // random points. Goals: a frame within 1.5x the bare one, a hit test under 0.1 ms.
 //
+// First layout: an import of 300 and of 1,000 tables in three schemas (foreign keys to a few hub
+// tables, chains, some to themselves, some across schemas) into a shown diagram, timed until the
+// tables have landed, with a 1 ms main-loop timer measuring the longest the window waited
+// meanwhile; anchor: the same layout search called on the main loop, whose stall is its whole time.
+//
 // Model files: the same 1,000 nodes saved as a ".cvn" (content document written, work folder
 // packed as ZIP) and opened again into a new diagram, next to bsdtar packing the same work folder
 // as ZIP and unpacking it, in the same run. Goal: within 2x of bsdtar. The page faults of the
 // open are printed too: they are most of its cost on a loaded machine, and load does not change them. The content document alone
 // is also read by json-glib's parser and GObject deserializer, as it was before the document reader.
 //
-//   bench_diagram [--frames N]
+//   bench_diagram [--frames N] [--layout]   (--layout: the first layouts only)
 #include <adwaita.h>
 #include <gtk/gtk.h>
 #include <glib/gstdio.h>
@@ -35,6 +40,11 @@
 #include "Common/ref.hpp"
 #include "Interface/Objects/Model/Nodes/line.hpp"
 #include "Interface/Objects/Model/Nodes/table.hpp"
+#include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_schema.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Interface/Objects/Model/first_layout.hpp"
 #include "Interface/Archives/model_archive.hpp"
 #include "Interface/Objects/Model/canvas.hpp"
 #include "Interface/Objects/Model/diagram.hpp"
@@ -172,6 +182,95 @@ void bare_draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointe
     }
 }
 
+
+// A database of `n` tables in three schemas, related as a real one is: most tables reference one
+// of a few hub tables, many the table before them, some two others, some themselves, some a table
+// of another schema.
+Ref<CorvaneBrennicMetaModelMetaDatabase> related_tables(int n) {
+    static const char* schemas[] = {"sales", "stock", "people"};
+    auto database = adopt(corvane_brennic_meta_model_meta_database_new_with_name("bench"));
+    std::mt19937 random(7);
+    std::vector<std::pair<std::string, std::string>> made;
+    for (int i = 0; i < n; i++) {
+        const std::string schema = schemas[i % 3], name = "table_" + std::to_string(i);
+        auto s = adopt(corvane_brennic_meta_model_meta_database_append(database.get(), schema.c_str()));
+        auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("bench", schema.c_str(), name.c_str()));
+        for (int c = 0; c < 8; c++) {
+            auto column = adopt(corvane_brennic_meta_model_meta_column_new_with_type(
+                (c == 0 ? std::string("id") : "column_" + std::to_string(c)).c_str(),
+                CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32, "integer"));
+            gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table.get())),
+                                        column.get());
+        }
+        auto refer = [&](const std::pair<std::string, std::string>& to) {
+            auto key = adopt(corvane_brennic_meta_model_meta_foreign_key_new());
+            corvane_brennic_meta_model_meta_foreign_key_set_refer_schema(key.get(), to.first.c_str());
+            corvane_brennic_meta_model_meta_foreign_key_set_refer_table(key.get(), to.second.c_str());
+            gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_constraints(table.get())),
+                                        key.get());
+        };
+        if (i > 0) {
+            const int roll = int(random() % 10);
+            if (roll < 4) refer(made[size_t(random() % std::min<size_t>(made.size(), 6))]);  // a hub
+            else if (roll < 7) refer(made.back());                                           // a chain
+            else if (roll < 9) {
+                refer(made[size_t(random() % made.size())]);
+                refer(made[size_t(random() % made.size())]);
+            }
+            if (random() % 12 == 0) refer({schema, name});  // itself
+        }
+        made.emplace_back(schema, name);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(s.get())), table.get());
+    }
+    return database;
+}
+
+// Imports `n` related tables into a new diagram in a shown window: seconds until they landed, and
+// the longest the main loop waited meanwhile (ms).
+std::pair<double, double> first_layout(int n, bool print = true) {
+    auto* diagram = corvane_interface_model_diagram_new();
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
+    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(diagram));
+    gtk_window_present(GTK_WINDOW(window));
+    spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(diagram)); });
+    auto database = related_tables(n);
+    struct Beat {
+        Clock::time_point last = Clock::now();
+        double longest = 0;
+    } beat;
+    const guint timer = g_timeout_add(1, [](gpointer data) -> gboolean {
+        auto* b = static_cast<Beat*>(data);
+        const auto now = Clock::now();
+        b->longest = std::max(b->longest, std::chrono::duration<double, std::milli>(now - b->last).count());
+        b->last = now;
+        return G_SOURCE_CONTINUE;
+    }, &beat);
+    const auto start = Clock::now();
+    beat.last = start;
+    corvane_interface_model_diagram_import_from_model(diagram, database.get());
+    spin_until([&] { return !model::diagram_importing(diagram); }, 600000);
+    const double seconds = ms_since(start) / 1000;
+    g_source_remove(timer);
+    if (model::node_count(corvane_interface_model_diagram_get_nodes(diagram)) != n)
+        std::printf("the diagram holds %d tables\n", model::node_count(corvane_interface_model_diagram_get_nodes(diagram)));
+    // The anchor: the same search on the main loop.
+    std::vector<CorvaneInterfaceModelNode*> fresh;
+    GeeArrayList* nodes = corvane_interface_model_diagram_get_nodes(diagram);
+    for (int i = 0; i < model::node_count(nodes); i++) fresh.push_back(model::node_at(nodes, i));
+    const auto problem = model::layout_problem(fresh);
+    const auto t = Clock::now();
+    model::solve_layout(problem, 50);
+    const double anchor = ms_since(t);
+    if (print)
+        std::printf("first layout of %d tables: %.2f s, longest stall %.0f ms; the same search on the main loop stalls "
+                "%.0f ms (ratio %.3f)\n",
+                n, seconds, beat.longest, anchor, beat.longest / std::max(anchor, 1.0));
+    corvane_interface_model_diagram_close(diagram);
+    gtk_window_destroy(GTK_WINDOW(window));
+    return {seconds, beat.longest};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +294,11 @@ int main(int argc, char** argv) {
     adw_init();
     gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
                                      "/org/gnome/Corvane/icons");
+
+    first_layout(20, false);  // what the first entities drawn in a process cost (fonts, icons) is no part of it
+    for (int n : {300, 1000}) first_layout(n);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--layout") == 0) return 0;
 
     const auto tables = make_tables();
     const int canvas_w = int(50 + kPerRow * kStepX + 50), canvas_h = int(50 + (kTables / kPerRow) * kStepY + 50);

@@ -9,7 +9,12 @@
 // is the best and the worst of three runs: later runs meet the views' background work on the text
 // loaded before.
 //
-//   bench_editor [--mb N] [--lines N]
+// Stalls: in a shown editor holding the 20 MB script with 10,000 lines marked, the longest the
+// main loop waited (a 1 ms timer) while the go-to bar opened (Control+G), while Replace All
+// replaced the 10,000 marks, and while that was undone; anchor: a frame of the same window with
+// nothing to do. Goal: Go to Line under 100 ms; the replace and its undo let the window draw.
+//
+//   bench_editor [--mb N] [--lines N] [--stalls]   (--stalls: the stalls only)
 #include <adwaita.h>
 #include <glib/gstdio.h>
 #include <gtksourceview/gtksource.h>
@@ -24,6 +29,7 @@
 #include <vector>
 
 #include "Common/ref.hpp"
+#include "Brennic/Contracts/Setting/editor_setting.hpp"
 #include "Interface/Editor/code_view.hpp"
 
 using namespace corvane;
@@ -158,6 +164,112 @@ double time_view_io(CorvaneInterfaceEditorCodeView* view, const std::string& pat
     return seconds_since(start);
 }
 
+
+// The longest wait of a 1 ms main-loop timer while `start` runs and until `done` holds (ms), and
+// the whole time (ms).
+struct Stall {
+    double longest = 0, total = 0;
+};
+Stall stall_while(const std::function<void()>& start, const std::function<bool()>& done) {
+    struct Beat {
+        Clock::time_point last;
+        double longest = 0;
+    } beat;
+    beat.last = Clock::now();
+    const guint timer = g_timeout_add(1, [](gpointer data) -> gboolean {
+        auto* b = static_cast<Beat*>(data);
+        const auto now = Clock::now();
+        b->longest = std::max(b->longest, std::chrono::duration<double, std::milli>(now - b->last).count());
+        b->last = now;
+        return G_SOURCE_CONTINUE;
+    }, &beat);
+    const auto t0 = Clock::now();
+    start();
+    while (!done()) g_main_context_iteration(nullptr, TRUE);
+    // The frames the work left to draw count too.
+    for (int i = 0; i < 5; i++) g_main_context_iteration(nullptr, FALSE);
+    const auto now = Clock::now();
+    beat.longest = std::max(beat.longest, std::chrono::duration<double, std::milli>(now - beat.last).count());
+    g_source_remove(timer);
+    return {beat.longest, std::chrono::duration<double, std::milli>(now - t0).count()};
+}
+
+template <typename T> T* template_child(CorvaneInterfaceEditorCodeView* view, const char* name) {
+    return reinterpret_cast<T*>(gtk_widget_get_template_child(GTK_WIDGET(view), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, name));
+}
+
+// The script of `bytes` with a mark ("zqxmark") on `marks` lines spread evenly.
+std::string marked_script(size_t bytes, size_t marks) {
+    std::string text = make_script(bytes);
+    const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+    const size_t every = std::max<size_t>(1, lines / marks);
+    std::string out;
+    out.reserve(text.size() + marks * 10);
+    size_t line = 0, placed = 0, start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, line++) {
+        if (line % every == 0 && placed < marks) {
+            out += "-- zqxmark ";
+            placed++;
+        }
+        out.append(text, start, end + 1 - start);
+    }
+    return out;
+}
+
+void print_stalls(CorvaneInterfaceEditorCodeView* view, size_t mb) {
+    // The editor as a worksheet shows it: the default editor settings (line numbers, the overview
+    // map, wrapped lines, syntax highlighting, completion).
+    auto setting = adopt(corvane_brennic_contracts_setting_editor_setting_new());
+    corvane_interface_editor_code_view_initialize(view, setting.get());
+    const std::string text = marked_script(mb * 1024 * 1024, 10000);
+    corvane_interface_editor_code_view_set_text(view, text.c_str());
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(view->buffer);
+    // The views take the new text first.
+    for (int i = 0; i < 200; i++) g_main_context_iteration(nullptr, FALSE);
+    const Stall frame = stall_while([&] { gtk_widget_queue_draw(GTK_WIDGET(view)); }, [] { return true; });
+
+    // Go to Line: Control+G in the text, as the key reaches the editor.
+    GtkTextIter middle;
+    gtk_text_buffer_get_iter_at_line(buffer, &middle, gtk_text_buffer_get_line_count(buffer) / 2);
+    gtk_text_buffer_place_cursor(buffer, &middle);
+    auto* keys = template_child<GtkEventControllerKey>(view, "editor_keys");
+    auto* revealer = template_child<GtkRevealer>(view, "revealer_goto");
+    const Stall go = stall_while([&] {
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(keys, "key-pressed", GDK_KEY_g, 0u, GDK_CONTROL_MASK, &handled);
+    }, [&] { return gtk_revealer_get_child_revealed(revealer); });
+    gtk_revealer_set_reveal_child(revealer, FALSE);
+
+    // Replace All of the 10,000 marks, then its undo.
+    auto* search = template_child<GtkEntry>(view, "entry_search");
+    auto* replace = template_child<GtkEntry>(view, "entry_replace");
+    auto* replace_all = template_child<GtkButton>(view, "button_replace_all");
+    gtk_editable_set_text(GTK_EDITABLE(search), "zqxmark");
+    gtk_editable_set_text(GTK_EDITABLE(replace), "replaced");
+    auto count = [&](const char* word) {
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(buffer, &start, &end);
+        corvane::CString all(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
+        size_t n = 0;
+        for (const char* p = all.get(); (p = std::strstr(p, word)); p++) n++;
+        return n;
+    };
+    const Stall replaced = stall_while([&] { g_signal_emit_by_name(replace_all, "clicked"); },
+                                       [&] { return bool(gtk_text_view_get_editable(GTK_TEXT_VIEW(view->editor))); });
+    const size_t replacements = count("replaced");
+    const Stall undone = stall_while([&] { gtk_text_buffer_undo(buffer); },
+                                     [&] { return bool(gtk_text_view_get_editable(GTK_TEXT_VIEW(view->editor))); });
+    const size_t back = count("zqxmark");
+    std::printf("\nstalls of a 20 MB script (%zu lines), longest wait of a 1 ms timer\n",
+                size_t(gtk_text_buffer_get_line_count(buffer)));
+    std::printf("  a frame with nothing to do (anchor)        %8.1f ms\n", frame.longest);
+    std::printf("  Go to Line (Control+G)                     %8.1f ms   (goal < 100 ms)\n", go.longest);
+    std::printf("  Replace All, %zu matches                %8.1f ms   (done in %.2f s)\n", replacements, replaced.longest,
+                replaced.total / 1000);
+    std::printf("  its undo                                   %8.1f ms   (done in %.2f s, %zu marks back)\n", undone.longest,
+                undone.total / 1000, back);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,8 +283,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     size_t mb = 20, lines = 100000;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--mb")) mb = std::strtoul(argv[++i], nullptr, 10);
+    bool stalls_only = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--stalls")) stalls_only = true;
+        else if (i + 1 >= argc) break;
+        else if (!std::strcmp(argv[i], "--mb")) mb = std::strtoul(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--lines")) lines = std::strtoul(argv[++i], nullptr, 10);
     }
     g_setenv("GTK_A11Y", "none", FALSE);
@@ -192,6 +307,11 @@ int main(int argc, char** argv) {
     gtk_window_set_child(window, GTK_WIDGET(view));
     gtk_window_present(window);
     for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+    if (stalls_only) {
+        print_stalls(view, mb);
+        gtk_window_destroy(window);
+        return 0;
+    }
 
     const double cat = best_of([&] { return time_cat(script); });
     const double source_detect = best_of([&] { return time_source_load(script, nullptr); });
@@ -249,6 +369,8 @@ int main(int argc, char** argv) {
     std::printf("\nhighlight \"select\" in %zu lines (%d matches, case-insensitive)\n", lines, occurrences);
     std::printf("  type into the search bar, first match selected %8.4f s\n", first_match);
     std::printf("  scan of the whole buffer for highlighting      %8.3f s\n", scan);
+
+    print_stalls(view, mb);
 
     gtk_window_destroy(window);
     g_remove(saved.c_str());

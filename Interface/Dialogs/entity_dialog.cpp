@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct _CorvaneInterfaceDialogsEntityDialog {
     GtkButton* btn_cancel;
     CorvaneBrennicContractsDatabaseIConnection* connection;  // owned; none at start
     GtkTreeListModel* tree;                                  // owned; none at start
+    GHashTable* switches;                                    // the switches bound to a row now
 };
 
 enum { SIGNAL_RESPONSE, N_SIGNALS };
@@ -259,6 +261,7 @@ void column_selection_bind_handler(GtkSignalListItemFactory*, GtkListItem* listi
     gtk_switch_set_active(GTK_SWITCH(toggle), selected(item.get()));
     g_signal_connect(toggle, "notify::active", G_CALLBACK(selection_changed_handler), self);
     g_object_set_data_full(G_OBJECT(toggle), kListItem, g_object_ref(gtk_list_item_get_item(listitem)), g_object_unref);
+    g_hash_table_add(self->switches, toggle);
 }
 
 void column_selection_unbind_handler(GtkSignalListItemFactory*, GtkListItem* listitem, Self* self) {
@@ -266,31 +269,31 @@ void column_selection_unbind_handler(GtkSignalListItemFactory*, GtkListItem* lis
     g_signal_handlers_disconnect_by_func(toggle, reinterpret_cast<gpointer>(selection_changed_handler), self);
     // An unbound switch stands for no row until it is bound again.
     g_object_set_data(G_OBJECT(toggle), kListItem, nullptr);
+    g_hash_table_remove(self->switches, toggle);
 }
 
-// Rebinds every shown row, so each switch shows its item's mark, and selects the toggled row.
-struct Refresh {
-    Ref<Self> self;
-    Ref<GtkTreeListModel> tree;
-    guint position;
-};
-
-gboolean refresh_rows(gpointer data) {
-    auto* r = static_cast<Refresh*>(data);
-    Self* self = r->self.get();
-    if (self->tree == r->tree.get()) {
-        gtk_single_selection_set_model(self->selection, nullptr);
-        gtk_single_selection_set_model(self->selection, G_LIST_MODEL(self->tree));
-        gtk_single_selection_set_selected(self->selection, r->position);
+// Every switch on show takes its row's mark where a change spread to it (a schema's tables, a
+// table's schema). The rows stay as they are: rebuilding them would scroll the list and put other
+// rows under the pointer, so that the user's next click would switch another table.
+void show_marks(Self* self, GtkSwitch* except) {
+    GHashTableIter it;
+    gpointer key = nullptr;
+    g_hash_table_iter_init(&it, self->switches);
+    while (g_hash_table_iter_next(&it, &key, nullptr)) {
+        auto* toggle = GTK_SWITCH(key);
+        auto* row = static_cast<GtkTreeListRow*>(g_object_get_data(G_OBJECT(toggle), kListItem));
+        if (toggle == except || !row) continue;
+        auto item = corvane::adopt(G_OBJECT(gtk_tree_list_row_get_item(row)));
+        if (!item || bool(gtk_switch_get_active(toggle)) == selected(item.get())) continue;
+        g_signal_handlers_block_by_func(toggle, reinterpret_cast<gpointer>(selection_changed_handler), self);
+        gtk_switch_set_active(toggle, selected(item.get()));
+        g_signal_handlers_unblock_by_func(toggle, reinterpret_cast<gpointer>(selection_changed_handler), self);
     }
-    delete r;
-    return G_SOURCE_REMOVE;
 }
 
 void selection_changed_handler(GtkSwitch* sender, GParamSpec*, Self* self) {
     auto row = corvane::retain(GTK_TREE_LIST_ROW(g_object_get_data(G_OBJECT(sender), kListItem)));
     if (!row || !self->tree) return;
-    const guint position = gtk_tree_list_row_get_position(row.get());
     const bool on = gtk_switch_get_active(sender);
     auto item = corvane::adopt(gtk_tree_list_row_get_item(row.get()));
     set_selected(item.get(), on);
@@ -302,9 +305,9 @@ void selection_changed_handler(GtkSwitch* sender, GParamSpec*, Self* self) {
             auto up = corvane::adopt(gtk_tree_list_row_get_item(parent.get()));
             if (up) set_selected(up.get(), false);
         }
-    // The rows are rebuilt once the switch has finished changing: detaching the model now would
-    // free the switch in the middle of its own change.
-    g_idle_add(refresh_rows, new Refresh{corvane::retain(self), corvane::retain(self->tree), position});
+    show_marks(self, sender);
+    // The toggled row becomes the selected one, where it is.
+    gtk_single_selection_set_selected(self->selection, gtk_tree_list_row_get_position(row.get()));
 }
 
 void button_apply_clicked_handler(GtkButton*, Self* self) {
@@ -329,6 +332,7 @@ static void finalize(GObject* obj) {
     auto* self = CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(obj);
     g_clear_object(&self->connection);
     g_clear_object(&self->tree);
+    g_clear_pointer(&self->switches, g_hash_table_unref);
     G_OBJECT_CLASS(corvane_interface_dialogs_entity_dialog_parent_class)->finalize(obj);
 }
 
@@ -361,6 +365,7 @@ static void corvane_interface_dialogs_entity_dialog_class_init(CorvaneInterfaceD
 }
 
 static void corvane_interface_dialogs_entity_dialog_init(CorvaneInterfaceDialogsEntityDialog* self) {
+    self->switches = g_hash_table_new(g_direct_hash, g_direct_equal);
     gtk_widget_init_template(GTK_WIDGET(self));
     if (GtkWidget* bench = workbench()) gtk_window_set_transient_for(GTK_WINDOW(self), GTK_WINDOW(bench));
     auto setting = corvane::adopt(corvane_brennic_helpers_service_helper_servers());
@@ -383,9 +388,10 @@ CorvaneInterfaceDialogsEntityDialog* corvane_interface_dialogs_entity_dialog_new
     return corvane_interface_dialogs_entity_dialog_construct(CORVANE_INTERFACE_DIALOGS_TYPE_ENTITY_DIALOG);
 }
 
-CorvaneBrennicMetaModelMetaDatabase* corvane_interface_dialogs_entity_dialog_get_dataset(CorvaneInterfaceDialogsEntityDialog* self,
-                                                                                        GError** error) {
-    g_return_val_if_fail(self != NULL, nullptr);
+namespace {
+
+// Every listed schema with its switched-on tables and views, none read in full yet.
+Ref<CorvaneBrennicMetaModelMetaDatabase> chosen(Self* self) {
     auto dataset = corvane::adopt(corvane_brennic_meta_model_meta_database_new_with_name(selected_database(self).c_str()));
     GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(dataset.get());
     if (self->tree)
@@ -397,29 +403,73 @@ CorvaneBrennicMetaModelMetaDatabase* corvane_interface_dialogs_entity_dialog_get
         }
     for (int s = 0; s < list_size(schemas); s++) {
         auto schema = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaSchema*>(list_get(schemas, s)));
-        GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(schema.get());
-        GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(schema.get());
-        auto fill = [&](GeeArrayList* list, bool table) -> bool {
+        for (GeeArrayList* list : {corvane_brennic_meta_model_meta_schema_get_tables(schema.get()),
+                                   corvane_brennic_meta_model_meta_schema_get_views(schema.get())})
             for (int i = list_size(list) - 1; i >= 0; i--) {
                 auto item = corvane::adopt(G_OBJECT(list_get(list, i)));
-                if (!selected(item.get())) {
+                if (!selected(item.get()))
                     auto removed = corvane::adopt(G_OBJECT(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(list), i)));
-                    continue;
-                }
-                if (!self->connection) {
-                    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED, _("No connection is open."));
-                    return false;
-                }
-                auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(self->connection));
-                const bool ok = table ? corvane_brennic_contracts_database_iadaptable_fill_meta_table(
-                                            adapter.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(item.get()), TRUE, error)
-                                      : corvane_brennic_contracts_database_iadaptable_fill_meta_view(
-                                            adapter.get(), CORVANE_BRENNIC_META_MODEL_META_VIEW(item.get()), error);
+            }
+    }
+    return dataset;
+}
+
+// Reads each table and view of `dataset` in full through `connection` (any thread: the connection
+// takes one statement at a time); false with the first failure, or when `cancellable` was
+// cancelled.
+bool fill_chosen(CorvaneBrennicContractsDatabaseIConnection* connection, CorvaneBrennicMetaModelMetaDatabase* dataset,
+                 GCancellable* cancellable, GError** error) {
+    GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(dataset);
+    for (int s = 0; s < list_size(schemas); s++) {
+        auto schema = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaSchema*>(list_get(schemas, s)));
+        GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(schema.get());
+        GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(schema.get());
+        for (GeeArrayList* list : {tables, views}) {
+            if (list_size(list) > 0 && !connection) {
+                g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED, _("No connection is open."));
+                return false;
+            }
+            for (int i = list_size(list) - 1; i >= 0; i--) {
+                if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
+                auto item = corvane::adopt(G_OBJECT(list_get(list, i)));
+                auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
+                const bool ok = list == tables ? corvane_brennic_contracts_database_iadaptable_fill_meta_table(
+                                                     adapter.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(item.get()), TRUE, error)
+                                               : corvane_brennic_contracts_database_iadaptable_fill_meta_view(
+                                                     adapter.get(), CORVANE_BRENNIC_META_MODEL_META_VIEW(item.get()), error);
                 if (!ok) return false;
             }
-            return true;
-        };
-        if (!fill(tables, true) || !fill(views, false)) return nullptr;
+        }
     }
+    return true;
+}
+
+}  // namespace
+
+CorvaneBrennicMetaModelMetaDatabase* corvane_interface_dialogs_entity_dialog_get_dataset(CorvaneInterfaceDialogsEntityDialog* self,
+                                                                                        GError** error) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    auto dataset = chosen(self);
+    if (!fill_chosen(self->connection, dataset.get(), nullptr, error)) return nullptr;
     return dataset.release();
+}
+
+corvane::dialogs::DatasetReader corvane::dialogs::entity_dialog_take_reader(CorvaneInterfaceDialogsEntityDialog* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DIALOGS_IS_ENTITY_DIALOG(self), corvane::dialogs::DatasetReader());
+    // What the reader holds: the choice, and the dialog's connection, closed when the reader goes.
+    struct Held {
+        Ref<CorvaneBrennicMetaModelMetaDatabase> dataset;
+        Ref<CorvaneBrennicContractsDatabaseIConnection> connection;
+        ~Held() {
+            if (connection) corvane_brennic_contracts_database_iconnection_close(connection.get());
+        }
+    };
+    auto held = std::make_shared<Held>();
+    held->dataset = chosen(self);
+    held->connection = corvane::adopt(self->connection);
+    self->connection = nullptr;
+    return [held](GCancellable* cancellable, GError** error) -> CorvaneBrennicMetaModelMetaDatabase* {
+        if (!fill_chosen(held->connection.get(), held->dataset.get(), cancellable, error)) return nullptr;
+        return CORVANE_BRENNIC_META_MODEL_META_DATABASE(g_object_ref(held->dataset.get()));
+    };
 }

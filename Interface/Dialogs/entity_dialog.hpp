@@ -26,7 +26,16 @@ CorvaneBrennicMetaModelMetaDatabase* corvane_interface_dialogs_entity_dialog_get
 G_END_DECLS
 
 #ifdef __cplusplus
+#include <functional>
+
 namespace corvane::dialogs {
+// Reads the chosen tables and views in full on the thread that calls it: a new data set, or NULL
+// with the error (`cancellable` stops it between two of them).
+using DatasetReader = std::function<CorvaneBrennicMetaModelMetaDatabase*(GCancellable* cancellable, GError** error)>;
+// What get_dataset reads, to be read later off the main thread: the dialog's choice as it stands,
+// and its connection, which the reader takes over (the dialog no longer closes it; the reader
+// closes it when it goes, which must be on the main thread). Called from "response".
+DatasetReader entity_dialog_take_reader(CorvaneInterfaceDialogsEntityDialog* self);
 // Whether a schema is one the server keeps for itself (temporary and TOAST tables), which the
 // dialog does not list.
 bool server_schema(const char* name);

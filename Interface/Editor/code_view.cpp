@@ -72,6 +72,22 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     int tracking_blocked = 0;
     Ref<GtkCssProvider> css;
 
+    // The widest line for the go-to bar's hint, counted on the main loop a slice at a time (a script
+    // of 300,000 lines takes seconds to walk): the line counted next, the widest so far, and the
+    // text's change count it belongs to.
+    guint widest_source = 0;
+    int widest_line = 0;
+    guint widest = 0;
+    guint64 counting_of = G_MAXUINT64;  // the change count the count under way belongs to
+    guint64 widest_of = G_MAXUINT64;    // the change count `widest` was counted for, once complete
+    guint64 edits = 0;
+    // A bulk change under way (a Replace All, or undoing or redoing one): the buffer's changes are
+    // taken as one, "changed" is emitted once at its end. `bulk_done` is the change count right
+    // after the last bulk change, so that undoing or redoing it next is known to be one too.
+    bool deferring = false;
+    bool deferred = false;
+    guint64 bulk_done = G_MAXUINT64;
+
     // The completion controller, the connection it serves and whether the settings have it on.
     Ref<CorvaneInterfaceEditorIntelliSenseCompletion> intellisense;
     std::string uuid_conn;
@@ -104,6 +120,13 @@ using Self = CorvaneInterfaceEditorCodeView;
 
 GtkTextBuffer* text_buffer(Self* self) { return GTK_TEXT_BUFFER(self->buffer); }
 
+void begin_bulk(Self* self);
+void end_bulk(Self* self);
+struct Replay {
+    bool active = false;
+    GtkTextMark* top = nullptr;
+};
+
 SearchWidgets search_widgets(Self* self) {
     auto* p = priv(self);
     SearchWidgets w;
@@ -117,6 +140,11 @@ SearchWidgets search_widgets(Self* self) {
     w.button_next = p->button_next;
     w.button_replace = p->button_replace;
     w.button_replace_all = p->button_replace_all;
+    // The replacements of a Replace All are one change for the host.
+    w.bulk = [self](bool starting) {
+        if (starting) begin_bulk(self);
+        else end_bulk(self);
+    };
     return w;
 }
 
@@ -124,8 +152,62 @@ SearchWidgets search_widgets(Self* self) {
 // blocks nest, so overlapping loads still leave it connected exactly once.
 void buffer_changed_handler(GtkTextBuffer*, gpointer data) {
     auto* self = static_cast<Self*>(data);
-    priv(self)->dirty = true;
+    auto* p = priv(self);
+    p->edits++;
+    p->dirty = true;
+    if (p->deferring) {
+        p->deferred = true;
+        return;
+    }
     g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+}
+
+void begin_bulk(Self* self) {
+    auto* p = priv(self);
+    p->deferring = true;
+    p->deferred = false;
+}
+
+void end_bulk(Self* self) {
+    auto* p = priv(self);
+    p->deferring = false;
+    p->bulk_done = p->edits;
+    if (!p->deferred) return;
+    p->deferred = false;
+    g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+}
+
+// Undoing or redoing a bulk change replays thousands of edits in one step; the views would follow
+// each of them (their layout, the overview map, the gutters), a second and more for 10,000
+// replacements in a script of 20 MB. They let go of the text meanwhile and take it back after,
+// showing the same place.
+void replay_begin(GtkTextBuffer* buffer, Self* self) {
+    auto* p = priv(self);
+    auto& replay = *static_cast<Replay*>(g_object_get_data(G_OBJECT(self), "corvane-replay"));
+    if (p->edits != p->bulk_done || p->deferring || !self->editor) return;
+    replay.active = true;
+    GdkRectangle visible;
+    gtk_text_view_get_visible_rect(GTK_TEXT_VIEW(self->editor), &visible);
+    GtkTextIter top;
+    gtk_text_view_get_iter_at_location(GTK_TEXT_VIEW(self->editor), &top, visible.x, visible.y);
+    replay.top = gtk_text_buffer_create_mark(buffer, nullptr, &top, TRUE);
+    begin_bulk(self);
+    g_object_ref(buffer);
+    if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), nullptr);
+    gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), nullptr);
+}
+
+void replay_end(GtkTextBuffer* buffer, Self* self) {
+    auto& replay = *static_cast<Replay*>(g_object_get_data(G_OBJECT(self), "corvane-replay"));
+    if (!replay.active) return;
+    replay.active = false;
+    if (self->editor) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), buffer);
+    if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), buffer);
+    if (self->editor) gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(self->editor), replay.top, 0, TRUE, 0, 0);
+    gtk_text_buffer_delete_mark(buffer, replay.top);
+    replay.top = nullptr;
+    g_object_unref(buffer);
+    end_bulk(self);
 }
 
 void block_tracking(Self* self) {
@@ -482,6 +564,8 @@ void copy_whole(GtkTextView* view, gpointer data, bool cut) {
 // the new text with its settings.
 void replace_text(Self* self, std::string_view text) {
     auto* p = priv(self);
+    // A Replace All under way was for the text that goes.
+    if (p->search) corvane::editor::stop_replace_all(p->search.get());
     GtkTextBuffer* buffer = text_buffer(self);
     Ref<GtkSourceSearchSettings> settings;
     gboolean highlight = FALSE;
@@ -576,6 +660,53 @@ void save_done(GObject* source, GAsyncResult* result, gpointer data) {
 
 // ---- template callbacks ----
 
+// The go-to bar's hint: the last line and, once counted, the widest line.
+void show_goto_hint(Self* self) {
+    auto* p = priv(self);
+    const guint lines = guint(gtk_text_buffer_get_line_count(text_buffer(self)));
+    CString hint(p->widest_of == p->edits ? g_strdup_printf(_("Max: %u:%u"), lines, p->widest)
+                                          : g_strdup_printf(_("Max: %u"), lines));
+    gtk_entry_set_placeholder_text(p->entry_goto_line, hint.get());
+}
+
+// Counts the characters of the lines a few milliseconds at a time; a change of the text starts it
+// over. The hint shows the widest once all are counted.
+gboolean count_widest(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    GtkTextBuffer* buffer = text_buffer(self);
+    const guint64 edits = p->edits;
+    if (p->counting_of != edits) {  // the text changed: count again from the top
+        p->counting_of = edits;
+        p->widest_of = G_MAXUINT64;
+        p->widest_line = 0;
+        p->widest = 0;
+    }
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_line(buffer, &it, p->widest_line);
+    const gint64 until = g_get_monotonic_time() + 4000;
+    bool more = true;
+    for (int n = 0; more; n++) {
+        p->widest = MAX(p->widest, guint(gtk_text_iter_get_chars_in_line(&it)));
+        p->widest_line++;
+        more = gtk_text_iter_forward_line(&it);
+        if ((n & 255) == 255 && g_get_monotonic_time() > until) break;
+    }
+    if (more) return G_SOURCE_CONTINUE;
+    p->widest_of = edits;
+    p->widest_source = 0;
+    show_goto_hint(self);
+    return G_SOURCE_REMOVE;
+}
+
+void stop_counting_widest(Self* self) {
+    auto* p = priv(self);
+    if (p->widest_source) g_source_remove(p->widest_source);
+    p->widest_source = 0;
+}
+
+// Opens the go-to bar with the cursor's place in it, selected, and the keyboard in it: what the
+// user types next is where to go, not more text (Escape closes the bar again).
 void open_goto(Self* self) {
     auto* p = priv(self);
     GtkTextBuffer* buffer = text_buffer(self);
@@ -583,14 +714,20 @@ void open_goto(Self* self) {
     gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
     CString current(g_strdup_printf("%u:%u", guint(gtk_text_iter_get_line(&it) + 1), guint(gtk_text_iter_get_chars_in_line(&it))));
     gtk_editable_set_text(GTK_EDITABLE(p->entry_goto_line), current.get());
-    guint widest = 0;
-    gtk_text_buffer_get_start_iter(buffer, &it);
-    do {
-        widest = MAX(widest, guint(gtk_text_iter_get_chars_in_line(&it)));
-    } while (gtk_text_iter_forward_line(&it));
-    CString hint(g_strdup_printf(_("Max: %u:%u"), guint(gtk_text_buffer_get_line_count(buffer)), widest));
-    gtk_entry_set_placeholder_text(p->entry_goto_line, hint.get());
+    show_goto_hint(self);
+    if (p->widest_of != p->edits && !p->widest_source)
+        p->widest_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, count_widest, self, nullptr);
     gtk_revealer_set_reveal_child(p->revealer_goto, TRUE);
+    gtk_widget_grab_focus(GTK_WIDGET(p->entry_goto_line));
+    gtk_editable_select_region(GTK_EDITABLE(p->entry_goto_line), 0, -1);
+}
+
+// Closes the go-to bar and gives the keyboard back to the text.
+void close_goto(Self* self) {
+    auto* p = priv(self);
+    stop_counting_widest(self);
+    gtk_revealer_set_reveal_child(p->revealer_goto, FALSE);
+    if (self->editor) gtk_widget_grab_focus(GTK_WIDGET(self->editor));
 }
 
 gboolean editor_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, Self* self) {
@@ -613,20 +750,23 @@ void search_text_changed_handler(GtkEditable*, Self* self) {
     if (auto w = search_widgets(self)) corvane::editor::search_text_changed(w);
 }
 
-// A key for the search bar that arrived before the bar's slide showed it (see init): to the focused
-// entry's own keys, then to its text.
+// A key for the search or go-to bar that arrived before the bar's slide showed it (see init): to
+// the focused entry's own keys, then to its text.
 gboolean forward_early_search_key(GtkEventControllerKey* keys, Self* self) {
     auto* p = priv(self);
-    GtkRevealer* bar = p->revealer_search;
-    GtkWidget* content = gtk_revealer_get_child(bar);
-    if (!gtk_revealer_get_reveal_child(bar) || !content || gtk_widget_get_mapped(content)) return FALSE;
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
     GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
-    if (!focus || !gtk_widget_is_ancestor(focus, content)) return FALSE;
-    GtkWidget* entry = gtk_widget_get_ancestor(focus, GTK_TYPE_ENTRY);
-    if (entry && entry != focus && gtk_event_controller_key_forward(keys, entry)) return TRUE;
-    gtk_event_controller_key_forward(keys, focus);
-    return TRUE;
+    if (!focus) return FALSE;
+    for (GtkRevealer* bar : {p->revealer_search, p->revealer_goto}) {
+        GtkWidget* content = gtk_revealer_get_child(bar);
+        if (!gtk_revealer_get_reveal_child(bar) || !content || gtk_widget_get_mapped(content)) continue;
+        if (!gtk_widget_is_ancestor(focus, content)) continue;
+        GtkWidget* entry = gtk_widget_get_ancestor(focus, GTK_TYPE_ENTRY);
+        if (entry && entry != focus && gtk_event_controller_key_forward(keys, entry)) return TRUE;
+        gtk_event_controller_key_forward(keys, focus);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 // Closes the search bar (its text stays) and gives the keyboard back to the text.
@@ -698,7 +838,7 @@ void button_goto_line_clicked_handler(GtkWidget*, Self* self) {
             corvane::editor::place_cursor(GTK_TEXT_VIEW(self->editor), text_buffer(self), line, column, read == 1);
         }
     }
-    gtk_revealer_set_reveal_child(p->revealer_goto, FALSE);
+    close_goto(self);
 }
 
 // ---- GObject ----
@@ -808,12 +948,17 @@ void release_gutters(GtkSourceView* view) {
 void dispose(GObject* obj) {
     auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(obj);
     auto* p = priv(self);
+    stop_counting_widest(self);
     // The controller's providers, key handlers and call tip hang on the source view: they go first.
     if (p->intellisense) g_object_run_dispose(G_OBJECT(p->intellisense.get()));
     p->intellisense.reset();
     release_setting(self);
     if (p->buffer_handler && self->buffer) g_signal_handler_disconnect(self->buffer, p->buffer_handler);
     p->buffer_handler = 0;
+    // A Replace All under way stops where it got, and tells no host any more.
+    p->deferred = false;
+    if (p->search) corvane::editor::stop_replace_all(p->search.get());
+    p->deferred = false;
     p->search.reset();
     if (p->css && self->editor) {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -948,6 +1093,25 @@ static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeVi
     }), self);
     gtk_widget_add_controller(GTK_WIDGET(self), early);
     p->buffer_handler = g_signal_connect(self->buffer, "changed", G_CALLBACK(buffer_changed_handler), self);
+    g_object_set_data_full(G_OBJECT(self), "corvane-replay", new Replay, [](gpointer r) { delete static_cast<Replay*>(r); });
+    for (const char* step : {"undo", "redo"}) {
+        g_signal_connect_object(self->buffer, step, G_CALLBACK(replay_begin), self, GConnectFlags(0));
+        g_signal_connect_object(self->buffer, step, G_CALLBACK(replay_end), self, G_CONNECT_AFTER);
+    }
+    // Escape in the go-to bar closes it and gives the keyboard back to the text. Return goes to the
+    // line: the entry's own text takes it first once the bar is on screen, but a Return typed
+    // before the bar's slide showed it reaches only this controller.
+    GtkEventController* goto_keys = gtk_event_controller_key_new();
+    g_signal_connect(goto_keys, "key-pressed", G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self) -> gboolean {
+        if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter) {
+            button_goto_line_clicked_handler(nullptr, static_cast<Self*>(self));
+            return TRUE;
+        }
+        if (keyval != GDK_KEY_Escape) return FALSE;
+        close_goto(static_cast<Self*>(self));
+        return TRUE;
+    }), self);
+    gtk_widget_add_controller(GTK_WIDGET(p->entry_goto_line), goto_keys);
     // The editor follows the light or dark style as it changes.
     if (adw_is_initialized())
         g_signal_connect_object(adw_style_manager_get_default(), "notify::dark",

@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 #include <gtksourceview/gtksource.h>
 
+#include <functional>
+
 namespace corvane::editor {
 
 struct SearchWidgets {
@@ -17,6 +19,9 @@ struct SearchWidgets {
     GtkWidget* button_next = nullptr;
     GtkWidget* button_replace = nullptr;
     GtkWidget* button_replace_all = nullptr;
+    // Told when a Replace All starts (true) and when it has ended (false): a host that follows every
+    // change of the text can take the replacements as one.
+    std::function<void(bool starting)> bulk;
     explicit operator bool() const { return view && buffer && context; }
 };
 
@@ -34,7 +39,15 @@ void update_replace_tool_sensitivities(const SearchWidgets& w, const char* text,
 // The search entry's "changed": search text, smart case, search, then the buttons.
 void search_text_changed(const SearchWidgets& w);
 void replace(const SearchWidgets& w);
+// Replaces every match from the top of the text, a slice of a few milliseconds at a time, so that
+// the window draws in between and a script of many megabytes does not hold it: the text takes no
+// typing meanwhile, the replace entry shows how far it got, and all the replacements are one
+// step of undo. The replacements are those the search context's own replace-all makes.
 void replace_all(const SearchWidgets& w);
+// Whether a Replace All runs on `context`; stops it where it got (what it replaced stays, one
+// step of undo).
+bool replacing_all(GtkSourceSearchContext* context);
+void stop_replace_all(GtkSourceSearchContext* context);
 // Sets an entry's text only when it differs: GTK's entry reports a change (and so the search would
 // run again) even when the same text is set.
 void set_entry_text(GtkEntry* entry, const char* text);
@@ -49,5 +62,8 @@ int parse_position(const char* text, int* line, int* column);
 // of the buffer, an offset past the line's end gives the line's end, negatives give 0), optionally
 // skipping white space forward on the line, and scrolls it into view.
 void place_cursor(GtkTextView* view, GtkTextBuffer* buffer, int line, int column, bool skip_blanks);
+// Scrolls the caret back into the middle of `view` for a moment after it was placed, until the
+// lines above it have been measured and it stays on screen (a long text of wrapped lines).
+void keep_caret_in_sight(GtkTextView* view);
 
 }  // namespace corvane::editor

@@ -181,6 +181,12 @@ void corvane_interface_helpers_action_helper_open_with_default_app(const gchar* 
 void corvane_interface_helpers_action_helper_load_image_file(GObject* target, const gchar* property) {
     g_return_if_fail(target != NULL);
     g_return_if_fail(property != NULL);
+    corvane::ui::load_image_file(target, property, GTK_IS_WIDGET(target) ? GTK_WIDGET(target) : nullptr);
+}
+
+void corvane::ui::load_image_file(GObject* target, const char* property, GtkWidget* near) {
+    g_return_if_fail(target != NULL);
+    g_return_if_fail(property != NULL);
     auto filters = corvane::adopt(g_list_store_new(GTK_TYPE_FILE_FILTER));
     struct FilterSpec { const char* name; std::initializer_list<const char*> patterns; };
     const FilterSpec specs[] = {
@@ -208,8 +214,8 @@ void corvane_interface_helpers_action_helper_load_image_file(GObject* target, co
     corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
 
     GtkWindow* parent = nullptr;
-    if (GTK_IS_WIDGET(target)) {
-        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(target));
+    if (near) {
+        GtkRoot* root = gtk_widget_get_root(near);
         if (GTK_IS_WINDOW(root)) parent = GTK_WINDOW(root);
     }
     // Kept until the dialog has answered.

@@ -37,3 +37,11 @@ void corvane_interface_helpers_action_helper_open_with_default_app(const gchar* 
 void corvane_interface_helpers_action_helper_load_image_file(GObject* target, const gchar* property);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::ui {
+// The same for a target that is no widget (a diagram's node): the file dialog opens over the
+// window of `near`.
+void load_image_file(GObject* target, const char* property, GtkWidget* near);
+}  // namespace corvane::ui
+#endif

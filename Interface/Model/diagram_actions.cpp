@@ -28,17 +28,16 @@ View* current_view(gpointer group) {
 }
 
 // The chosen tables and views go to the model worksheet in front when the dialog is confirmed; a
-// page of another kind in front by then gets nothing.
+// page of another kind in front by then gets nothing. They are read in full off the main thread
+// (the page says so meanwhile), then placed; a failure is shown over the page.
 void import_response(CorvaneInterfaceDialogsEntityDialog* dialog, gpointer group) {
     View* view = current_view(group);
     if (!view) return;
-    corvane::Error error;
-    auto dataset = corvane::adopt(corvane_interface_dialogs_entity_dialog_get_dataset(dialog, error.out()));
-    if (!dataset) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(view), error ? error->message : "", "");
-        return;
-    }
-    corvane_interface_model_diagram_import_from_model(view->diagram, dataset.get());
+    auto reader = corvane::dialogs::entity_dialog_take_reader(dialog);
+    corvane::model::diagram_import(view->diagram, std::move(reader), [page = corvane::retain(view)](const GError* error) {
+        if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(page.get()), error->message, "");
+    });
 }
 
 void import_activated(GSimpleAction*, GVariant*, gpointer group) {

@@ -205,6 +205,22 @@ void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSeri
     g_object_thaw_notify(object);
 }
 
+std::vector<GParamSpec*> corvane::brennic::unreadable_members(const JsonDocument& document, const JsonDocument::Value& json,
+                                                             GObject* object) {
+    std::vector<GParamSpec*> out;
+    g_return_val_if_fail(json.kind == JsonDocument::Kind::Object, out);
+    g_return_val_if_fail(G_IS_OBJECT(object), out);
+    for (GParamSpec* pspec : stored_specs(object)) {
+        const JsonDocument::Value* member = document.member(json, pspec->name);
+        if (!member) continue;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, pspec->value_type);
+        if (!read_document_value(*member, &value) || g_param_value_validate(pspec, &value)) out.push_back(pspec);
+        g_value_unset(&value);
+    }
+    return out;
+}
+
 static void corvane_brennic_contracts_serialization_ijson_serializer_default_init(
     CorvaneBrennicContractsSerializationIJsonSerializerInterface* iface) {
     iface->serialize = real_serialize;

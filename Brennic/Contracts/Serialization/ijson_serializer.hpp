@@ -36,6 +36,8 @@ void corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
 G_END_DECLS
 
 #ifdef __cplusplus
+#include <vector>
+
 #include "Brennic/Helpers/json_document.hpp"
 
 namespace corvane::brennic {
@@ -44,5 +46,8 @@ namespace corvane::brennic {
 // values, without a json-glib tree (an implementation that replaces the default is handed one).
 void deserialize(CorvaneBrennicContractsSerializationIJsonSerializer* self, const JsonDocument& document,
                  const JsonDocument::Value& json, GObject* object);
+// The properties of `object` that the default deserialize would leave as they are although `json`
+// has a member for them: a member of the wrong JSON type, or a number its property cannot hold.
+std::vector<GParamSpec*> unreadable_members(const JsonDocument& document, const JsonDocument::Value& json, GObject* object);
 }  // namespace corvane::brennic
 #endif

@@ -271,8 +271,12 @@ void corvane::model::canvas_press(CorvaneInterfaceModelCanvas* self, guint butto
     Node* pressed = d->pressed.get();
     if (d->pending) {
         if (button != GDK_BUTTON_PRIMARY) return;
-        g_signal_emit(self, signals[SIGNAL_NODE_CREATE_REQUEST], 0, d->pending_kind, d->click, n_press, x, y);
         d->pending = false;
+        g_signal_emit(self, signals[SIGNAL_NODE_CREATE_REQUEST], 0, d->pending_kind, d->click, n_press, x, y);
+        // The press made a node and is done with: its release may go to a dialog the creation
+        // opened (an image's file), and nothing of it stays pending here.
+        d->pressed.reset();
+        if (d->click) gtk_event_controller_reset(GTK_EVENT_CONTROLLER(d->click));
         redraw(self);
         return;
     }

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Common/log.hpp"
 #include "Common/private.hpp"
@@ -33,7 +38,7 @@ using corvane::Ref;
 using Node = CorvaneInterfaceModelNode;
 namespace model = corvane::model;
 
-enum { PROP_0, PROP_DATASET, PROP_CANVAS, PROP_NODES, PROP_ARCHIVE, PROP_FILENAME, PROP_LOADING, N_PROPS };
+enum { PROP_0, PROP_DATASET, PROP_CANVAS, PROP_NODES, PROP_ARCHIVE, PROP_FILENAME, PROP_LOADING, PROP_IMPORTING, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
 enum { SIGNAL_CHANGED, SIGNAL_NODE_CHANGED, SIGNAL_FILE_CHANGED, N_SIGNALS };
@@ -42,6 +47,9 @@ static guint signals[N_SIGNALS];
 struct _CorvaneInterfaceModelDiagram {
     GtkBox parent_instance;
 };
+
+// One import of tables and views into a diagram (below).
+struct DiagramImport;
 
 struct CorvaneInterfaceModelDiagramPrivate {
     Ref<GeeArrayList> nodes;
@@ -53,6 +61,11 @@ struct CorvaneInterfaceModelDiagramPrivate {
     std::string loading_path;   // the file it reads
     GtkWidget* scrolled = nullptr;     // the canvas's scrolled window (a child of the overlay)
     GtkWidget* loading_box = nullptr;  // what the page shows over it while a file loads
+    // Imports under way, in the order they began (see import_from_model), and what the page shows
+    // of them at its foot meanwhile (it takes no clicks: the canvas stays in use).
+    std::list<std::shared_ptr<DiagramImport>> imports;
+    GtkWidget* import_box = nullptr;
+    GtkLabel* import_label = nullptr;
     Ref<GMenuModel> node_menu;
     Ref<GMenuModel> canvas_menu;
     GtkPopoverMenu* popover = nullptr;  // a child of the box
@@ -91,6 +104,9 @@ Ref<CorvaneBrennicMetaModelMetaSchema> default_schema(Diagram* self) {
 }
 
 void redraw(Diagram* self) { gtk_widget_queue_draw(GTK_WIDGET(priv(self)->canvas.get())); }
+
+// Stops every import under way (below); nothing of them lands.
+void stop_imports(Diagram* self);
 
 void size_request(Diagram* self, int* w, int* h) {
     gtk_widget_get_size_request(GTK_WIDGET(priv(self)->canvas.get()), w, h);
@@ -134,7 +150,7 @@ void on_create_request(CorvaneInterfaceModelCanvas* canvas, CorvaneInterfaceMode
     corvane_interface_model_node_set_name(node.get(), name.get());
     corvane_interface_model_node_initialize(node.get(), canvas, x, y);
     if (kind == CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE)
-        corvane_interface_helpers_action_helper_load_image_file(G_OBJECT(node.get()), "filename");
+        corvane::ui::load_image_file(G_OBJECT(node.get()), "filename", GTK_WIDGET(canvas));
     add(nodes, node.get());
     auto schema = default_schema(self);
     if (CORVANE_INTERFACE_MODEL_IS_TABLE(node.get())) {
@@ -262,6 +278,7 @@ static void get_property(GObject* object, guint id, GValue* value, GParamSpec* p
     case PROP_ARCHIVE: g_value_set_object(value, d->archive.get()); break;
     case PROP_FILENAME: g_value_set_string(value, d->filename.c_str()); break;
     case PROP_LOADING: g_value_set_boolean(value, d->loading != nullptr); break;
+    case PROP_IMPORTING: g_value_set_boolean(value, !d->imports.empty()); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
@@ -283,6 +300,9 @@ static void dispose(GObject* object) {
     d->loading.reset();
     d->loading_path.clear();
     d->loading_box = nullptr;
+    d->import_box = nullptr;
+    d->import_label = nullptr;
+    stop_imports(self);
     d->scrolled = nullptr;
     G_OBJECT_CLASS(corvane_interface_model_diagram_parent_class)->dispose(object);
 }
@@ -307,6 +327,7 @@ static void corvane_interface_model_diagram_class_init(CorvaneInterfaceModelDiag
     props[PROP_FILENAME] = g_param_spec_string("filename", nullptr, nullptr, "",
                                                GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
     props[PROP_LOADING] = g_param_spec_boolean("loading", nullptr, nullptr, FALSE, ro);
+    props[PROP_IMPORTING] = g_param_spec_boolean("importing", nullptr, nullptr, FALSE, ro);
     g_object_class_install_properties(object_class, N_PROPS, props);
     signals[SIGNAL_CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                                            nullptr, G_TYPE_NONE, 0);
@@ -370,6 +391,25 @@ static void corvane_interface_model_diagram_init(CorvaneInterfaceModelDiagram* s
     gtk_box_append(GTK_BOX(d->loading_box), label);
     gtk_widget_set_visible(d->loading_box, FALSE);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), d->loading_box);
+    // While an import runs, a note at the foot of the page says which step it is at; the canvas
+    // stays in use under it.
+    d->import_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_widget_add_css_class(d->import_box, "osd");
+    gtk_widget_set_halign(d->import_box, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(d->import_box, GTK_ALIGN_END);
+    gtk_widget_set_margin_bottom(d->import_box, 24);
+    gtk_widget_set_can_target(d->import_box, FALSE);
+    GtkWidget* import_spinner = gtk_spinner_new();
+    gtk_spinner_start(GTK_SPINNER(import_spinner));
+    gtk_widget_set_margin_start(import_spinner, 18);
+    gtk_widget_set_margin_top(import_spinner, 12);
+    gtk_widget_set_margin_bottom(import_spinner, 12);
+    d->import_label = GTK_LABEL(gtk_label_new(nullptr));
+    gtk_widget_set_margin_end(GTK_WIDGET(d->import_label), 18);
+    gtk_box_append(GTK_BOX(d->import_box), import_spinner);
+    gtk_box_append(GTK_BOX(d->import_box), GTK_WIDGET(d->import_label));
+    gtk_widget_set_visible(d->import_box, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), d->import_box);
     gtk_box_append(GTK_BOX(self), overlay);
 
     auto builder = corvane::adopt(gtk_builder_new());
@@ -424,54 +464,248 @@ void corvane_interface_model_diagram_delete_node_focused(CorvaneInterfaceModelDi
     on_delete_request(priv(self)->canvas.get(), CORVANE_INTERFACE_MODEL_NODE_KIND_UNKNOWN, self);
 }
 
+// ---- importing ----------------------------------------------------------------------------------
+//
+// An import runs in steps that leave the window drawing all along: the chosen tables and views are
+// read (when the caller gives a reader) on a worker thread; their entities are made on the main loop
+// a few at a time; the search for their first layout runs on a worker thread over their sizes and
+// lines; and the entities land on the diagram at once, from the next free slot at that moment. The
+// diagram holds none of them before they land, so the user's edits meanwhile meet nothing half
+// done. A load that replaces the diagram, its closing and its end stop the imports under way.
+struct DiagramImport {
+    CorvaneInterfaceModelDiagram* diagram;  // not owned: the diagram drops its imports first
+    model::ImportDone done;
+    Ref<GCancellable> cancellable = corvane::adopt(g_cancellable_new());
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    Ref<CorvaneBrennicMetaModelMetaDatabase> dataset;
+    std::vector<Ref<CorvaneBrennicMetaModelMetaSchema>> schemas;
+    // The entities to make, in schema order (tables, then views), and those made so far.
+    std::vector<std::pair<Ref<CorvaneBrennicMetaModelMetaObject>, bool>> metas;  // (meta, a view)
+    std::vector<Ref<Node>> fresh;
+    guint source = 0;
+    bool ended = false;
+};
+
+namespace {
+
+using ImportPtr = std::shared_ptr<DiagramImport>;
+
+void show_import_progress(Diagram* self);
+
+// The import's end, whatever it was: it leaves the diagram's list, and `done` hears of it once.
+void end_import(const ImportPtr& import, const GError* error) {
+    if (import->ended) return;
+    import->ended = true;
+    if (import->source) g_source_remove(import->source);
+    import->source = 0;
+    import->stop->store(true);
+    g_cancellable_cancel(import->cancellable.get());
+    Diagram* self = import->diagram;
+    auto& imports = priv(self)->imports;
+    imports.remove(import);
+    show_import_progress(self);
+    if (imports.empty()) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_IMPORTING]);
+    auto done = std::move(import->done);
+    if (done) done(error);
+}
+
+void stop_imports(Diagram* self) {
+    auto imports = priv(self)->imports;  // end_import changes the list
+    if (imports.empty()) return;
+    Error cancelled;
+    g_set_error_literal(cancelled.out(), G_IO_ERROR, G_IO_ERROR_CANCELLED, _("The import was stopped"));
+    for (const auto& import : imports) end_import(import, cancelled.get());
+}
+
+// What the page shows at its foot while imports run: the step of the first.
+void show_import_progress(Diagram* self) {
+    auto* d = priv(self);
+    if (!d->import_box) return;
+    if (d->imports.empty()) {
+        gtk_widget_set_visible(d->import_box, FALSE);
+        return;
+    }
+    const auto& import = d->imports.front();
+    CString text;
+    if (!import->dataset) {
+        text.reset(g_strdup(_("Reading the tables to import…")));
+    } else if (import->fresh.size() < import->metas.size()) {
+        text.reset(g_strdup_printf(_("Placing %u of %u tables and views…"), guint(import->fresh.size()),
+                                   guint(import->metas.size())));
+    } else {
+        text.reset(g_strdup_printf(_("Arranging %u tables and views…"), guint(import->metas.size())));
+    }
+    gtk_label_set_text(d->import_label, text.get());
+    gtk_widget_set_visible(d->import_box, TRUE);
+}
+
+// The entities land: from the next free slot, where the search put them.
+void land(const ImportPtr& import, const std::vector<std::pair<double, double>>& at) {
+    Diagram* self = import->diagram;
+    auto* d = priv(self);
+    double x, y;
+    next_free_slot(self, &x, &y);
+    for (const auto& schema : import->schemas)
+        add(corvane_brennic_meta_model_meta_database_get_schemas(d->dataset.get()), schema.get());
+    for (size_t i = 0; i < import->fresh.size(); i++) {
+        Node* node = import->fresh[i].get();
+        corvane_interface_model_node_set_left(node, x + at[i].first);
+        corvane_interface_model_node_set_top(node, y + at[i].second);
+        add(d->nodes.get(), node);
+    }
+    grow_canvas(self);
+    redraw(self);
+    g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+    end_import(import, nullptr);
+}
+
+// Their first layout, searched on a worker thread over a copy of their sizes and lines.
+void arrange(const ImportPtr& import) {
+    show_import_progress(import->diagram);
+    auto problem = std::make_shared<model::LayoutProblem>(model::layout_problem([&] {
+        std::vector<Node*> nodes;
+        for (const auto& n : import->fresh) nodes.push_back(n.get());
+        return nodes;
+    }()));
+    struct Arranged {
+        std::weak_ptr<DiagramImport> import;
+    };
+    GTask* task = g_task_new(import->diagram, import->cancellable.get(),
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Arranged> arranged(static_cast<Arranged*>(data));
+            auto import = arranged->import.lock();
+            auto* at = static_cast<std::vector<std::pair<double, double>>*>(
+                g_task_propagate_pointer(G_TASK(result), nullptr));
+            std::unique_ptr<std::vector<std::pair<double, double>>> positions(at);
+            if (!import || import->ended || !positions) return;
+            land(import, *positions);
+        },
+        new Arranged{import});
+    corvane::run_in_thread(task, [problem, stop = import->stop](GTask* t, GCancellable*) {
+        auto* at = new std::vector<std::pair<double, double>>(model::solve_layout(*problem, 50, stop.get()));
+        g_task_return_pointer(t, at, [](gpointer p) { delete static_cast<std::vector<std::pair<double, double>>*>(p); });
+    });
+    g_object_unref(task);
+}
+
+// Makes the entities a few milliseconds' worth at a time, so that the window draws in between.
+gboolean place_some(gpointer data) {
+    auto import = static_cast<std::weak_ptr<DiagramImport>*>(data)->lock();
+    if (!import || import->ended) return G_SOURCE_REMOVE;
+    Diagram* self = import->diagram;
+    auto* canvas = priv(self)->canvas.get();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(8);
+    while (import->fresh.size() < import->metas.size() && std::chrono::steady_clock::now() < until) {
+        const auto& [meta, is_view] = import->metas[import->fresh.size()];
+        Ref<Node> node;
+        if (is_view) {
+            auto view = corvane::adopt(corvane_interface_model_view_new());
+            corvane_interface_model_view_set_meta(view.get(), CORVANE_BRENNIC_META_MODEL_META_VIEW(meta.get()));
+            node = corvane::retain(CORVANE_INTERFACE_MODEL_NODE(view.get()));
+        } else {
+            auto table = corvane::adopt(corvane_interface_model_table_new());
+            corvane_interface_model_table_set_meta(table.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(meta.get()));
+            node = corvane::retain(CORVANE_INTERFACE_MODEL_NODE(table.get()));
+        }
+        corvane_interface_model_node_set_name(node.get(), corvane_brennic_meta_model_meta_object_get_name(meta.get()));
+        corvane_interface_model_entity_set_schema(CORVANE_INTERFACE_MODEL_ENTITY(node.get()),
+                                                  corvane_brennic_meta_model_meta_object_get_schema(meta.get()));
+        corvane_interface_model_node_initialize(node.get(), canvas, 0, 0);
+        import->fresh.push_back(node);
+    }
+    if (import->fresh.size() < import->metas.size()) {
+        show_import_progress(self);
+        return G_SOURCE_CONTINUE;
+    }
+    import->source = 0;
+    arrange(import);
+    return G_SOURCE_REMOVE;
+}
+
+// The data set is there: its schemas' tables and views, in order, are the entities to make.
+void take_dataset(const ImportPtr& import, CorvaneBrennicMetaModelMetaDatabase* database) {
+    import->dataset = corvane::retain(database);
+    // The schemas list may be the dataset's own: walk a copy of its items.
+    GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(database);
+    for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(schemas)); i++)
+        import->schemas.push_back(corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaSchema*>(
+            gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), i))));
+    for (const auto& schema : import->schemas)
+        for (bool views : {false, true}) {
+            GeeArrayList* list = views ? corvane_brennic_meta_model_meta_schema_get_views(schema.get())
+                                       : corvane_brennic_meta_model_meta_schema_get_tables(schema.get());
+            for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)); i++)
+                import->metas.emplace_back(corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(
+                                               gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i))),
+                                           views);
+        }
+    show_import_progress(import->diagram);
+    import->source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, place_some, new std::weak_ptr<DiagramImport>(import),
+                                     [](gpointer p) { delete static_cast<std::weak_ptr<DiagramImport>*>(p); });
+}
+
+void start_import(Diagram* self, CorvaneBrennicMetaModelMetaDatabase* given, model::DatasetRead read, model::ImportDone done) {
+    auto* d = priv(self);
+    auto import = std::make_shared<DiagramImport>();
+    import->diagram = self;
+    import->done = std::move(done);
+    d->imports.push_back(import);
+    if (d->imports.size() == 1) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_IMPORTING]);
+    if (given || !read) {
+        take_dataset(import, given);
+        return;
+    }
+    show_import_progress(self);
+    // The reader is let go of on the main thread, once its worker is done with it (whatever it
+    // holds, a connection among them, goes where it was made).
+    struct Reading {
+        std::weak_ptr<DiagramImport> import;
+        model::DatasetRead read;
+    };
+    auto* reading = new Reading{import, std::move(read)};
+    GTask* task = g_task_new(self, import->cancellable.get(),
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Reading> reading(static_cast<Reading*>(data));
+            auto import = reading->import.lock();
+            Error error;
+            auto database = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaDatabase*>(
+                g_task_propagate_pointer(G_TASK(result), error.out())));
+            if (!import || import->ended) return;
+            if (!database) {
+                end_import(import, error.get());
+                return;
+            }
+            take_dataset(import, database.get());
+        },
+        reading);
+    corvane::run_in_thread(task, [read = &reading->read](GTask* t, GCancellable* cancellable) {
+        GError* error = nullptr;
+        CorvaneBrennicMetaModelMetaDatabase* database = (*read)(cancellable, &error);
+        if (database) g_task_return_pointer(t, database, g_object_unref);
+        else if (error) g_task_return_error(t, error);
+        else g_task_return_new_error(t, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", _("Nothing was read"));
+    });
+    g_object_unref(task);
+}
+
+}  // namespace
+
 void corvane_interface_model_diagram_import_from_model(CorvaneInterfaceModelDiagram* self,
                                                        CorvaneBrennicMetaModelMetaDatabase* database) {
     CHECK(self);
     g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_DATABASE(database));
-    auto* d = priv(self);
-    auto* canvas = d->canvas.get();
-    double x, y;
-    next_free_slot(self, &x, &y);
-    std::vector<Node*> fresh;
-    auto place = [&](Node* node, CorvaneBrennicMetaModelMetaObject* meta) {
-        corvane_interface_model_node_set_name(node, corvane_brennic_meta_model_meta_object_get_name(meta));
-        corvane_interface_model_entity_set_schema(CORVANE_INTERFACE_MODEL_ENTITY(node),
-                                                  corvane_brennic_meta_model_meta_object_get_schema(meta));
-        corvane_interface_model_node_initialize(node, canvas, x, y);
-        add(d->nodes.get(), node);
-        fresh.push_back(node);
-    };
-    // The schemas list may be the dataset's own: walk a copy of its items.
-    GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(database);
-    std::vector<Ref<CorvaneBrennicMetaModelMetaSchema>> walk;
-    for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(schemas)); i++)
-        walk.push_back(corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaSchema*>(
-            gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), i))));
-    for (const auto& schema : walk) {
-        add(corvane_brennic_meta_model_meta_database_get_schemas(d->dataset.get()), schema.get());
-        GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(schema.get());
-        for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(tables)); i++) {
-            auto meta = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaTable*>(
-                gee_abstract_list_get(GEE_ABSTRACT_LIST(tables), i)));
-            auto table = corvane::adopt(corvane_interface_model_table_new());
-            corvane_interface_model_table_set_meta(table.get(), meta.get());
-            place(CORVANE_INTERFACE_MODEL_NODE(table.get()), CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()));
-        }
-        GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(schema.get());
-        for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views)); i++) {
-            auto meta = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaView*>(
-                gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i)));
-            auto view = corvane::adopt(corvane_interface_model_view_new());
-            corvane_interface_model_view_set_meta(view.get(), meta.get());
-            place(CORVANE_INTERFACE_MODEL_NODE(view.get()), CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()));
-        }
-    }
-    // The new entities on a grid from the next free slot, where every line between two of them
-    // shows: none runs under a third.
-    model::lay_out_entities(d->nodes.get(), fresh, x, y, 50);
-    grow_canvas(self);
-    redraw(self);
-    g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+    start_import(self, database, {}, {});
+}
+
+void corvane::model::diagram_import(CorvaneInterfaceModelDiagram* self, DatasetRead read, ImportDone done) {
+    CHECK(self);
+    g_return_if_fail(read != nullptr);
+    start_import(self, nullptr, std::move(read), std::move(done));
+}
+
+bool corvane::model::diagram_importing(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, false);
+    return !priv(self)->imports.empty();
 }
 
 namespace {
@@ -535,6 +769,8 @@ void loaded(GObject* source, GAsyncResult* result, gpointer data) {
     Error close_error;
     if (d->archive && !corvane_interface_archives_model_archive_close(d->archive.get(), close_error.out()))
         show_error(self, _("Failed to close model: %s"), close_error->message);
+    // What was being imported belonged to the model the file replaces.
+    stop_imports(self);
     gee_collection_clear(GEE_COLLECTION(d->nodes.get()));
     for (int i = 0; i < model::node_count(fresh.get()); i++) add(d->nodes.get(), model::node_at(fresh.get(), i));
     gee_collection_clear(GEE_COLLECTION(corvane_brennic_meta_model_meta_database_get_schemas(d->dataset.get())));
@@ -542,6 +778,9 @@ void loaded(GObject* source, GAsyncResult* result, gpointer data) {
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ARCHIVE]);
     grow_canvas(self);
     redraw(self);
+    // Nothing of the model the file replaced is selected any more: the inspector lets it go.
+    d->reported.reset();
+    g_signal_emit(self, signals[SIGNAL_NODE_CHANGED], 0, nullptr);
     g_signal_emit(self, signals[SIGNAL_FILE_CHANGED], 0, load->path.c_str());
     load->finish(nullptr);
 }
@@ -633,6 +872,7 @@ void corvane_interface_model_diagram_close(CorvaneInterfaceModelDiagram* self) {
     // A load under way stops; its work folder goes when its worker has let go of it.
     if (d->loading) g_cancellable_cancel(d->loading.get());
     end_loading(self);
+    stop_imports(self);
     if (!d->archive) return;
     Error error;
     if (!corvane_interface_archives_model_archive_close(d->archive.get(), error.out()))

@@ -21,7 +21,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceModelDiagram, corvane_interface_model_diagr
 // Signals: "changed" (a node was created by the canvas, an import finished), "node-changed"
 // (Node or NULL: a press without Ctrl landed on another node than the last one reported),
 // "file-changed" (path: a save or a load succeeded). Property "loading" (read-only): a model file
-// is being read (see load_from_file).
+// is being read (see load_from_file). Property "importing" (read-only): tables and views are being
+// imported (see import_from_model).
 CorvaneInterfaceModelDiagram* corvane_interface_model_diagram_new(void);
 
 CorvaneBrennicMetaModelMetaDatabase* corvane_interface_model_diagram_get_dataset(CorvaneInterfaceModelDiagram* self);
@@ -36,6 +37,10 @@ void corvane_interface_model_diagram_set_filename(CorvaneInterfaceModelDiagram* 
 void corvane_interface_model_diagram_delete_node_focused(CorvaneInterfaceModelDiagram* self);
 // Adds the tables and views of every schema of `database` as entities, on a grid from the next free
 // slot where no foreign-key or view line between two of them runs under a third (see first_layout.hpp).
+// It returns at once: the entities are made on the main loop a few at a time and their layout is
+// searched on a worker thread, while the page says how far it got; they land on the diagram
+// together, the "importing" property goes back to FALSE and "changed" is emitted. A load that
+// replaces the diagram, or its closing, stops the import (nothing lands).
 void corvane_interface_model_diagram_import_from_model(CorvaneInterfaceModelDiagram* self,
                                                        CorvaneBrennicMetaModelMetaDatabase* database);
 // Saves the diagram as a model file; a failure is shown as "Failed to save model: %s" and leaves
@@ -79,6 +84,17 @@ using LoadDone = std::function<void(const GError* error)>;
 // A load started while another runs replaces it. `done` is called once, on the main thread (at
 // once for a file refused before anything is read).
 void diagram_load(CorvaneInterfaceModelDiagram* self, const char* path, LoadDone done);
+// Reads the tables and views to import on a worker thread (a new data set, or NULL with the error);
+// `cancellable` is cancelled when the import is stopped.
+using DatasetRead = std::function<CorvaneBrennicMetaModelMetaDatabase*(GCancellable* cancellable, GError** error)>;
+// The import's end on the main thread: NULL once the entities landed, else why not
+// (G_IO_ERROR_CANCELLED when a load replaced the diagram or it was closed).
+using ImportDone = std::function<void(const GError* error)>;
+// import_from_model with the data set read first by `read`, off the main thread. `done` is called
+// once, on the main thread.
+void diagram_import(CorvaneInterfaceModelDiagram* self, DatasetRead read, ImportDone done);
+// Whether an import is under way.
+bool diagram_importing(CorvaneInterfaceModelDiagram* self);
 // Whether a load is under way, and the file it reads ("" when none).
 bool diagram_loading(CorvaneInterfaceModelDiagram* self);
 const char* diagram_loading_path(CorvaneInterfaceModelDiagram* self);

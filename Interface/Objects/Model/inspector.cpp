@@ -208,6 +208,9 @@ void corvane_interface_model_inspector_node_change_handler(CorvaneInterfaceModel
     g_return_if_fail(self != NULL);
     auto* p = priv(self);
     if (!node) {
+        // Nothing selected: the pages let go of whatever the diagram no longer holds (a model opened
+        // in its place), so none of it is shown or edited from here.
+        release_pages(self, [&](CorvaneInterfaceModelNode* held) { return held && !holds(diagram, held); });
         g_object_set(p->notebook.get(), "page", 1, nullptr);
         return;
     }

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <glib/gi18n-lib.h>
 
+#include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
 #include "Brennic/Helpers/json_document.hpp"
 #include "Brennic/Helpers/json_text.hpp"
 #include "Brennic/Helpers/populated_memory.hpp"
@@ -18,6 +20,7 @@
 #include "Common/ref.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
+using corvane::CString;
 using corvane::Ref;
 using corvane::brennic::JsonDocument;
 using Node = CorvaneInterfaceModelNode;
@@ -97,6 +100,134 @@ void read_nodes(CorvaneInterfaceModelCanvas* canvas, JsonObject* root, double x,
     }
     g_list_free(members);
     reading.finish(x, y);
+}
+
+// What of a document does not read as this program writes it: each node's "kind", the members
+// that hold its properties, its style and, for a table or a view, its definition. A node read
+// past such a member would open changed (a position of 0, a plain box in place of a table) and be
+// saved so, its unread content written back as empty: such a document is refused with the list.
+class DocumentCheck {
+public:
+    explicit DocumentCheck(const JsonDocument& doc) : doc_(doc) {}
+
+    void element(const JsonDocument::Value& element, size_t position) {
+        position_ = position;
+        name_.clear();
+        if (element.kind != JsonDocument::Kind::Object) return say(_("it is not an object"));
+        if (const auto* name = doc_.member(element, "name"); name && name->kind == JsonDocument::Kind::String)
+            name_ = name->string;
+        const auto* kind = doc_.member(element, "kind");
+        if (!kind) return say(_("it says not what it is (no \"kind\")"));
+        if (kind->kind != JsonDocument::Kind::Integer || kind->integer < CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE ||
+            kind->integer > CORVANE_INTERFACE_MODEL_NODE_KIND_BUBBLE)
+            return say(_("its \"kind\" is no kind of node"));
+        Node* node = prototype(CorvaneInterfaceModelNodeKind(kind->integer));
+        for (GParamSpec* spec : corvane::brennic::unreadable_members(doc_, element, G_OBJECT(node))) {
+            CString text(g_strdup_printf(_("\"%s\" is not %s"), spec->name, expected(spec->value_type)));
+            say(text.get());
+        }
+        if (const auto* style = doc_.member(element, "style")) check_style(*style);
+        const char* meta = kind->integer == CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE ? "table"
+                           : kind->integer == CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW ? "view"
+                                                                                       : nullptr;
+        if (meta) {
+            // A definition written as null (a table that had none) reads as it was written.
+            const auto* definition = doc_.member(element, meta);
+            if (!definition || (definition->kind != JsonDocument::Kind::Object && definition->kind != JsonDocument::Kind::Null)) {
+                CString text(g_strdup_printf(_("its definition (\"%s\") is missing"), meta));
+                say(text.get());
+            }
+        }
+        for (const char* text_member : {"points", "picture"})
+            if (const auto* m = doc_.member(element, text_member); m && m->kind != JsonDocument::Kind::String) {
+                CString text(g_strdup_printf(_("\"%s\" is not %s"), text_member, _("text")));
+                say(text.get());
+            }
+    }
+
+    bool failed(GError** error) const {
+        if (problems_.empty()) return false;
+        std::string list;
+        constexpr size_t kShown = 12;
+        for (size_t i = 0; i < problems_.size() && i < kShown; i++) list += "\n" + problems_[i];
+        if (problems_.size() > kShown) {
+            CString more(g_strdup_printf(_("…and %u more."), guint(problems_.size() - kShown)));
+            list += "\n";
+            list += more.get();
+        }
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                    _("Its content does not read as saved, so it was not opened (nothing of it is changed):%s"),
+                    list.c_str());
+        return true;
+    }
+
+private:
+    static const char* expected(GType type) {
+        switch (G_TYPE_FUNDAMENTAL(type)) {
+        case G_TYPE_STRING: return _("text");
+        case G_TYPE_BOOLEAN: return _("true or false");
+        case G_TYPE_FLOAT:
+        case G_TYPE_DOUBLE: return _("a number");
+        default: return _("a whole number in its range");
+        }
+    }
+
+    void check_style(const JsonDocument::Value& style) {
+        if (style.kind != JsonDocument::Kind::Object) return say(_("its style is not an object"));
+        for (const char* member : {"padding", "opacity", "line_width", "font_size"})
+            if (const auto* m = doc_.member(style, member);
+                m && m->kind != JsonDocument::Kind::Integer && m->kind != JsonDocument::Kind::Real) {
+                CString text(g_strdup_printf(_("its style's \"%s\" is not %s"), member, _("a number")));
+                say(text.get());
+            }
+        for (const char* member : {"font_name", "line_dash", "fill_color", "line_color", "font_color"}) {
+            const auto* m = doc_.member(style, member);
+            if (!m) continue;
+            bool fits = m->kind == JsonDocument::Kind::String;
+            if (fits && g_str_has_suffix(member, "_color")) {
+                GdkRGBA rgba;
+                const std::string color(m->string, std::min<size_t>(std::strlen(m->string), 7));
+                fits = gdk_rgba_parse(&rgba, color.c_str());
+            }
+            if (!fits) {
+                CString text(g_strdup_printf(_("its style's \"%s\" cannot be read"), member));
+                say(text.get());
+            }
+        }
+    }
+
+    void say(const char* what) {
+        CString line(name_.empty() ? g_strdup_printf(_("Node %u: %s."), guint(position_ + 1), what)
+                                   : g_strdup_printf(_("Node %u (%s): %s."), guint(position_ + 1), name_.c_str(), what));
+        problems_.emplace_back(line.get());
+    }
+
+    // One node of each kind, as the factory makes it, to learn what its members hold.
+    Node* prototype(CorvaneInterfaceModelNodeKind kind) {
+        auto& node = prototypes_[kind];
+        if (!node) node = corvane::adopt(corvane_interface_model_node_factory_model(kind));
+        return node.get();
+    }
+
+    const JsonDocument& doc_;
+    size_t position_ = 0;
+    std::string name_;
+    std::vector<std::string> problems_;
+    std::map<int, Ref<Node>> prototypes_;
+};
+
+// The check of every node of every array member of the document's root (the members read as
+// nodes); false with the list when something does not read.
+bool check_document(const JsonDocument& doc, GError** error) {
+    DocumentCheck check(doc);
+    size_t position = 0;
+    const JsonDocument::Value& root = doc.root();
+    for (const auto* member = doc.begin(root); member != doc.end(root); member++) {
+        if (member->kind != JsonDocument::Kind::Array) continue;
+        for (const auto* element = doc.begin(*member); element != doc.end(*member); element++, position++)
+            check.element(*element, position);
+    }
+    return !check.failed(error);
 }
 
 // The metas of the document being read: while a node loads, its "table" or "view" object is a
@@ -258,6 +389,7 @@ bool read_text(CorvaneInterfaceModelCanvas* canvas, char* text, size_t length, d
     const JsonDocument::Result result = doc.parse(text, length);
     const int before = model::node_count(into);
     if (result == JsonDocument::Result::Ok) {
+        if (!check_document(doc, error)) return false;
         read_nodes(canvas, doc, x, y, into);
         if (whole_model) {
             const JsonDocument::Value* list = doc.member(doc.root(), "nodes");
@@ -274,6 +406,14 @@ bool read_text(CorvaneInterfaceModelCanvas* canvas, char* text, size_t length, d
     if (!fallback(parser.get(), error)) return false;
     JsonObject* root = root_object(parser.get(), error);
     if (!root) return false;
+    {
+        // The same check, over the document as json-glib read it, written out as plain JSON.
+        JsonNode* node = json_parser_get_root(parser.get());
+        CString plain(json_to_string(node, FALSE));
+        JsonDocument again;
+        if (again.parse(plain.get(), std::strlen(plain.get())) == JsonDocument::Result::Ok && !check_document(again, error))
+            return false;
+    }
     read_nodes(canvas, root, x, y, into);
     if (whole_model) {
         JsonNode* list = json_object_get_member(root, "nodes");

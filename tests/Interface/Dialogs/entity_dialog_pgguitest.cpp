@@ -320,7 +320,8 @@ TEST(DiagramImport, TheChosenTablesAndViewsBecomeEntitiesWithTheirColumns) {
     corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
     ASSERT_EQ(G_OBJECT(corvane_interface_contracts_ide_iworkspace_get_worksheet(ws)), G_OBJECT(view));
     g_signal_emit_by_name(child<GtkButton>(d, "btn_ok"), "clicked");
-    spin_for(50);
+    // The chosen tables are read and laid out off the main thread.
+    ASSERT_TRUE(imported(view->diagram));
 
     GeeArrayList* nodes = corvane_interface_model_diagram_get_nodes(view->diagram);
     ASSERT_EQ(model::node_count(nodes), 2);
@@ -428,7 +429,7 @@ TEST(BuiltAsSeenModel, ImportedForeignKeysAreDrawnAfterSaveAndReopenAndViewLinks
     toggle(d, "toaster", false);
     corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(imported));
     g_signal_emit_by_name(child<GtkButton>(d, "btn_ok"), "clicked");
-    spin_for(50);
+    ASSERT_TRUE(test::imported(imported->diagram));
     ASSERT_EQ(model::node_count(corvane_interface_model_diagram_get_nodes(imported->diagram)), 5);
 
     const std::set<std::string> keys = {"shop.orders -> shop.customers", "shop.staff -> shop.staff",
@@ -517,7 +518,7 @@ TEST(BuiltAsSeenModel, ImportedColumnsShowTheTypesTheServerFormats) {
     toggle(d, "amounts", true);
     corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
     g_signal_emit_by_name(child<GtkButton>(d, "btn_ok"), "clicked");
-    spin_for(50);
+    ASSERT_TRUE(imported(view->diagram));
     GeeArrayList* nodes = corvane_interface_model_diagram_get_nodes(view->diagram);
     ASSERT_EQ(model::node_count(nodes), 1);
     CorvaneInterfaceModelNode* amounts = model::node_at(nodes, 0);
@@ -584,6 +585,7 @@ TEST(TheServersWord, AnImportIntoTheModelDesignerLeavesNoConnectionOfItsOwnOpen)
         EXPECT_TRUE(spin_until([&] { return sessions_on(shop.db) == before; }, 10000)) << sessions_on(shop.db);
     }
     // The import went through: the chosen tables and views are on the diagram.
+    ASSERT_TRUE(imported(view->diagram));
     EXPECT_EQ(model::node_count(corvane_interface_model_diagram_get_nodes(view->diagram)), 3);
     a.close_toplevels();
     close_connections();

@@ -265,9 +265,12 @@ TEST_F(CodeViewBars, ControlShortcutsOpenTheBars) {
     EXPECT_TRUE(press(keys, GDK_KEY_g, CTRL));
     EXPECT_TRUE(revealed("revealer_goto"));
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(goto_entry())), "2:3");
-    EXPECT_STREQ(gtk_entry_get_placeholder_text(goto_entry()), "Max: 3:3");
+    // The widest line is counted on the main loop: the hint gains it once counted.
+    EXPECT_TRUE(spin_until([&] { return std::string(str_or(gtk_entry_get_placeholder_text(goto_entry()))) == "Max: 3:3"; }))
+        << str_or(gtk_entry_get_placeholder_text(goto_entry()));
     EXPECT_FALSE(press(keys, GDK_KEY_a, CTRL));
-    EXPECT_FALSE(focus_in(GTK_WIDGET(goto_entry()))) << "the focus is not moved";
+    // What is typed next is where to go: the keyboard is in the bar, its text selected.
+    EXPECT_TRUE(focus_in(GTK_WIDGET(goto_entry())));
 }
 
 TEST_F(CodeViewBars, GoToLineParsing) {

@@ -16,8 +16,10 @@ void corvane_interface_model_image_inspector_node_image_change_handler(CorvaneIn
     g_return_if_fail(self != NULL);
     g_return_if_fail(editable != NULL);
     ins::edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), [&](CorvaneInterfaceModelNode* node) {
-        corvane_interface_model_image_set_filename(CORVANE_INTERFACE_MODEL_IS_IMAGE(node) ? CORVANE_INTERFACE_MODEL_IMAGE(node) : nullptr,
-            gtk_editable_get_text(editable));
+        auto* image = CORVANE_INTERFACE_MODEL_IS_IMAGE(node) ? CORVANE_INTERFACE_MODEL_IMAGE(node) : nullptr;
+        // The row showing the node's own file writes nothing (the picture is not read again).
+        if (image && g_strcmp0(corvane_interface_model_image_get_filename(image), gtk_editable_get_text(editable)) == 0) return;
+        corvane_interface_model_image_set_filename(image, gtk_editable_get_text(editable));
     });
 }
 

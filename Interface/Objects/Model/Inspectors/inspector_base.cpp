@@ -1,5 +1,7 @@
 #include "Interface/Objects/Model/Inspectors/inspector_base.hpp"
 
+#include "Interface/Objects/Model/Nodes/image.hpp"
+
 #include <glib/gi18n-lib.h>
 
 #include <climits>
@@ -287,6 +289,15 @@ void geometry_notified(GObject* object, GParamSpec* pspec, gpointer data) {
     Node* node = CORVANE_INTERFACE_MODEL_NODE(object);
     if (p->writing || p->binding || node != bound(self)) return;
     const std::string name = pspec->name;
+    // An image's file picked elsewhere (the file dialog of a new image) shows in its row.
+    if (name == "filename" && CORVANE_INTERFACE_MODEL_IS_IMAGE(node)) {
+        if (auto it = p->rows.find("image"); it != p->rows.end()) {
+            p->following = true;
+            corvane::model::inspector::set_text(it->second, corvane_interface_model_image_get_filename(CORVANE_INTERFACE_MODEL_IMAGE(node)));
+            p->following = false;
+        }
+        return;
+    }
     double value = 0;
     if (name == "left") value = corvane_interface_model_node_get_left(node);
     else if (name == "top") value = corvane_interface_model_node_get_top(node);

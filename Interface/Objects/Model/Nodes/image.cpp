@@ -19,6 +19,7 @@ static GParamSpec* props[N_PROPS];
 
 struct CorvaneInterfaceModelImagePrivate {
     std::string filename;
+    bool reading = false;  // a document is being read into the image (see Reading)
     Ref<GdkPixbuf> pixbuf;
     // The picture as a cairo surface, made when first drawn after the picture changed.
     cairo_surface_t* surface = nullptr;
@@ -39,6 +40,28 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelImage, corvane_interface_model_image
 #define NODE(self) CORVANE_INTERFACE_MODEL_NODE(self)
 
 namespace {
+
+// The largest picture file read.
+constexpr gsize kPictureMax = 64 * 1024 * 1024;
+
+// The picture of the file at `path`: a regular file of bounded size (a model from elsewhere may
+// name a FIFO or a device), decoded by gdk-pixbuf. A new reference, or NULL with the error.
+GdkPixbuf* read_picture(const char* path, GError** error) {
+    std::string bytes;
+    if (!corvane::dravon::read_bounded(path, kPictureMax, bytes, error)) return nullptr;
+    auto loader = corvane::adopt(gdk_pixbuf_loader_new());
+    if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), error) ||
+        !gdk_pixbuf_loader_close(loader.get(), error)) {
+        gdk_pixbuf_loader_close(loader.get(), nullptr);
+        return nullptr;
+    }
+    GdkPixbuf* picture = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    if (!picture) {
+        g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "No picture in the file");
+        return nullptr;
+    }
+    return GDK_PIXBUF(g_object_ref(picture));
+}
 
 void real_initialize(CorvaneInterfaceModelNode* node, CorvaneInterfaceModelCanvas* canvas, double x, double y) {
     CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_image_parent_class)->initialize(node, canvas, x, y);
@@ -86,14 +109,16 @@ void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double, dou
     cairo_restore(cr);
 }
 
-// An image without a file keeps its picture in the document as base64 PNG data under "picture",
-// so that a pasted picture survives saving and opening the model.
+// An image keeps its picture in the document as base64 PNG data under "picture", so that the
+// model holds it: a pasted picture survives saving and opening the model, and so does a picture
+// whose file has been moved, changed or deleted since it was placed ("filename" says where it came
+// from).
 void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
     auto* d = priv(CORVANE_INTERFACE_MODEL_IMAGE(node));
     json_builder_begin_object(builder);
     corvane_brennic_contracts_serialization_ijson_serializer_serialize(
         CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), builder, G_OBJECT(node));
-    if (d->filename.empty() && d->pixbuf) {
+    if (d->pixbuf) {
         gchar* buffer = nullptr;
         gsize size = 0;
         corvane::Error error;
@@ -112,33 +137,59 @@ void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
     json_builder_end_object(builder);
 }
 
-// The picture kept in the model file (base64 PNG data), for an image without a file.
-void load_picture(CorvaneInterfaceModelImage* self, const char* text) {
+// The picture kept in the model file (base64 PNG data); false when there is none to read.
+bool load_picture(CorvaneInterfaceModelImage* self, const char* text) {
     gsize size = 0;
     guchar* data = g_base64_decode(text, &size);
     auto stream = corvane::adopt(g_memory_input_stream_new_from_data(data, gssize(size), g_free));
     corvane::Error error;
     auto picture = corvane::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error.out()));
-    if (picture) corvane_interface_model_image_set_pixbuf(self, picture.get());
-    else main_log(LogLevel::Warning, "%s:%d: Failed to read the picture: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+    if (!picture) {
+        main_log(LogLevel::Warning, "%s:%d: Failed to read the picture: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+        return false;
+    }
+    corvane_interface_model_image_set_pixbuf(self, picture.get());
+    return true;
+}
+
+// While a document is read, "filename" is only taken: the picture the document holds is the
+// model's own. A document without one (written before pictures were kept) has it read from the file.
+struct Reading {
+    CorvaneInterfaceModelImage* self;
+    explicit Reading(CorvaneInterfaceModelImage* image);
+    ~Reading();
+};
+
+Reading::Reading(CorvaneInterfaceModelImage* image) : self(image) { priv(self)->reading = true; }
+Reading::~Reading() { priv(self)->reading = false; }
+
+void finish_reading(CorvaneInterfaceModelImage* self, const char* picture) {
+    if (picture && load_picture(self, picture)) return;
+    const std::string filename = corvane_interface_model_image_get_filename(self);
+    corvane::Error error;
+    if (!filename.empty() && !corvane_interface_model_image_load_image(self, filename.c_str(), error.out()))
+        main_log(LogLevel::Warning, "%s:%d: Failed to load file: %s", CORVANE_FILE_NAME, __LINE__, error ? error->message : "");
 }
 
 void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
-    CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_image_parent_class)->load(node, json);
     auto* self = CORVANE_INTERFACE_MODEL_IMAGE(node);
+    {
+        Reading reading(self);
+        CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_image_parent_class)->load(node, json);
+    }
     JsonNode* member = json_object_get_member(json, "picture");
-    if (!priv(self)->filename.empty() || !member || !JSON_NODE_HOLDS_VALUE(member) ||
-        json_node_get_value_type(member) != G_TYPE_STRING)
-        return;
-    load_picture(self, json_node_get_string(member));
+    const bool held = member && JSON_NODE_HOLDS_VALUE(member) && json_node_get_value_type(member) == G_TYPE_STRING;
+    finish_reading(self, held ? json_node_get_string(member) : nullptr);
 }
 
 void real_load_document(CorvaneInterfaceModelNode* node, gconstpointer document, gconstpointer json) {
-    CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_image_parent_class)->load_document(node, document, json);
     auto* self = CORVANE_INTERFACE_MODEL_IMAGE(node);
+    {
+        Reading reading(self);
+        CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_image_parent_class)->load_document(node, document, json);
+    }
     const auto* member = corvane::model::document_of(document).member(corvane::model::value_of(json), "picture");
-    if (!priv(self)->filename.empty() || !member || member->kind != corvane::brennic::JsonDocument::Kind::String) return;
-    load_picture(self, member->string);
+    finish_reading(self, member && member->kind == corvane::brennic::JsonDocument::Kind::String ? member->string : nullptr);
 }
 
 }  // namespace
@@ -215,9 +266,13 @@ void corvane_interface_model_image_set_filename(CorvaneInterfaceModelImage* self
     g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self));
     auto* d = priv(self);
     d->filename = value ? value : "";
-    corvane::Error error;
-    if (!corvane_interface_model_image_load_image(self, d->filename.c_str(), error.out()) && error)
-        main_log(LogLevel::Warning, "%s:%d: Failed to load file: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+    if (!d->reading) {
+        corvane::Error error;
+        if (!corvane_interface_model_image_load_image(self, d->filename.c_str(), error.out()) && error)
+            main_log(LogLevel::Warning, "%s:%d: Failed to load file: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+        // The picture shows at once where it was placed.
+        corvane_interface_model_node_redraw(NODE(self));
+    }
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_FILENAME]);
 }
 
@@ -229,6 +284,7 @@ GdkPixbuf* corvane_interface_model_image_get_pixbuf(CorvaneInterfaceModelImage* 
 void corvane_interface_model_image_set_pixbuf(CorvaneInterfaceModelImage* self, GdkPixbuf* value) {
     g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self));
     priv(self)->replace(value);
+    corvane_interface_model_node_redraw(NODE(self));
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PIXBUF]);
 }
 
@@ -237,7 +293,7 @@ gboolean corvane_interface_model_image_load_image(CorvaneInterfaceModelImage* se
     g_return_val_if_fail(path != NULL, FALSE);
     auto* d = priv(self);
     if (d->filename.empty()) return FALSE;
-    GdkPixbuf* picture = gdk_pixbuf_new_from_file(path, error);
+    GdkPixbuf* picture = read_picture(path, error);
     if (!picture) return FALSE;
     d->replace(picture);
     g_object_unref(picture);

@@ -192,6 +192,7 @@ TEST_F(DiagramTest, ImportFillsRowsFromTheNextFreeSlot) {
     int changed = 0;
     g_signal_connect(diagram, "changed", G_CALLBACK(+[](Diagram*, int* n) { ++*n; }), &changed);
     corvane_interface_model_diagram_import_from_model(diagram, database.get());
+    ASSERT_TRUE(test::imported(diagram));
     EXPECT_EQ(changed, 1);
     ASSERT_EQ(count(diagram), 3);
     Node* first = at(diagram, 0);
@@ -355,6 +356,7 @@ TEST_F(DiagramTest, TheFirstLayoutOfImportedEntitiesHidesNoLine) {
         auto* d = corvane_interface_model_diagram_new();
         g_object_ref_sink(d);
         corvane_interface_model_diagram_import_from_model(d, c.shape.dataset().get());
+        ASSERT_TRUE(test::imported(d));
         ASSERT_EQ(count(d), int(c.shape.tables.size() + c.shape.views.size()));
         EXPECT_EQ(lines_under_entities(d, true), std::vector<std::string>{});
         for (int i = 0; i < count(d); i++)
@@ -726,6 +728,7 @@ TEST_F(DiagramTest, TypesAreShownAndExportedWithTheirModifiersOnly) {
     gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(schema.get())),
                                 table.get());
     corvane_interface_model_diagram_import_from_model(diagram, database.get());
+    ASSERT_TRUE(test::imported(diagram));
     ASSERT_EQ(count(diagram), 1);
     Node* entity = at(diagram, 0);
     corvane_interface_model_node_set_width(entity, 700);
@@ -981,7 +984,7 @@ TEST_F(DiagramTest, HostileModelFilesAreRefusedWithAMessageAndLeaveNothingBehind
         {"a document whose nodes are no list", "shape2.cvn",
          [&](const std::string& p) { zip(p, {{"content.json", R"({"nodes": {"kind": 1}})"}}); }, "no list of nodes"},
         {"a document whose nodes are no objects", "shape3.cvn",
-         [&](const std::string& p) { zip(p, {{"content.json", R"({"nodes": [1, "two", null]})"}}); }, "lists no node"},
+         [&](const std::string& p) { zip(p, {{"content.json", R"({"nodes": [1, "two", null]})"}}); }, "Node 3: it is not an object"},
         {"an entry named 6,000 bytes long", "deep.cvn",
          [&](const std::string& p) { zip(p, {{long_name, "deep"}, {"content.json", model_doc}}); }, nullptr},
     };

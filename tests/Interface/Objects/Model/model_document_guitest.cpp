@@ -167,7 +167,7 @@ TEST(ModelDocument, AnEmptyDiagramWritesVersionAndAnEmptyNodeList) {
 TEST(ModelDocument, TheReaderTakesEveryArrayMemberInOrder) {
     auto diagram = new_diagram();
     load_text(diagram.get(),
-              R"({"version": "1.0.0.0", "nodes": [{"kind": 1, "name": "t"}, {"kind": 8}, {"kind": 4}],
+              R"({"version": "1.0.0.0", "nodes": [{"kind": 1, "name": "t", "table": {"name": "t"}}, {"kind": 8}, {"kind": 4}],
                   "more": [{"kind": 12}], "other": {"kind": 1}})",
               0, 0);
     ASSERT_EQ(count(diagram.get()), 4);
@@ -176,11 +176,16 @@ TEST(ModelDocument, TheReaderTakesEveryArrayMemberInOrder) {
     EXPECT_EQ(corvane_interface_model_node_get_kind(at(diagram.get(), 1)), CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL);
     EXPECT_TRUE(CORVANE_INTERFACE_MODEL_IS_NOTE(at(diagram.get(), 2)));
     EXPECT_EQ(corvane_interface_model_node_get_kind(at(diagram.get(), 3)), CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE);
-    // A kind the factory does not know gives a plain node.
-    load_text(diagram.get(), R"({"nodes": [{"kind": 42}, {}]})", 0, 0);
-    ASSERT_EQ(count(diagram.get()), 6);
-    EXPECT_EQ(G_OBJECT_TYPE(at(diagram.get(), 4)), CORVANE_INTERFACE_MODEL_TYPE_NODE);
-    EXPECT_EQ(G_OBJECT_TYPE(at(diagram.get(), 5)), CORVANE_INTERFACE_MODEL_TYPE_NODE);
+    // A kind the factory does not know, or none, is no node this program wrote: the document is
+    // refused and adds nothing (a plain box in its place would be saved without what it held).
+    GError* error = nullptr;
+    EXPECT_FALSE(corvane_interface_model_serialization_load_from_text(diagram.get(), R"({"nodes": [{"kind": 42}, {}]})", 0, 0,
+                                                                      &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error->message).find("Node 1"), std::string::npos) << error->message;
+    EXPECT_NE(std::string(error->message).find("Node 2"), std::string::npos) << error->message;
+    g_error_free(error);
+    EXPECT_EQ(count(diagram.get()), 4);
 }
 
 TEST(ModelDocument, APastePositionMovesTheGroupAndLinePointsGoAlong) {
@@ -419,18 +424,18 @@ TEST(ModelDocument, TheReaderReadsWhatJsonGlibRead) {
     g_object_unref(columns);
 }
 
-// Documents written by hand: members in any order, numbers written otherwise, unknown members,
-// metas that are no objects, text json-glib reads its own way (comments, single quotes).
+// Documents written by hand: members in any order, numbers written otherwise, unknown members, a
+// view without a definition (null), text json-glib reads its own way (comments, single quotes).
 TEST(ModelDocument, TheReaderReadsHandWrittenDocumentsAsJsonGlibDid) {
     const std::vector<std::string> texts = {
         R"({"nodes": [{"top": -0.0, "kind": 1, "left": 1.5e2, "width": 2E2, "name": "t\u00e9\ud83d\ude00",
                        "table": {"name": "t", "columns": [{"name": "a", "ordinal": 3}], "attributes": {"k": "v"}},
                        "style": {"opacity": 50, "font_name": "Serif"}, "extra": [1, {"x": null}]},
-                      {"kind": 2, "view": "not an object", "name": "v"}, {"kind": 2, "view": null},
-                      {"kind": 8, "points": " 10,20  30,40 ", "left": 5, "top": 6}, 3, "x", {"kind": 1.0}],
-            "more": [{"kind": 12, "zindex": 4294967296}], "version": 1})",
+                      {"kind": 2, "view": null, "name": "v"},
+                      {"kind": 8, "points": " 10,20  30,40 ", "left": 5, "top": 6}],
+            "more": [{"kind": 12, "zindex": 4}], "version": 1})",
         R"({"nodes": [{"kind": 1, 'name': 'single', "table": {"name": "x"}}] /* a comment */})",
-        R"({"nodes": [{"kind": 1, "name": "dup", "name": "twice"}]})",
+        R"({"nodes": [{"kind": 1, "name": "dup", "name": "twice", "table": {"name": "x"}}]})",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -594,9 +599,9 @@ TEST(ModelDocument, OpenedTablesKeepTheirGeometryAndMeasureAsAFreshLayout) {
 }
 
 // Every node kind read straight from the document reader's values gives the nodes json-glib's
-// tree gave: members in any order or missing, of the wrong JSON type, numbers written as integers
-// or doubles, out of their property's range, Unicode, odd styles, metas, points and pictures, an
-// extra array member, at several group offsets.
+// tree gave: members in any order, Unicode and escapes, metas, at several group offsets. A document
+// with members of the wrong JSON type, numbers out of their property's range, odd styles or nodes
+// without their kind is refused.
 TEST(ModelDocument, NodesReadStraightFromTheDocumentAreThoseOfJsonGlibsTree) {
     auto pixels = picture();
     gchar* png = nullptr;
@@ -635,16 +640,39 @@ TEST(ModelDocument, NodesReadStraightFromTheDocumentAreThoseOfJsonGlibsTree) {
     }
     const std::string text = R"({"version": "0.1", "nodes": [)" + nodes + R"(, {"name": "no kind"}, 3, "x", null],
         "more": [)" + more + R"(], "other": {"nodes": [{"kind": 1}]}})";
+    // Such a document is no model this program wrote: it is refused whole, and says which nodes
+    // could not be read (a node read past them would be saved back without what it held).
+    {
+        auto refused = new_diagram();
+        GError* error = nullptr;
+        EXPECT_FALSE(corvane_interface_model_serialization_load_from_text(refused.get(), text.c_str(), 0, 0, &error));
+        ASSERT_NE(error, nullptr);
+        for (const char* named : {"Node 1:", "is no kind of node", "more."})
+            EXPECT_NE(std::string(error->message).find(named), std::string::npos) << named << " in " << error->message;
+        g_error_free(error);
+        EXPECT_EQ(count(refused.get()), 0);
+    }
+    // What reads as written: the first variant of every kind the factory makes, a table and a view
+    // with their definitions.
+    std::string good;
+    for (int kind = CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE; kind <= CORVANE_INTERFACE_MODEL_NODE_KIND_TRIGGER; kind++) {
+        std::string object = variants[0];
+        for (size_t at; (at = object.find("%K")) != std::string::npos;) object.replace(at, 2, std::to_string(kind));
+        if (kind == CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE) object += R"(, "table": {"name": "t", "columns": [{"name": "a"}]})";
+        if (kind == CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW) object += R"(, "view": {"name": "v"})";
+        good += std::string(good.empty() ? "" : ", ") + "{" + object + "}";
+    }
+    const std::string readable = R"({"version": "0.1", "nodes": [)" + good + R"(], "other": {"nodes": [{"kind": 1}]}})";
 
     for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{300.0, 0.0}, std::pair{12.5, 40.0}}) {
         SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
         auto now = new_diagram(), before = new_diagram();
         GError* error = nullptr;
-        ASSERT_TRUE(corvane_interface_model_serialization_load_from_text(now.get(), text.c_str(), x, y, &error))
+        ASSERT_TRUE(corvane_interface_model_serialization_load_from_text(now.get(), readable.c_str(), x, y, &error))
             << error->message;
-        load_by_json_glib(before.get(), text, x, y);
+        load_by_json_glib(before.get(), readable, x, y);
         ASSERT_EQ(count(now.get()), count(before.get()));
-        ASSERT_EQ(count(now.get()), 20 * int(variants.size()) + 1);
+        ASSERT_EQ(count(now.get()), CORVANE_INTERFACE_MODEL_NODE_KIND_TRIGGER);
         for (int i = 0; i < count(now.get()); i++) EXPECT_EQ(G_OBJECT_TYPE(at(now.get(), i)), G_OBJECT_TYPE(at(before.get(), i))) << i;
         EXPECT_EQ(difference(text_of(now.get()), text_of(before.get())), "");
     }

@@ -38,6 +38,16 @@ inline bool loaded(CorvaneInterfaceModelDiagram* diagram) {
     }, 20000);
 }
 
+// Waits until the diagram's imports have landed (their layout is searched on a worker thread);
+// false when they did not within the spin's deadline.
+inline bool imported(CorvaneInterfaceModelDiagram* diagram) {
+    return spin_until([&] {
+        gboolean importing = FALSE;
+        g_object_get(diagram, "importing", &importing, nullptr);
+        return !importing;
+    }, 60000);
+}
+
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
