@@ -11,7 +11,6 @@
 #include <archive_entry.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -178,24 +177,6 @@ std::multiset<std::string> node_names(CorvaneInterfaceModelDiagram* diagram) {
     return out;
 }
 
-// The longest the main loop waited, timed by a 1 ms timer while it runs.
-struct Heartbeat {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    double longest_ms = 0;
-    guint timer = 0;
-    Heartbeat() {
-        timer = g_timeout_add(1, [](gpointer data) -> gboolean {
-            auto* h = static_cast<Heartbeat*>(data);
-            const auto now = Clock::now();
-            h->longest_ms = std::max(h->longest_ms, std::chrono::duration<double, std::milli>(now - h->last).count());
-            h->last = now;
-            return G_SOURCE_CONTINUE;
-        }, this);
-    }
-    ~Heartbeat() { g_source_remove(timer); }
-};
-
 // A ZIP model file holding `content` as its content document.
 void write_model(const std::string& path, const std::string& content) {
     struct archive* zip = archive_write_new();
@@ -306,20 +287,17 @@ END $$)SQL");
     EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), expected);
     EXPECT_EQ(got.size(), 9u);
 
-    // All 300: read, placed and laid out while a 1 ms timer keeps running.
+    // All 300: read, placed and laid out.
     auto* everything = new_model_page(ws);
     ASSERT_TRUE(everything);
     d = open_import(a, profile.get());
     ASSERT_TRUE(d);
     for (const char* schema : {"sales", "Stock Room", "people\"q"}) turn_on(d, schema);
     corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(everything));
-    {
-        Heartbeat beat;
-        g_signal_emit_by_name(child<GtkButton>(d, "btn_ok"), "clicked");
-        ASSERT_TRUE(spin_until([&] { return model::diagram_importing(everything->diagram); }));
-        ASSERT_TRUE(spin_until([&] { return !model::diagram_importing(everything->diagram); }, 120000));
-        EXPECT_LT(beat.longest_ms, 1000.0) << "the window waited that long";
-    }
+    // (How long the window waits meanwhile is measured by bench/diagram.cpp.)
+    g_signal_emit_by_name(child<GtkButton>(d, "btn_ok"), "clicked");
+    ASSERT_TRUE(spin_until([&] { return model::diagram_importing(everything->diagram); }));
+    ASSERT_TRUE(spin_until([&] { return !model::diagram_importing(everything->diagram); }, 120000));
     EXPECT_EQ(node_names(everything->diagram).size(), 300u);
     // Laid out: no two boxes on one place.
     std::set<std::pair<int, int>> places;
