@@ -214,6 +214,8 @@ bool connect_line(const std::string& database, std::string& out, GError** error)
     std::string argument = "dbname='" + value + "'", quoted;
     for (char c : argument) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     out += "\\connect -reuse-previous=on \"" + quoted + "\"\n";
+    // A new session: the settings the script's values are written under again.
+    out += brennic::script_setting_lines();
     return true;
 }
 
@@ -1157,6 +1159,10 @@ gboolean corvane_interface_dumper_thread_run_host_build_script_schema(Host* self
     Run* run = self->run;
     Progress* p = run->progress;
     Dump& dump = dump_of(self);
+    // The values are written as the program's sessions have the server write them (dates, intervals,
+    // floating numbers, bytea): the script reads them back under the same settings, whatever the
+    // database it runs in sets.
+    if (!run->items.empty() && !write(stream, brennic::script_setting_lines(), error)) return FALSE;
     for (const auto& item : run->items) {
         if (g_cancellable_set_error_if_cancelled(run->cancellable.get(), error)) return FALSE;
         Error failed;

@@ -379,8 +379,7 @@ bool table_model_peek_raw(CorvaneProvidersContractsTableModel* model, guint row,
     if (row > guint(G_MAXINT) || column > guint(G_MAXINT)) return std::nullopt;
     auto value = corvane::adopt(corvane_providers_contracts_table_model_get_value_at(model, gint(column), gint(row)));
     if (!value || corvane_providers_contracts_value_object_get_is_null(value.get())) return std::nullopt;
-    corvane::CString text(corvane_providers_contracts_value_object_to_string(value.get()));
-    scratch.assign(corvane::str_or(text.get()));
+    scratch = corvane::values::value_text(value.get());
     return std::string_view(scratch);
 }
 
