@@ -16,6 +16,13 @@ typedef struct _CorvaneBrennicContractsThreadProgress {
     GTimeSpan elapsed;       // microseconds since the run started
     GeeArrayQueue* messages; // texts the worker offers and the window polls (strings)
     gboolean finished;
+    // Values the worker changed because the user asked it to (an import's values that their columns
+    // cannot take, set to NULL), and texts naming them, polled as `messages` are.
+    guint64 changed_count;
+    GeeArrayQueue* changes;
+    // How much of its input the worker has read, in bytes, of how much (0 when that is not known).
+    guint64 processed_bytes;
+    guint64 total_bytes;
     GRecMutex lock;
     /*< private >*/
     gint ref_count;
@@ -24,11 +31,11 @@ typedef struct _CorvaneBrennicContractsThreadProgress {
 #define CORVANE_BRENNIC_CONTRACTS_TYPE_THREAD_PROGRESS (corvane_brennic_contracts_thread_progress_get_type())
 GType corvane_brennic_contracts_thread_progress_get_type(void) G_GNUC_CONST;
 
-// A new record: zero counts and time, an empty queue, not finished; one reference.
+// A new record: zero counts and time, empty queues, not finished; one reference.
 CorvaneBrennicContractsThreadProgress* corvane_brennic_contracts_thread_progress_new(void);
 CorvaneBrennicContractsThreadProgress* corvane_brennic_contracts_thread_progress_ref(CorvaneBrennicContractsThreadProgress* self);
 void corvane_brennic_contracts_thread_progress_unref(CorvaneBrennicContractsThreadProgress* self);
-// Under the lock: zero counts and time, empty queue, not finished, for the next run.
+// Under the lock: zero counts and time, empty queues, not finished, for the next run.
 void corvane_brennic_contracts_thread_progress_reset(CorvaneBrennicContractsThreadProgress* self);
 void corvane_brennic_contracts_thread_progress_lock(CorvaneBrennicContractsThreadProgress* self);
 void corvane_brennic_contracts_thread_progress_unlock(CorvaneBrennicContractsThreadProgress* self);
@@ -36,6 +43,9 @@ void corvane_brennic_contracts_thread_progress_unlock(CorvaneBrennicContractsThr
 void corvane_brennic_contracts_thread_progress_offer(CorvaneBrennicContractsThreadProgress* self, const gchar* message);
 // Under the lock: the first message of the queue (a new string), or NULL when it is empty.
 gchar* corvane_brennic_contracts_thread_progress_poll(CorvaneBrennicContractsThreadProgress* self);
+// The same for the queue of changed values (`changes`).
+void corvane_brennic_contracts_thread_progress_offer_change(CorvaneBrennicContractsThreadProgress* self, const gchar* message);
+gchar* corvane_brennic_contracts_thread_progress_poll_change(CorvaneBrennicContractsThreadProgress* self);
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC(CorvaneBrennicContractsThreadProgress, corvane_brennic_contracts_thread_progress_unref)
 

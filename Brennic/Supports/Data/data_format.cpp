@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace corvane::brennic::data {
 
@@ -214,6 +216,7 @@ public:
         while (buf_.size() - pos_ < n && !eof_) {
             if (pos_ > 0 && pos_ * 2 > buf_.size()) {
                 buf_.erase(0, pos_);
+                base_ += pos_;
                 pos_ = 0;
             }
             if (!in_.read(buf_, error_)) {
@@ -231,12 +234,25 @@ public:
         have(1);
         return std::string_view(buf_).substr(pos_);
     }
+    // How far into the decoded text the position is.
+    guint64 offset() const { return base_ + pos_; }
+    // Moves the position `n` bytes on (or to the end of the text).
+    void advance(guint64 n) {
+        while (n > 0) {
+            const std::string_view w = window();
+            if (w.empty()) return;
+            const size_t k = size_t(std::min<guint64>(n, w.size()));
+            skip(k);
+            n -= k;
+        }
+    }
     bool failed() const { return failed_; }
 private:
     TextInput& in_;
     GError** error_;
     std::string buf_;
     size_t pos_ = 0;
+    guint64 base_ = 0;  // the bytes dropped from the front of buf_
     bool eof_ = false;
     bool failed_ = false;
 };
@@ -248,7 +264,7 @@ struct Field {
 
 class DsvReader {
 public:
-    DsvReader(const DsvSettings& s, Scanner& sc, size_t keep) : s_(s), sc_(sc), keep_(keep) {
+    DsvReader(const DsvSettings& s, Scanner& sc, size_t keep) : s_(s), sc_(&sc), keep_(keep) {
         special_.fill(false);
         special_['\r'] = special_['\n'] = true;
         special_[static_cast<unsigned char>(s_.separator[0])] = true;
@@ -256,10 +272,14 @@ public:
     }
     // Reads one row; false at the end of the file. `count` is the number of its values, of which
     // `fields` keeps the first kMaxColumns + 1 only: the others are read over into the last one.
+    // A row whose quoted value runs to the end of the file unclosed is unterminated(): where its
+    // quote opened says quote_line() and quote_offset().
     bool next(std::vector<Field>& fields, size_t& count) {
         count = 0;
-        if (sc_.peek() < 0) return false;
-        if (sc_.at(s_.prefix)) sc_.skip(s_.prefix.size());
+        unterminated_ = false;
+        if (sc_->peek() < 0) return false;
+        row_line_ = line_;
+        if (sc_->at(s_.prefix)) sc_->skip(s_.prefix.size());
         for (;;) {
             const size_t slot = std::min(count, kMaxColumns);
             if (fields.size() <= slot) fields.emplace_back();
@@ -272,88 +292,124 @@ public:
         }
         return true;
     }
+    // The line of the file (from 1) where the row read last starts.
+    guint64 row_line() const { return row_line_; }
+    bool unterminated() const { return unterminated_; }
+    guint64 quote_line() const { return quote_line_; }
+    guint64 quote_offset() const { return quote_offset_; }
+    // Goes on reading from another scanner (over the same text), at the start of line `line`.
+    void resume(Scanner& sc, guint64 line) {
+        sc_ = &sc;
+        line_ = line;
+        after_cr_ = false;
+    }
 private:
     static constexpr int kSeparator = 0, kRowEnd = 1;
 
     bool suffix_ends_row() {
-        if (s_.suffix.empty() || !sc_.at(s_.suffix)) return false;
-        if (!sc_.have(s_.suffix.size() + 1)) return true;
-        const char c = sc_.window()[s_.suffix.size()];
+        if (s_.suffix.empty() || !sc_->at(s_.suffix)) return false;
+        if (!sc_->have(s_.suffix.size() + 1)) return true;
+        const char c = sc_->window()[s_.suffix.size()];
         return c == '\r' || c == '\n';
     }
     int row_end() {
-        const int c = sc_.peek();
+        const int c = sc_->peek();
         if (c == '\r') {
-            sc_.skip(1);
-            if (sc_.peek() == '\n') sc_.skip(1);
+            sc_->skip(1);
+            if (sc_->peek() == '\n') sc_->skip(1);
+            ++line_;
         } else if (c == '\n') {
-            sc_.skip(1);
+            sc_->skip(1);
+            ++line_;
         }
         return kRowEnd;
+    }
+    // Counts the line ends (LF, CR LF or a lone CR) of text read inside quotes.
+    void count_lines(std::string_view text) {
+        for (char c : text) {
+            if (c == '\n') {
+                if (!after_cr_) ++line_;
+            } else if (c == '\r') {
+                ++line_;
+            }
+            after_cr_ = c == '\r';
+        }
     }
     // Reads up to the end of the field; tells whether a separator or the end of the row followed.
     int read_field(Field& f) {
         if (s_.trim)
             while (true) {
-                const int c = sc_.peek();
+                const int c = sc_->peek();
                 if (c != ' ' && c != '\t') break;
-                if (sc_.at(s_.separator)) break;
-                sc_.skip(1);
+                if (sc_->at(s_.separator)) break;
+                sc_->skip(1);
             }
         for (const auto& q : s_.quotes) {
-            if (!sc_.at(q.left)) continue;
+            if (!sc_->at(q.left)) continue;
             f.quoted = true;
-            sc_.skip(q.left.size());
+            const guint64 opened_line = line_, opened_at = sc_->offset();
+            sc_->skip(q.left.size());
+            after_cr_ = false;
             for (;;) {
-                if (sc_.peek() < 0) break;  // not closed: the rest of the file is the value
-                if (sc_.at(q.escape_right)) {
+                if (sc_->peek() < 0) {
+                    // Never closed: the file ended inside the value. The row cannot be told from
+                    // the lines after the quote, so it is no row at all.
+                    unterminated_ = true;
+                    quote_line_ = opened_line;
+                    quote_offset_ = opened_at;
+                    return kRowEnd;
+                }
+                if (sc_->at(q.escape_right)) {
                     put(f, q.right);
-                    sc_.skip(q.escape_right.size());
-                } else if (q.escape_left != q.escape_right && sc_.at(q.escape_left)) {
+                    sc_->skip(q.escape_right.size());
+                    after_cr_ = false;
+                } else if (q.escape_left != q.escape_right && sc_->at(q.escape_left)) {
                     put(f, q.left);
-                    sc_.skip(q.escape_left.size());
-                } else if (sc_.at(q.right)) {
-                    sc_.skip(q.right.size());
+                    sc_->skip(q.escape_left.size());
+                    after_cr_ = false;
+                } else if (sc_->at(q.right)) {
+                    sc_->skip(q.right.size());
                     break;
                 } else {
                     // Copy a run of plain bytes at once.
-                    std::string_view w = sc_.window();
+                    std::string_view w = sc_->window();
                     size_t n = 1;
                     const char a = q.right[0], b = q.escape_right[0], c = q.escape_left[0];
                     while (n < w.size() && w[n] != a && w[n] != b && w[n] != c) ++n;
+                    count_lines(w.substr(0, n));
                     put(f, w.substr(0, n));
-                    sc_.skip(n);
+                    sc_->skip(n);
                 }
             }
             if (s_.trim)
-                while ((sc_.peek() == ' ' || sc_.peek() == '\t') && !sc_.at(s_.separator)) sc_.skip(1);
+                while ((sc_->peek() == ' ' || sc_->peek() == '\t') && !sc_->at(s_.separator)) sc_->skip(1);
             break;
         }
         const size_t start = f.text.size();
         for (;;) {
-            const int c = sc_.peek();
+            const int c = sc_->peek();
             if (c < 0) return finish(f, start, kRowEnd);
             if (special_[static_cast<unsigned char>(c)]) {
-                if (sc_.at(s_.separator)) {
-                    sc_.skip(s_.separator.size());
+                if (sc_->at(s_.separator)) {
+                    sc_->skip(s_.separator.size());
                     return finish(f, start, kSeparator);
                 }
                 if (c == '\r' || c == '\n') return finish(f, start, row_end());
                 if (suffix_ends_row()) {
-                    sc_.skip(s_.suffix.size());
+                    sc_->skip(s_.suffix.size());
                     finish(f, start, kRowEnd);
                     return row_end();
                 }
                 const char one = char(c);
                 put(f, std::string_view(&one, 1));
-                sc_.skip(1);
+                sc_->skip(1);
                 continue;
             }
-            std::string_view w = sc_.window();
+            std::string_view w = sc_->window();
             size_t n = 1;
             while (n < w.size() && !special_[static_cast<unsigned char>(w[n])]) ++n;
             put(f, w.substr(0, n));
-            sc_.skip(n);
+            sc_->skip(n);
         }
     }
     // Adds to the value what the sink keeps of it.
@@ -370,12 +426,30 @@ private:
         return end;
     }
     const DsvSettings& s_;
-    Scanner& sc_;
+    Scanner* sc_;
     size_t keep_;
     std::array<bool, 256> special_;
+    guint64 line_ = 1, row_line_ = 1;
+    bool after_cr_ = false;
+    bool unterminated_ = false;
+    guint64 quote_line_ = 0, quote_offset_ = 0;
 };
 
 std::string default_name(size_t i) { return "column" + std::to_string(i + 1); }
+
+// Header names as the rows' columns: an empty one is named after its place, and a name met before
+// gets its place's number, so that each column of the file can be mapped on its own.
+std::vector<std::string> header_names(std::vector<std::string> names) {
+    std::set<std::string> taken;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty()) names[i] = default_name(i);
+        if (taken.insert(names[i]).second) continue;
+        std::string name = names[i] + " (" + std::to_string(i + 1) + ")";
+        for (int k = 2; !taken.insert(name).second; ++k) name = names[i] + " (" + std::to_string(i + 1) + "." + std::to_string(k) + ")";
+        names[i] = name;
+    }
+    return names;
+}
 
 bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
 
@@ -383,13 +457,46 @@ std::string bad_bytes_message(guint64 row, const std::string& charset) {
     return "Row " + std::to_string(row) + ": the bytes do not decode as " + charset + ".";
 }
 
+// "Row 3" of a row that starts on its own line number ("Row 3 (line 4)"): so a row is found in the file.
+std::string row_at(guint64 row, guint64 line) {
+    return "Row " + std::to_string(row) + " (line " + std::to_string(line) + ")";
+}
+
+// Opens the text of the file again past its first `offset` bytes and the rest of their line: the
+// reading goes on at the next line.
+bool skip_to_next_line(const Options& o, GCancellable* cancellable, guint64 offset, std::unique_ptr<TextInput>& in,
+                       std::unique_ptr<Scanner>& sc, GError** read_error, GError** error) {
+    auto again = TextInput::open(o.get("FILENAME"), o.get("ENCODING"), cancellable, error);
+    if (!again) return false;
+    auto scanner = std::make_unique<Scanner>(*again, read_error);
+    scanner->advance(offset);
+    for (;;) {
+        const std::string_view w = scanner->window();
+        if (w.empty()) break;
+        const size_t end = w.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            scanner->skip(w.size());
+            continue;
+        }
+        const bool cr = w[end] == '\r';
+        scanner->skip(end + 1);
+        if (cr && scanner->peek() == '\n') scanner->skip(1);
+        break;
+    }
+    sc = std::move(scanner);
+    in = std::move(again);
+    return true;
+}
+
 bool read_dsv(const Options& o, GCancellable* cancellable, RowSink& sink, GError** error) {
     DsvSettings s(o);
     auto in = TextInput::open(o.get("FILENAME"), o.get("ENCODING"), cancellable, error);
     if (!in) return false;
     GError* read_error = nullptr;
-    Scanner sc(*in, &read_error);
-    DsvReader reader(s, sc, sink.value_bytes());
+    auto watch = [&sink](guint64 done, guint64 total) { sink.bytes_read(done, total); };
+    in->watch(watch);
+    auto sc = std::make_unique<Scanner>(*in, &read_error);
+    DsvReader reader(s, *sc, sink.value_bytes());
     std::vector<Field> fields;
     size_t count = 0;
     std::vector<std::string> names;
@@ -397,7 +504,29 @@ bool read_dsv(const Options& o, GCancellable* cancellable, RowSink& sink, GError
     guint64 number = 0;
     bool first = true;
     while (!sink.full() && reader.next(fields, count)) {
-        if (sc.failed()) break;
+        if (sc->failed()) break;
+        if (reader.unterminated()) {
+            // As the server's COPY says it. The lines after the quote are read again as rows of
+            // their own: every line is either a row or named here.
+            const std::string where = first && s.header ? "The header row (line " + std::to_string(reader.quote_line()) + ")"
+                                                        : row_at(number + 1, reader.quote_line());
+            const std::string message = where + ": unterminated CSV quoted field.";
+            if (first && s.header) {
+                g_set_error(error, DATA_ERROR, 2, "%s", message.c_str());
+                return false;
+            }
+            ++number;
+            if (!sink.bad_row(number, message, error)) return false;
+            const guint64 line = reader.quote_line() + 1;
+            GError* open_error = nullptr;
+            if (!skip_to_next_line(o, cancellable, reader.quote_offset(), in, sc, &read_error, &open_error)) {
+                g_propagate_error(error, open_error);
+                return false;
+            }
+            in->watch(watch);
+            reader.resume(*sc, line);
+            continue;
+        }
         if (first) {
             first = false;
             if (count > kMaxColumns) {
@@ -405,10 +534,8 @@ bool read_dsv(const Options& o, GCancellable* cancellable, RowSink& sink, GError
                 return false;
             }
             if (s.header) {
-                for (size_t i = 0; i < count; ++i) {
-                    std::string name = has_nul(fields[i].text) ? std::string() : fields[i].text;
-                    names.push_back(name.empty() ? default_name(i) : name);
-                }
+                for (size_t i = 0; i < count; ++i) names.push_back(has_nul(fields[i].text) ? std::string() : fields[i].text);
+                names = header_names(std::move(names));
                 sink.columns(names);
                 continue;
             }
@@ -425,7 +552,11 @@ bool read_dsv(const Options& o, GCancellable* cancellable, RowSink& sink, GError
         }
         if (count != names.size()) {
             std::string message = "Row " + std::to_string(number) + " has " + std::to_string(count) + " values where " +
-                                  std::to_string(names.size()) + " columns are expected.";
+                                  std::to_string(names.size()) + " columns are expected";
+            // A row read from other lines than its number says (a quoted line end, blank lines)
+            // names where it starts.
+            if (reader.row_line() != number + (s.header ? 1 : 0)) message += " (line " + std::to_string(reader.row_line()) + ")";
+            message += ".";
             if (!sink.bad_row(number, message, error)) return false;
             continue;
         }
@@ -585,9 +716,10 @@ std::optional<std::string> json_cell(JsonNode* node) {
 // and a value imported is written from its text. A member the sink reads as JSON (one that feeds a
 // json column) becomes a string holding its value as the file writes it, whatever the value is (null,
 // "a string", 1.50, [], {}): the column then takes that very JSON value, and a row without the member
-// gives SQL NULL. Only the members of the row objects are changed (a value that is itself an array or
-// object keeps its numbers); strings, single-quoted strings and comments are passed over as json-glib
-// reads them, and a text that is no JSON number is left for json-glib to judge.
+// gives SQL NULL. A member whose value is an array or an object becomes the same string for every
+// sink, so the value arrives as the file writes it (1.50 stays 1.50 inside it). Only the members of
+// the row objects are changed; strings, single-quoted strings and comments are passed over as
+// json-glib reads them, and a text that is no JSON number is left for json-glib to judge.
 std::string members_as_text(std::string_view text, const RowSink& sink) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -635,11 +767,16 @@ std::string members_as_text(std::string_view text, const RowSink& sink) {
                     raw_next = found->second;
                 }
             }
-        } else if (c == ':' && in_row && raw_next) {
-            raw_next = false;
+        } else if (c == ':' && in_row) {
             // The value as written, from its first character to its last.
             size_t from = i + 1;
             while (from < n && g_ascii_isspace(text[from])) from++;
+            const bool nested = from < n && (text[from] == '{' || text[from] == '[');
+            if (!std::exchange(raw_next, false) && !nested) {
+                out.push_back(c);
+                i = end;
+                continue;
+            }
             size_t to = from;
             int depth = 0;
             while (to < n) {
@@ -683,10 +820,11 @@ std::string members_as_text(std::string_view text, const RowSink& sink) {
     return out;
 }
 
-bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GError** error) {
+// The whole text of a JSON file, decoded.
+bool read_json_text(const Options& o, GCancellable* cancellable, RowSink* sink, std::string& text, GError** error) {
     auto in = TextInput::open(o.get("FILENAME"), o.get("ENCODING"), cancellable, error);
     if (!in) return false;
-    std::string text;
+    if (sink) in->watch([sink](guint64 done, guint64 total) { sink->bytes_read(done, total); });
     GError* read_error = nullptr;
     while (in->read(text, &read_error)) {
         // The whole document is read into one tree: a file far beyond any import is refused.
@@ -705,9 +843,33 @@ bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GErro
         g_set_error(error, DATA_ERROR, 2, "Line %ld: the bytes do not decode as %s.", long(line), in->charset().c_str());
         return false;
     }
+    return true;
+}
+
+bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GError** error) {
+    std::string text;
+    if (!read_json_text(o, cancellable, &sink, text, error)) return false;
     text = members_as_text(text, sink);
-    JsonNode* parsed = corvane::dravon::parse_json_text(text, "The JSON file", error);
-    if (!parsed) return false;
+    GError* failure = nullptr;
+    JsonNode* parsed = corvane::dravon::parse_json_text(text, "The JSON file", &failure);
+    if (!parsed) {
+        // The failure's place is one in the text read, which the members above changed: the file
+        // as written is read again, so that the place named is one in the user's file.
+        text.clear();
+        text.shrink_to_fit();
+        GError* as_written = nullptr;
+        if (read_json_text(o, cancellable, nullptr, text, &as_written)) {
+            if (JsonNode* node = corvane::dravon::parse_json_text(text, "The JSON file", &as_written)) json_node_unref(node);
+        }
+        if (as_written && as_written->domain == JSON_PARSER_ERROR) {
+            g_error_free(failure);
+            failure = as_written;
+        } else if (as_written) {
+            g_error_free(as_written);
+        }
+        g_propagate_error(error, failure);
+        return false;
+    }
     std::unique_ptr<JsonNode, decltype(&json_node_unref)> held(parsed, json_node_unref);
     JsonNode* root = parsed;
     JsonArray* array = nullptr;
@@ -754,6 +916,7 @@ bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GErro
                 i = found->second;
             }
             cells[i] = json_cell(value);
+            if (JSON_NODE_HOLDS_NULL(value)) sink.json_null(i);
         }
         g_list_free(members);
         if (!sink.row(number, names, cells, error)) return false;
@@ -951,12 +1114,14 @@ void xml_text(GMarkupParseContext*, const gchar* text, gsize len, gpointer data,
 bool read_xml(const Options& o, GCancellable* cancellable, RowSink& sink, GError** error) {
     auto in = TextInput::open(o.get("FILENAME"), o.get("ENCODING"), cancellable, error);
     if (!in) return false;
+    in->watch([&sink](guint64 done, guint64 total) { sink.bytes_read(done, total); });
     XmlState state;
     state.sink = &sink;
     GError* sink_error = nullptr;
     state.error = &sink_error;
     static const GMarkupParser parser = {xml_start, xml_end, xml_text, nullptr, nullptr};
-    GMarkupParseContext* context = g_markup_parse_context_new(&parser, GMarkupParseFlags(0), &state, nullptr);
+    // A CDATA section of a value is its text as it stands.
+    GMarkupParseContext* context = g_markup_parse_context_new(&parser, G_MARKUP_TREAT_CDATA_AS_TEXT, &state, nullptr);
     std::string chunk;
     GError* failure = nullptr;
     bool ok = true;

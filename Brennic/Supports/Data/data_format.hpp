@@ -58,8 +58,8 @@ public:
     // `cells` has one entry per name, nullopt for NULL or a value the row does not have.
     virtual bool row(guint64 number, const std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells,
                      GError** error) = 0;
-    // A row that could not be read (bad bytes for the charset, a wrong number of values); returning
-    // false with an error stops the reading.
+    // A row that could not be read (bad bytes for the charset, a wrong number of values, a quoted
+    // value never closed); returning false with an error stops the reading.
     virtual bool bad_row(guint64 number, const std::string& message, GError** error) = 0;
     // True to stop reading early (a row limit reached).
     virtual bool full() const { return false; }
@@ -75,6 +75,11 @@ public:
     // and nullopt only for a row without the member. reads_json_any() says whether any column is.
     virtual bool reads_json(const std::string&) const { return false; }
     virtual bool reads_json_any() const { return false; }
+    // JSON files: the cell `column` of the row handed next holds nullopt for a member written as
+    // null (not for a member the row lacks). Told only for columns not read as JSON.
+    virtual void json_null(size_t) {}
+    // How much of the file is read: its bytes read so far and its size.
+    virtual void bytes_read(guint64, guint64) {}
 };
 
 // The most columns a PostgreSQL table holds: a file of more columns can't be imported, and is

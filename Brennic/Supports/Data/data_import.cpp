@@ -6,6 +6,7 @@
 #include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
 
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -64,6 +65,38 @@ void progress_rows(CorvaneBrennicContractsThreadProgress* progress, guint64 rows
     g_rec_mutex_unlock(&progress->lock);
 }
 
+void progress_bytes(CorvaneBrennicContractsThreadProgress* progress, guint64 done, guint64 total) {
+    if (!progress) return;
+    g_rec_mutex_lock(&progress->lock);
+    progress->processed_bytes = done;
+    progress->total_bytes = total;
+    g_rec_mutex_unlock(&progress->lock);
+}
+
+// The texts of the changed values the progress record keeps for the summary (all are counted and logged).
+constexpr guint64 kChangesKept = 100;
+
+// A value set to NULL on the user's word ("Insert inconvertible values as null"): told to the main
+// log, counted as a change of the progress record and named there, so that the summary says which
+// values of the file did not land as written.
+void changed_value(CorvaneBrennicContractsThreadProgress* progress, const std::string& message) {
+    corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
+    if (!progress) return;
+    g_rec_mutex_lock(&progress->lock);
+    if (progress->changed_count++ < kChangesKept) corvane_brennic_contracts_thread_progress_offer_change(progress, message.c_str());
+    g_rec_mutex_unlock(&progress->lock);
+}
+
+// A server's reason, cut to a length a summary line can show (a value in it may be huge).
+std::string short_reason(std::string text) {
+    constexpr size_t kMax = 200;
+    if (text.size() <= kMax) return text;
+    const char* end = nullptr;
+    g_utf8_validate_len(text.data(), kMax, &end);
+    text.resize(size_t(end - text.data()));
+    return text + "…";
+}
+
 // A row left out under CONTINUE: told to the main log, counted as an error of the progress record
 // and its message offered there, so that the run's summary can say which rows were skipped.
 void skip_row(CorvaneBrennicContractsThreadProgress* progress, const std::string& message) {
@@ -111,9 +144,13 @@ public:
         if (buffer_.size() >= 256 * 1024 && !flush(error)) return false;
         if ((sent_ & 1023) == 0) {
             if (g_cancellable_set_error_if_cancelled(cancellable_, error)) return false;
-            progress_rows(progress_, sent_, started_);
+            progress_rows(progress_, sent_ + skipped_, started_);
         }
         return true;
+    }
+    void bytes_read(guint64 done, guint64 total) override {
+        progress_bytes(progress_, done, total);
+        progress_rows(progress_, sent_ + skipped_, started_);
     }
     bool bad_row(guint64 number, const std::string& message, GError** error) override {
         if (!skip_bad_) {
@@ -453,13 +490,20 @@ private:
     // the import, naming the row and the column whose value it could not take. A value is never
     // turned into another one the user did not ask for.
     gint64 row_by_row(GError** error) {
-        if (!exec("CREATE FUNCTION pg_temp.corvane_castable(v text, t text) RETURNS boolean LANGUAGE plpgsql AS "
-                  "$corvane$ BEGIN EXECUTE 'SELECT $1::' || t USING v; RETURN true; "
-                  "EXCEPTION WHEN others THEN RETURN false; END $corvane$",
+        // NULL when the text is a value of the type, else the server's reason.
+        if (!exec("CREATE FUNCTION pg_temp.corvane_castable(v text, t text) RETURNS text LANGUAGE plpgsql AS "
+                  "$corvane$ BEGIN EXECUTE 'SELECT $1::' || t USING v; RETURN NULL; "
+                  "EXCEPTION WHEN others THEN RETURN SQLERRM; END $corvane$",
                   error))
             return -1;
         std::vector<std::vector<std::optional<std::string>>> numbers;
         if (!read(join({"SELECT rn FROM ", kStage, " ORDER BY rn"}), {}, &numbers, error)) return -1;
+        if (progress_) {
+            g_rec_mutex_lock(&progress_->lock);
+            progress_->total_count = numbers.size();
+            progress_->processed_count = 0;
+            g_rec_mutex_unlock(&progress_->lock);
+        }
         std::string check = "SELECT ";
         for (size_t i = 0; i < feeds_.size(); ++i) {
             if (i) check += ", ";
@@ -480,6 +524,7 @@ private:
             gint64 affected = 0;
             GError* failure = nullptr;
             std::set<size_t> bad;  // the values the row's columns cannot take
+            std::map<size_t, std::string> reasons;  // and why
             bool ok = exec(one, &failure, &affected, params, true);
             if (!ok) {
                 if (!exec("ROLLBACK TO SAVEPOINT corvane_row", error, nullptr, {}, true)) {
@@ -493,8 +538,9 @@ private:
                 }
                 bool key_bad = false;
                 for (size_t i = 0; !verdict.empty() && i < feeds_.size(); ++i)
-                    if (verdict[0][i].value_or("t") == "f") {
+                    if (verdict[0][i]) {
                         bad.insert(i);
+                        reasons[i] = *verdict[0][i];
                         key_bad = key_bad || targets_[feeds_[i].target].key;
                     }
                 if (!bad.empty() && !key_bad && action_ != "delete" && to_null_) {
@@ -510,7 +556,12 @@ private:
                 }
             }
             if (ok) {
-                // The first try's failure, when the row went in on the second.
+                // The first try's failure, when the row went in on the second: with its bad
+                // values as NULL, each of them named.
+                if (failure)
+                    for (size_t i : bad)
+                        changed_value(progress_, "Row " + rn + ", column “" + targets_[feeds_[i].target].name +
+                                                     "” set to NULL: " + short_reason(reasons[i]));
                 g_clear_error(&failure);
                 if (!exec("RELEASE SAVEPOINT corvane_row", error, nullptr, {}, true)) return -1;
                 total += affected;
@@ -526,7 +577,7 @@ private:
                 skip_row(progress_, message);
                 if (!exec("RELEASE SAVEPOINT corvane_row", error, nullptr, {}, true)) return -1;
             }
-            if ((++done & 255) == 0) progress_rows(progress_, done, started_);
+            if ((++done & 63) == 0) progress_rows(progress_, done, started_);
         }
         return total;
     }

@@ -1,6 +1,7 @@
 #include "Brennic/Supports/Data/data_text.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -115,6 +116,7 @@ std::unique_ptr<TextInput> TextInput::open(const std::string& path, const std::s
     struct stat st {};
     in->fd_ = corvane::dravon::open_regular(path.c_str(), &st, error);
     if (in->fd_ < 0) return nullptr;
+    in->size_ = guint64(st.st_size);
     return in;
 }
 
@@ -147,6 +149,8 @@ bool TextInput::read(std::string& out, GError** error) {
             }
             pending_.resize(old + size_t(n));
             if (n == 0) eof_ = true;
+            done_ += guint64(n);
+            if (watcher_) watcher_(done_, std::max(size_, done_));
         }
         if (!decode(out, eof_) && eof_ && pending_.empty()) break;
     }

@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <gee.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +87,8 @@ public:
     // an error of reading (set in `error`).
     bool read(std::string& out, GError** error);
     const std::string& charset() const { return charset_; }
+    // Told after each read from the file: the bytes of the file read so far and its size.
+    void watch(std::function<void(guint64 done, guint64 total)> watcher) { watcher_ = std::move(watcher); }
 private:
     TextInput() = default;
     bool decode(std::string& out, bool at_end);
@@ -97,6 +100,8 @@ private:
     std::string pending_;   // raw bytes not yet decoded (a sequence cut by the read)
     bool started_ = false;  // a byte order mark is only looked for at the start
     bool eof_ = false;
+    guint64 size_ = 0, done_ = 0;  // the file's size and the bytes read of it
+    std::function<void(guint64, guint64)> watcher_;
 };
 
 // Text helpers shared by the writers.

@@ -127,6 +127,7 @@ struct CorvaneInterfaceAssistantsImportColumnsPagePrivate {
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
     gint filling;  // a combo being refilled runs no cascade until its new choice is made
     std::string made_from;  // the preview columns the mapping was made for
+    GtkLabel* label_conflict;  // two columns of the file mapped to one of the table, named
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsImportColumnsPage, corvane_interface_assistants_import_columns_page,
@@ -175,6 +176,17 @@ std::string strip(const char* text) {
     return g_strstrip(copy.get());
 }
 
+// The column of `names` a target names: the one of that very name, else the first equal to it
+// ignoring ASCII case; -1 for none. (Two columns "A" and "a" are each their own target.)
+gint column_of(const std::vector<std::string>& names, const std::string& target) {
+    if (target.empty()) return -1;
+    for (size_t i = 0; i < names.size(); i++)
+        if (names[i] == target) return gint(i);
+    for (size_t i = 0; i < names.size(); i++)
+        if (g_ascii_strcasecmp(names[i].c_str(), target.c_str()) == 0) return gint(i);
+    return -1;
+}
+
 }  // namespace
 
 namespace {
@@ -215,6 +227,40 @@ void corvane_interface_assistants_import_columns_page_load_database_meta(Self* s
 }
 
 namespace {
+
+// Two rows feeding one column of the table: a column takes one value a row, so one of the two would
+// be dropped. Names the first such pair; "" when every target has one source at most.
+std::string mapping_conflict(Self* self) {
+    GListModel* mappings = G_LIST_MODEL(priv(self)->mappings);
+    const guint n = mappings ? g_list_model_get_n_items(mappings) : 0;
+    const std::vector<std::string> names = column_names(table_of(self));
+    std::vector<std::pair<gint, std::string>> seen;  // (column, source)
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(mappings, i)));
+        const gint column = column_of(names, strip(row->target));
+        if (column < 0) continue;
+        for (const auto& [other, source] : seen) {
+            if (other != column) continue;
+            CString text(g_strdup_printf(_("The file's columns “%s” and “%s” are both mapped to the column “%s”."), source.c_str(),
+                                         str_or(row->source), names[size_t(column)].c_str()));
+            return text.get();
+        }
+        seen.emplace_back(column, str_or(row->source));
+    }
+    return "";
+}
+
+void show_conflict(Self* self) {
+    GtkLabel* label = priv(self)->label_conflict;
+    if (!label) return;
+    const std::string conflict = mapping_conflict(self);
+    const std::string text =
+        conflict.empty() ? conflict : conflict + " " + _("A column of the table takes the values of one column of the file: map one of them elsewhere.");
+    gtk_label_set_text(label, text.c_str());
+    gtk_widget_set_visible(GTK_WIDGET(label), !text.empty());
+}
+
+void target_notified(GObject*, GParamSpec*, Self* self) { show_conflict(self); }
 
 void load(Self* self, GtkComboBoxText* combo, const std::string& sql, gint column, const char* key) {
     corvane_interface_assistants_import_columns_page_load_database_meta(self, combo, sql.c_str(), column,
@@ -377,10 +423,12 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
             auto mapping = adopt(corvane_interface_assistants_import_column_mapping_new());
             corvane_interface_assistants_import_column_mapping_set_source(mapping.get(),
                                                                           str_or(corvane_providers_contracts_column_model_get_name(column.get())));
+            g_signal_connect_object(mapping.get(), "notify::target", G_CALLBACK(target_notified), self, GConnectFlags(0));
             g_list_store_append(priv(self)->mappings, mapping.get());
         }
         combo_table_changed_handler(nullptr, self);
     }
+    show_conflict(self);
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
 
@@ -393,8 +441,12 @@ void shown(GtkWidget* page) {
     update_next(self);
 }
 
+// Next leads on to a table chosen, each of whose columns takes one column of the file at most.
 gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
-    return has_table(CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page)) ? nullptr : g_strdup(_("Choose the target table first."));
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page);
+    if (!has_table(self)) return g_strdup(_("Choose the target table first."));
+    const std::string conflict = mapping_conflict(self);
+    return conflict.empty() ? nullptr : g_strdup(conflict.c_str());
 }
 
 // Writes the target and the choices, and marks each target column with the source that feeds it.
@@ -410,19 +462,16 @@ void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
         if (column) g_object_set_data(column.get(), kSource, nullptr);
     }
     std::string list;
+    const std::vector<std::string> names = column_names(table);
     const guint n = g_list_model_get_n_items(G_LIST_MODEL(priv(self)->mappings));
     for (guint i = 0; i < n; i++) {
         auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(G_LIST_MODEL(priv(self)->mappings), i)));
         list += str_or(row->source);
         list += ",";
-        std::string target = strip(row->target);
-        if (target.empty()) continue;
-        for (gint c = 0; c < n_columns; c++) {
-            auto column = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), c)));
-            if (!column || g_ascii_strcasecmp(str_or(corvane_brennic_meta_model_meta_object_get_name(column.get())), target.c_str()) != 0) continue;
-            g_object_set_data_full(G_OBJECT(column.get()), kSource, g_strdup(str_or(row->source)), g_free);
-            break;
-        }
+        const gint c = column_of(names, strip(row->target));
+        if (c < 0 || c >= n_columns) continue;
+        auto column = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), c)));
+        if (column) g_object_set_data_full(column.get(), kSource, g_strdup(str_or(row->source)), g_free);
     }
     if (!list.empty()) list.pop_back();
     pl::set_option(options, "COLUMNS", list);
@@ -505,6 +554,12 @@ static void corvane_interface_assistants_import_columns_page_init(Self* self) {
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(p->mapping));
     gtk_box_append(GTK_BOX(self), scrolled);
+    p->label_conflict = GTK_LABEL(gtk_label_new(nullptr));
+    gtk_label_set_xalign(p->label_conflict, 0);
+    gtk_label_set_wrap(p->label_conflict, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(p->label_conflict), "error");
+    gtk_widget_set_visible(GTK_WIDGET(p->label_conflict), FALSE);
+    gtk_box_append(GTK_BOX(self), GTK_WIDGET(p->label_conflict));
 
     auto* group = ADW_PREFERENCES_GROUP(adw_preferences_group_new());
     GtkWidget* row = adw_action_row_new();
@@ -571,19 +626,38 @@ GListModel* corvane_interface_assistants_import_columns_page_get_mappings(Self* 
     return G_LIST_MODEL(priv(self)->mappings);
 }
 
+// First by name: each source column whose stripped name is a column's gets it (the first such source
+// when two have that name). Then by position: a source column still without a target gets the
+// column at its place, unless that column feeds from another source already. A column of the table
+// is never proposed for two source columns, which would drop the values of one of them.
 void corvane_interface_assistants_import_columns_page_update_target_columns(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
     std::vector<std::string> names = column_names(table_of(self));
-    const guint n = g_list_model_get_n_items(G_LIST_MODEL(priv(self)->mappings));
+    GListModel* mappings = G_LIST_MODEL(priv(self)->mappings);
+    const guint n = g_list_model_get_n_items(mappings);
+    std::vector<std::string> targets(n);
+    std::vector<bool> taken(names.size(), false);
     for (guint i = 0; i < n; i++) {
-        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(G_LIST_MODEL(priv(self)->mappings), i)));
-        std::string source = strip(row->source);
-        std::string target = i < names.size() ? names[i] : "";
-        for (const auto& name : names)
-            if (name == source) target = name;
-        corvane_interface_assistants_import_column_mapping_set_target(row.get(), target.c_str());
+        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(mappings, i)));
+        const std::string source = strip(row->source);
+        for (size_t k = 0; k < names.size(); k++)
+            if (names[k] == source && !taken[k]) {
+                targets[i] = names[k];
+                taken[k] = true;
+                break;
+            }
     }
-    g_list_model_items_changed(G_LIST_MODEL(priv(self)->mappings), 0, n, n);
+    for (guint i = 0; i < n; i++)
+        if (targets[i].empty() && i < names.size() && !taken[i]) {
+            targets[i] = names[i];
+            taken[i] = true;
+        }
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(mappings, i)));
+        corvane_interface_assistants_import_column_mapping_set_target(row.get(), targets[i].c_str());
+    }
+    g_list_model_items_changed(mappings, 0, n, n);
+    show_conflict(self);
 }
 
 namespace {

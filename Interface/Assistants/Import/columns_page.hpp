@@ -27,8 +27,9 @@ struct _CorvaneInterfaceAssistantsImportColumnsPageClass {
 // "Mapping columns": target database, schema and table (cascading listings), one target per source
 // column (mapped by name, then by position), the import action and the two switches. The table is the
 // one the import was started from; otherwise none is chosen, no column is mapped and Next stays
-// insensitive until the user picks one. Completion marks each fed column of the target table with
-// object data "SOURCE" (the source column's name).
+// insensitive until the user picks one. Two source columns mapped to one target column are named on
+// the page, and Next refuses to lead on until one of them is changed. Completion marks each fed
+// column of the target table with object data "SOURCE" (the source column's name).
 CorvaneInterfaceAssistantsImportColumnsPage* corvane_interface_assistants_import_columns_page_new(
     CorvaneInterfaceAssistantsImportImportAssistant* assistant);
 // The same for a subtype `object_type` of the page.
@@ -42,7 +43,8 @@ void corvane_interface_assistants_import_columns_page_load_database_meta(Corvane
                                                                           const gchar* sql, gint column, const gchar* selected);
 // The mapping rows (a GListStore of ColumnMapping; borrowed).
 GListModel* corvane_interface_assistants_import_columns_page_get_mappings(CorvaneInterfaceAssistantsImportColumnsPage* self);
-// Maps every row: the column named exactly as the stripped source, else the column at the row's position, else "".
+// Maps every row: the column named exactly as the stripped source, else the column at the row's position, else "";
+// a column already proposed for another row is not proposed again.
 void corvane_interface_assistants_import_columns_page_update_target_columns(CorvaneInterfaceAssistantsImportColumnsPage* self);
 // Picks the target combos and controls by their texts and ids (as the user would).
 void corvane_interface_assistants_import_columns_page_select(CorvaneInterfaceAssistantsImportColumnsPage* self, const gchar* database,

@@ -57,7 +57,12 @@ void show_load_error(Self* self, const char* message) {
 // character cut at the end, or bytes that are not UTF-8 under the "UTF-8" choice, show as U+FFFD.
 void combo_encoding_changed_handler(GtkWidget*, Self* self) {
     const char* path = gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry_row_filepath));
-    if (!path || !*path || !g_file_test(path, G_FILE_TEST_IS_REGULAR)) return;
+    if (!path || !*path || !g_file_test(path, G_FILE_TEST_IS_REGULAR)) {
+        // What is shown is the file named, or nothing: never the one named before.
+        if (path && *path && g_file_test(path, G_FILE_TEST_EXISTS))
+            corvane_interface_widgets_plain_text_view_set_text(priv(self)->editor_preview, "");
+        return;
+    }
     const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(priv(self)->combo_file_encoding));
     std::string encoding = id ? id : "";
     corvane_interface_widgets_plain_text_view_set_text(priv(self)->editor_preview, "");
@@ -87,12 +92,26 @@ void combo_encoding_changed_handler(GtkWidget*, Self* self) {
     corvane_interface_widgets_plain_text_view_set_text(priv(self)->editor_preview, valid.get());
 }
 
-// A path typed into the entry that names a file completes the page, as a file chosen in the dialog does.
+// A path typed into the entry that names a file completes the page, as a file chosen in the dialog
+// does. So does one that names something else there (a folder, a FIFO, a device): Next then says
+// why it does not lead on, as the dialog's route does.
 void path_changed(GtkEditable* entry, Self* self) {
     const char* path = gtk_editable_get_text(entry);
-    if (path && *path && g_file_test(path, G_FILE_TEST_IS_REGULAR))
+    if (path && *path && g_file_test(path, G_FILE_TEST_EXISTS))
         corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
                                                          CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// Why the path in the entry is no file to import: none typed, nothing there, or not a regular file
+// (a FIFO or a device would never end, or never begin); NULL when it is one.
+gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_FORMAT_PAGE(page);
+    const char* path = gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry_row_filepath));
+    if (!path || !*path) return g_strdup(_("Choose the file to import."));
+    if (g_file_test(path, G_FILE_TEST_IS_REGULAR)) return nullptr;
+    CString display(g_filename_display_name(path));
+    if (!g_file_test(path, G_FILE_TEST_EXISTS)) return g_strdup_printf(_("“%s” does not exist"), display.get());
+    return g_strdup_printf(_("“%s” is not a regular file"), display.get());
 }
 
 void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
@@ -176,6 +195,7 @@ static void corvane_interface_assistants_import_format_page_class_init(CorvaneIn
     G_OBJECT_CLASS(klass)->finalize = format_page_finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->completion = real_completion;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->refusal = real_refusal;
     signals[SIGNAL_FORMAT_CHANGED] = g_signal_new("format-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                                                   nullptr, G_TYPE_NONE, 1, G_TYPE_STRING);
 }

@@ -1,6 +1,7 @@
 #include "Interface/Assistants/Import/preview_page.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/value_null.hpp"
 #include "Providers/Contracts/value_object.hpp"
 
 using namespace corvane;
@@ -87,15 +89,65 @@ void show_status(Self* self, const std::string& text) {
     gtk_widget_set_visible(GTK_WIDGET(priv(self)->label_status), !text.empty());
 }
 
+constexpr const char* kJsonNulls = "corvane-json-nulls";
+
+// The file's rows that could not be read, which the grid does not show: the run refuses them (or
+// skips them under "Continue on error"), so the preview names them as the run would.
+std::string unread_rows(CorvaneProvidersContractsTableModel* model) {
+    const gchar* const* messages = nullptr;
+    const guint64 unread = corvane_brennic_supports_data_extractors_base_extractor_preview_unread(model, &messages);
+    if (unread == 0) return "";
+    CString head(g_strdup_printf(g_dngettext(GETTEXT_PACKAGE,
+                                             "%llu row of the file could not be read and is not shown; the import refuses it, or "
+                                             "skips it with “Continue on error”:",
+                                             "%llu rows of the file could not be read and are not shown; the import refuses them, or "
+                                             "skips them with “Continue on error”:",
+                                             gulong(unread)),
+                                 static_cast<unsigned long long>(unread)));
+    std::string text = head.get();
+    guint64 named = 0;
+    for (const gchar* const* m = messages; m && *m; ++m, ++named) text += std::string("\n") + *m;
+    if (unread > named) {
+        CString more(g_strdup_printf(_("… and %llu more."), static_cast<unsigned long long>(unread - named)));
+        text += "\n" + std::string(more.get());
+    }
+    return text;
+}
+
+// A JSON file's members written as null are marked on their rows, so that the grid shows them apart
+// from the members a row lacks: a json column takes the one as JSON null, the other as NULL.
+void mark_json_nulls(CorvaneProvidersContractsTableModel* model) {
+    const guint rows = g_list_model_get_n_items(G_LIST_MODEL(model));
+    const guint columns = guint(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_table_model_get_columns(model))));
+    for (guint r = 0; r < rows; r++) {
+        std::set<guint>* marked = nullptr;
+        for (guint c = 0; c < columns; c++) {
+            if (!corvane_brennic_supports_data_extractors_base_extractor_preview_json_null(model, r, c)) continue;
+            if (!marked) marked = new std::set<guint>;
+            marked->insert(c);
+        }
+        if (!marked) continue;
+        auto row = adopt(static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(model), r)));
+        g_object_set_data_full(row.get(), kJsonNulls, marked, [](gpointer data) { delete static_cast<std::set<guint>*>(data); });
+    }
+}
+
+bool json_null_at(CorvaneProvidersContractsRowModel* row, guint column) {
+    auto* marked = static_cast<std::set<guint>*>(g_object_get_data(G_OBJECT(row), kJsonNulls));
+    return marked && marked->count(column);
+}
+
 // The grid for the rows of `model`: its columns are made for the first kShownColumns of them.
 void show_rows(Self* self, CorvaneProvidersContractsTableModel* model) {
     auto* p = priv(self);
     gtk_sort_list_model_set_model(p->collator, nullptr);
+    mark_json_nulls(model);
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
     const guint n = guint(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)));
+    const std::string unread = unread_rows(model);
     if (n <= kShownColumns) {
         corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model, nullptr, 0);
-        show_status(self, "");
+        show_status(self, unread);
     } else {
         auto shown = adopt(corvane_providers_contracts_table_model_new());
         GeeArrayList* first = corvane_providers_contracts_table_model_get_columns(shown.get());
@@ -105,7 +157,7 @@ void show_rows(Self* self, CorvaneProvidersContractsTableModel* model) {
         }
         corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), shown.get(), nullptr, 0);
         CString text(g_strdup_printf(_("The first %u of the file's %u columns are shown; every column is imported."), kShownColumns, n));
-        show_status(self, text.get());
+        show_status(self, unread.empty() ? std::string(text.get()) : std::string(text.get()) + "\n" + unread);
     }
     gtk_sort_list_model_set_model(p->collator, G_LIST_MODEL(model));
 }
@@ -272,13 +324,27 @@ std::string shown_text(const char* text) {
     return out;
 }
 
+// A value as it will land: its text; NULL as the grids show it, "(Null)" in their style for it, apart
+// from an empty text; and a JSON file's null as "null" in that style.
 void column_bind_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFactory* factory, GtkListItem* item) {
     auto* row = static_cast<CorvaneProvidersContractsRowModel*>(gtk_list_item_get_item(item));
     GtkWidget* label = gtk_list_item_get_child(item);
     if (!row || !GTK_IS_LABEL(label)) return;
     gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
-    CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+    const bool null = !value || CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get()) ||
+                      corvane_providers_contracts_value_object_get_is_null(value.get());
+    gtk_widget_set_tooltip_text(label, nullptr);
+    if (null) {
+        const bool json_null = json_null_at(row, guint(index));
+        gtk_label_set_text(GTK_LABEL(label), json_null ? "null" : "(Null)");
+        gtk_widget_add_css_class(label, "datagrid-dbnull");
+        if (json_null)
+            gtk_widget_set_tooltip_text(label, _("null in the file: a json column takes it as JSON null, any other column as NULL"));
+        return;
+    }
+    gtk_widget_remove_css_class(label, "datagrid-dbnull");
+    CString text(corvane_providers_contracts_value_object_to_string(value.get()));
     gtk_label_set_text(GTK_LABEL(label), shown_text(text.get()).c_str());
 }
 

@@ -1,12 +1,16 @@
 #include "Interface/Assistants/Import/process_page.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Brennic/Contracts/Data/iimporter.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/string_helper.hpp"
 #include "Brennic/Meta/meta_object.hpp"
+#include "Common/main_loop.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
@@ -28,6 +32,7 @@ struct CorvaneInterfaceAssistantsImportProcessPagePrivate {
     Ref<GCancellable> cancellable = adopt(g_cancellable_new());
     // What the import tells on the way: the rows it skipped under "Continue on error".
     CorvaneBrennicContractsThreadProgress* progress = corvane_brennic_contracts_thread_progress_new();
+    guint watch = 0;  // the timer that shows the record on the bar while the import runs
     ~CorvaneInterfaceAssistantsImportProcessPagePrivate() { corvane_brennic_contracts_thread_progress_unref(progress); }
 };
 
@@ -51,28 +56,73 @@ std::string failed(const std::string& message) {
     return std::string("Import data failed: ") + reason.get() + " Nothing was imported: the table is as it was before the import.";
 }
 
-// The summary of a run that went through: the rows imported and, under "Continue on error", the
-// rows it skipped with their reasons (the first few; the log holds them all).
+// `count` things of which `texts` names the first few: a head line, those texts one a line, and how
+// many more the log holds.
+std::string listed(guint64 count, const char* one, const char* many, const std::vector<std::string>& texts) {
+    if (count == 0) return "";
+    CString head(g_strdup_printf(count == 1 ? one : many, static_cast<unsigned long long>(count)));
+    std::string out = head.get();
+    for (const auto& text : texts) out += "\n" + text;
+    if (count > texts.size()) {
+        CString more(g_strdup_printf("\n… and %llu more, as the log says.", static_cast<unsigned long long>(count - texts.size())));
+        out += more.get();
+    }
+    return out;
+}
+
+// The summary of a run that went through: the rows imported; under "Continue on error" the rows it
+// skipped with their reasons; and under "Insert inconvertible values as null" the values it set to
+// NULL, each named (the first few; the log holds them all).
 std::string succeeded(gint64 rows, CorvaneBrennicContractsThreadProgress* progress) {
     CString text(g_strdup_printf("Import %lld data rows successfully.", static_cast<long long>(rows)));
     std::string summary = text.get();
-    constexpr guint kShown = 10;
-    std::string reasons;
-    guint listed = 0;
+    constexpr size_t kShown = 10;
+    std::vector<std::string> skipped_rows, changed_values;
     corvane_brennic_contracts_thread_progress_lock(progress);
-    const guint64 skipped = progress->error_count;
+    const guint64 skipped = progress->error_count, changed = progress->changed_count;
     while (CString message{corvane_brennic_contracts_thread_progress_poll(progress)})
-        if (listed++ < kShown) reasons += std::string("\n") + message.get();
+        if (skipped_rows.size() < kShown) skipped_rows.emplace_back(message.get());
+    while (CString message{corvane_brennic_contracts_thread_progress_poll_change(progress)})
+        if (changed_values.size() < kShown) changed_values.emplace_back(message.get());
     corvane_brennic_contracts_thread_progress_unlock(progress);
-    if (skipped == 0) return summary;
-    CString head(g_strdup_printf(skipped == 1 ? " %llu row was skipped:" : " %llu rows were skipped:", static_cast<unsigned long long>(skipped)));
-    summary += head.get() + reasons;
-    if (skipped > kShown) {
-        CString more(g_strdup_printf("\n… and %llu more, as the log says.", static_cast<unsigned long long>(skipped - kShown)));
-        summary += more.get();
+    // The first list follows the count of rows; a second one starts a line of its own.
+    bool first = true;
+    for (const std::string& part : {listed(skipped, "%llu row was skipped:", "%llu rows were skipped:", skipped_rows),
+                                    listed(changed, "%llu value was set to NULL, as its column cannot take it:",
+                                           "%llu values were set to NULL, as their columns cannot take them:", changed_values)}) {
+        if (part.empty()) continue;
+        summary += (std::exchange(first, false) ? " " : "\n") + part;
     }
     return summary;
 }
+
+// The bar while the import runs: the share of the file read, then of the rows gone through one by
+// one, and the rows so far.
+void show_progress(Self* self) {
+    auto* p = priv(self);
+    CorvaneBrennicContractsThreadProgress* r = p->progress;
+    corvane_brennic_contracts_thread_progress_lock(r);
+    const guint64 rows = r->processed_count, total = r->total_count, skipped = r->error_count;
+    const guint64 bytes = r->processed_bytes, size = r->total_bytes;
+    corvane_brennic_contracts_thread_progress_unlock(r);
+    double fraction = 0;
+    CString text;
+    if (total > 0) {
+        fraction = double(std::min(rows, total)) / double(total);
+        text = CString(g_strdup_printf(_("Row %llu of %llu, one by one"), static_cast<unsigned long long>(rows),
+                                       static_cast<unsigned long long>(total)));
+    } else {
+        if (size > 0) fraction = double(std::min(bytes, size)) / double(size);
+        text = CString(skipped ? g_strdup_printf(g_dngettext(GETTEXT_PACKAGE, "%llu row read, %llu skipped", "%llu rows read, %llu skipped", rows),
+                                                 static_cast<unsigned long long>(rows), static_cast<unsigned long long>(skipped))
+                               : g_strdup_printf(g_dngettext(GETTEXT_PACKAGE, "%llu row read", "%llu rows read", rows),
+                                                 static_cast<unsigned long long>(rows)));
+    }
+    gtk_progress_bar_set_fraction(p->process.progress, fraction);
+    gtk_progress_bar_set_text(p->process.progress, text.get());
+}
+
+void stop_watch(Self* self) { remove_source(priv(self)->watch); }
 
 void imported(GObject* source, GAsyncResult* result, gpointer data) {
     Ref<Self> page = adopt(static_cast<Self*>(data));
@@ -84,13 +134,17 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
     // A window closed meanwhile: the import completed or rolled back on the engine's connection, and
     // no widget of it is touched. The running import holds the page, so the page outlives the window
     // undisposed: the cleared assistant is what tells.
+    stop_watch(self);
     if (!priv(self)->process.disposed && priv(self)->assistant) {
         corvane_interface_assistants_assistant_end_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant),
                                                        priv(self)->cancellable.get());
+        show_progress(self);
         std::string summary;
         if (rows >= 0) {
+            gtk_progress_bar_set_text(priv(self)->process.progress, _("Finished"));
             summary = succeeded(rows, priv(self)->progress);
         } else {
+            gtk_progress_bar_set_text(priv(self)->process.progress, _("Nothing was imported"));
             summary = failed(error ? error->message : "");
             // Said on this page too, where the user watches the run (a server lost meanwhile, say).
             corvane_brennic_foundation_logging_service_error(nullptr, "%s", summary.c_str());
@@ -111,6 +165,7 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 
 void dispose(GObject* object) {
     auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object));
+    remove_source(p->watch);
     pl::stop_run(p->process);
     g_cancellable_cancel(p->cancellable.get());
     if (p->assistant) g_object_remove_weak_pointer(G_OBJECT(p->assistant), reinterpret_cast<gpointer*>(&p->assistant));
@@ -185,6 +240,13 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
                                                      _("The import is still running. Stop it and close the window?"),
                                                      _("Nothing of it is kept: the table stays as it was before the import."),
                                                      _("The import has finished. Close the window?"));
+    gtk_progress_bar_set_show_text(p->process.progress, TRUE);
+    gtk_progress_bar_set_text(p->process.progress, _("Reading the file…"));
+    remove_source(p->watch);
+    p->watch = timeout_repeat(100, [self] {
+        show_progress(self);
+        return true;
+    });
     corvane_brennic_contracts_data_iimporter_import_from_file(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor), connection, table,
                                                               p->cancellable.get(), p->progress, imported, g_object_ref(self));
 }

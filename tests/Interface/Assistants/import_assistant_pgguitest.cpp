@@ -299,7 +299,8 @@ TEST(ImportAssistant, MappingByStrippedNameThenByPosition) {
         std::vector<std::string> expected;
     } cases[] = {
         {"name_id", "[{\" id\": 3, \"name\": \"c\", \"extra\": 9}]", {"id", "name", ""}},
-        {"pair", "[{\"x\": \"1\", \"a\": \"2\"}]", {"a", "a"}},
+        // x would go to a by position, but a feeds from the member of its name: no column is proposed twice.
+        {"pair", "[{\"x\": \"1\", \"a\": \"2\"}]", {"", "a"}},
         {"lower_id", "[{\"ID\": 3, \"name\": \"c\", \"more\": 1}]", {"id", "name", ""}},
     };
     for (const auto& c : cases) {

@@ -16,7 +16,10 @@
 #include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace corvane::brennic::data;
@@ -288,6 +291,17 @@ gint64 base_export_query_finish(CorvaneBrennicContractsDataIExporter*, GAsyncRes
 
 // ---- IImporter -------------------------------------------------------------------------------------
 
+// What a preview model knows of the file beyond its rows: the rows it could not read, and which of
+// its NULLs a JSON file writes as null. Kept on the model as object data.
+struct PreviewFacts {
+    static constexpr size_t kMessages = 20;  // the first rows not read are named; the rest counted
+    guint64 unread = 0;
+    std::vector<std::string> messages;
+    std::vector<const gchar*> texts;  // messages as a NULL-ended array
+    std::set<std::pair<guint, guint>> json_nulls;
+};
+constexpr const char* kPreviewFacts = "corvane-preview-facts";
+
 // Keeps the first rows of a file for a preview model.
 class Collect final : public RowSink {
 public:
@@ -301,20 +315,26 @@ public:
         if (value_bytes_ != SIZE_MAX)
             for (auto& cell : cells)
                 if (cell && cell->size() > value_bytes_) cut(*cell);
+        for (size_t column : nulls_) facts_->json_nulls.emplace(guint(rows_.size()), guint(column));
+        nulls_.clear();
         rows_.push_back(cells);
         return true;
     }
     size_t value_bytes() const override { return value_bytes_; }
     bool bad_row(guint64, const std::string& message, GError**) override {
         corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
+        nulls_.clear();
+        if (facts_->unread++ < PreviewFacts::kMessages) facts_->messages.push_back(message);
         return true;
     }
+    void json_null(size_t column) override { nulls_.push_back(column); }
     bool full() const override { return limit_ && rows_.size() >= limit_; }
     void columns(const std::vector<std::string>& names) override {
         if (names_.size() < names.size()) names_ = names;
     }
     std::vector<std::string> names_;
     std::vector<std::vector<std::optional<std::string>>> rows_;
+    std::unique_ptr<PreviewFacts> facts_ = std::make_unique<PreviewFacts>();
 private:
     // A value of more than value_bytes_ bytes, to its first value_bytes_ (a character cut there goes
     // whole), in storage of its size.
@@ -326,6 +346,7 @@ private:
     }
     guint64 limit_;
     size_t value_bytes_;
+    std::vector<size_t> nulls_;  // the JSON nulls of the row handed next
 };
 
 CorvaneProvidersContractsTableModel* load_rows(Self* self, guint64 limit, size_t value_bytes, GCancellable* cancellable,
@@ -352,6 +373,10 @@ CorvaneProvidersContractsTableModel* load_rows(Self* self, guint64 limit, size_t
         corvane::dravon::table_model_append_raw(model, cells.data(), guint(cells.size()));
     }
     corvane::dravon::table_model_bulk_commit(model);
+    PreviewFacts* facts = sink.facts_.release();
+    for (const auto& m : facts->messages) facts->texts.push_back(m.c_str());
+    facts->texts.push_back(nullptr);
+    g_object_set_data_full(G_OBJECT(model), kPreviewFacts, facts, [](gpointer data) { delete static_cast<PreviewFacts*>(data); });
     progress_update(progress, sink.rows_.size(), started);
     return model;
 }
@@ -449,6 +474,24 @@ CorvaneProvidersContractsTableModel* corvane_brennic_supports_data_extractors_ba
     if (!CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_IS_BASE_EXTRACTOR(importer))
         return corvane_brennic_contracts_data_iimporter_load_from_file(importer, limit, cancellable, nullptr, error);
     return load_rows(BASE(importer), limit, value_bytes > 0 ? value_bytes : 1, cancellable, nullptr, error);
+}
+
+guint64 corvane_brennic_supports_data_extractors_base_extractor_preview_unread(CorvaneProvidersContractsTableModel* model,
+                                                                               const gchar* const** messages) {
+    static const gchar* const none[] = {nullptr};
+    if (messages) *messages = none;
+    g_return_val_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(model), 0);
+    auto* facts = static_cast<PreviewFacts*>(g_object_get_data(G_OBJECT(model), kPreviewFacts));
+    if (!facts) return 0;
+    if (messages) *messages = facts->texts.data();
+    return facts->unread;
+}
+
+gboolean corvane_brennic_supports_data_extractors_base_extractor_preview_json_null(CorvaneProvidersContractsTableModel* model, guint row,
+                                                                                  guint column) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(model), FALSE);
+    auto* facts = static_cast<PreviewFacts*>(g_object_get_data(G_OBJECT(model), kPreviewFacts));
+    return facts && facts->json_nulls.count({row, column}) ? TRUE : FALSE;
 }
 
 const gchar* corvane_brennic_supports_data_extractors_base_extractor_get_format(CorvaneBrennicSupportsDataExtractorsBaseExtractor* self) {

@@ -28,4 +28,14 @@ void corvane_brennic_supports_data_extractors_base_extractor_importer_init(Corva
 CorvaneProvidersContractsTableModel* corvane_brennic_supports_data_extractors_base_extractor_load_preview(
     CorvaneBrennicContractsDataIImporter* importer, guint64 limit, gsize value_bytes, GCancellable* cancellable, GError** error);
 
+// Of a model that load_preview or load_from_file gave: how many of the file's rows it read could not
+// be read (each is one the import refuses, or skips under "Continue on error"), and in `messages`
+// (borrowed from the model, NULL-ended) why, for the first of them.
+guint64 corvane_brennic_supports_data_extractors_base_extractor_preview_unread(CorvaneProvidersContractsTableModel* model,
+                                                                               const gchar* const** messages);
+// Of such a model read from a JSON file: whether its NULL at (row, column) is a member the file writes
+// as null (which a json column takes as the JSON value null) rather than one the row lacks.
+gboolean corvane_brennic_supports_data_extractors_base_extractor_preview_json_null(CorvaneProvidersContractsTableModel* model, guint row,
+                                                                                  guint column);
+
 G_END_DECLS

@@ -5,6 +5,7 @@
 #include "Brennic/Contracts/Data/iexporter.hpp"
 #include "Brennic/Contracts/Data/iimporter.hpp"
 #include "Brennic/Contracts/thread_progress.hpp"
+#include "Brennic/Supports/Data/Extractors/base_extractor.hpp"
 #include "Brennic/Supports/Data/Extractors/dsv_extractor.hpp"
 #include "Brennic/Supports/Data/Extractors/html_extractor.hpp"
 #include "Brennic/Supports/Data/Extractors/json_extractor.hpp"
@@ -283,7 +284,7 @@ TEST(Extractor, JsonReadsNumbersWithTheirDigits) {
     auto model = load(e.get());
     ASSERT_TRUE(model);
     expect_equal(Table{{"a", "b", "c", "d", "e"},
-                       {{"12345678901234567890.123456789", "1.50", "-0.0001", "7, 8", "1e+300"}, {"-0", "[1,2.0]", std::nullopt, "x 3", "true"}}},
+                       {{"12345678901234567890.123456789", "1.50", "-0.0001", "7, 8", "1e+300"}, {"-0", "[1, 2.0]", std::nullopt, "x 3", "true"}}},
                  table_of(model.get()), "numbers");
 }
 
@@ -374,19 +375,28 @@ TEST(ThreadProgress, CountsQueueAndReset) {
     EXPECT_FALSE(p->finished);
     corvane_brennic_contracts_thread_progress_offer(p, "one");
     corvane_brennic_contracts_thread_progress_offer(p, "two");
+    corvane_brennic_contracts_thread_progress_offer_change(p, "changed");
     auto* again = corvane_brennic_contracts_thread_progress_ref(p);
     corvane_brennic_contracts_thread_progress_lock(p);
     p->processed_count = 3;
     p->error_count = 1;
+    p->changed_count = 1;
+    p->processed_bytes = p->total_bytes = 10;
     p->finished = TRUE;
     corvane_brennic_contracts_thread_progress_unlock(p);
     CString first(corvane_brennic_contracts_thread_progress_poll(p));
     EXPECT_STREQ(first.get(), "one");
+    CString change(corvane_brennic_contracts_thread_progress_poll_change(p));
+    EXPECT_STREQ(change.get(), "changed");
+    corvane_brennic_contracts_thread_progress_offer_change(p, "again");
     corvane_brennic_contracts_thread_progress_reset(again);
     EXPECT_EQ(p->processed_count, 0u);
     EXPECT_EQ(p->error_count, 0u);
+    EXPECT_EQ(p->changed_count, 0u);
+    EXPECT_EQ(p->processed_bytes + p->total_bytes, 0u);
     EXPECT_FALSE(p->finished);
     EXPECT_EQ(corvane_brennic_contracts_thread_progress_poll(p), nullptr);
+    EXPECT_EQ(corvane_brennic_contracts_thread_progress_poll_change(p), nullptr);
     corvane_brennic_contracts_thread_progress_unref(again);
     corvane_brennic_contracts_thread_progress_unref(p);
 }
@@ -402,4 +412,61 @@ TEST(Extractor, AHeaderWithoutRowsStillNamesTheColumns) {
     auto model = load(e.get());
     ASSERT_TRUE(model);
     expect_equal(Table{{"id", "name", "qty"}, {}}, table_of(model.get()), "header only");
+}
+
+// A quoted value the file never closes names the row and the line where its quote opened, counted
+// through quoted line ends of every kind and in another charset; the lines after that quote are read
+// again as the rows they are. Every line of the file is thus either a row or named.
+TEST(ImportsAsWritten, AnUnclosedQuoteNamesItsLineAndTheLinesAfterItAreRows) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string charset;
+        Table rows;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"LF", "a,b\n1,\"x\ny\"\n2,\"open\n3,4\n", "UTF-8", {{"a", "b"}, {{"1", "x\ny"}, {"3", "4"}}}, "Row 2 (line 4): unterminated CSV quoted field."},
+        {"CR LF", "a,b\r\n1,\"x\r\ny\"\r\n2,\"open\r\n3,4\r\n", "UTF-8", {{"a", "b"}, {{"1", "x\r\ny"}, {"3", "4"}}},
+         "Row 2 (line 4): unterminated CSV quoted field."},
+        {"lone CR", "a,b\r1,\"x\ry\"\r2,\"open\r3,4\r", "UTF-8", {{"a", "b"}, {{"1", "x\ry"}, {"3", "4"}}},
+         "Row 2 (line 4): unterminated CSV quoted field."},
+        {"at the last line", "a,b\n1,2\n3,\"open", "UTF-8", {{"a", "b"}, {{"1", "2"}}}, "Row 2 (line 3): unterminated CSV quoted field."},
+        {"single quotes, second value", "a,b\n'x\n\ny',1\n2,'it\n3,4\n", "UTF-8", {{"a", "b"}, {{"x\n\ny", "1"}, {"3", "4"}}},
+         "Row 2 (line 5): unterminated CSV quoted field."},
+        {"UTF-16", "a,b\n1,\"é\n\"\n2,\"open\n3,ü\n", "UTF-16", {{"a", "b"}, {{"1", "é\n"}, {"3", "ü"}}},
+         "Row 2 (line 4): unterminated CSV quoted field."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string path = dir.file("q.csv");
+        if (c.charset == "UTF-8") {
+            write_file(path, c.text);
+        } else {
+            gsize written = 0;
+            CString wide(g_convert(c.text.data(), gssize(c.text.size()), c.charset.c_str(), "UTF-8", nullptr, &written, nullptr));
+            write_file(path, std::string(wide.get(), written));
+        }
+        auto e = make("csv");
+        set(e.get(), {{"FILENAME", path}, {"ENCODING", c.charset}, {"HAS_HEADER", "true"}});
+        auto model = load(e.get());
+        ASSERT_TRUE(model);
+        expect_equal(c.rows, table_of(model.get()), c.label);
+        const gchar* const* messages = nullptr;
+        EXPECT_EQ(corvane_brennic_supports_data_extractors_base_extractor_preview_unread(model.get(), &messages), 1u);
+        ASSERT_TRUE(messages && messages[0]);
+        EXPECT_STREQ(messages[0], c.named.c_str());
+    }
+    // A header row that never closes its quote names no columns: nothing is read.
+    TempDir dir;
+    const std::string path = dir.file("head.csv");
+    write_file(path, "a,\"b\n1,2\n");
+    auto e = make("csv");
+    set(e.get(), {{"FILENAME", path}, {"HAS_HEADER", "true"}});
+    Error error;
+    auto none = adopt(corvane_brennic_contracts_data_iimporter_load_from_file(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(e.get()), 0, nullptr,
+                                                                             nullptr, error.out()));
+    EXPECT_FALSE(none);
+    EXPECT_STREQ(error ? error->message : "", "The header row (line 1): unterminated CSV quoted field.");
 }
