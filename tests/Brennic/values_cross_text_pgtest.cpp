@@ -12,6 +12,8 @@
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Supports/Data/Extractors/dsv_extractor.hpp"
+#include "Brennic/Supports/Data/Extractors/json_extractor.hpp"
+#include "Brennic/Supports/Data/Extractors/xml_extractor.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Brennic/Transform/transfer.hpp"
 #include "Brennic/Transform/transfer_keys.hpp"
@@ -49,14 +51,19 @@ Ref<Conn> open_on(const std::string& database) {
     return conn;
 }
 
-Ref<Exporter> csv_engine(const std::string& path, bool header = true) {
-    auto e = adopt(corvane_brennic_supports_data_extractors_dsv_extractor_new("csv"));
+// The engine of `format` ("csv", "json" or "xml") writing and reading the file `path`.
+Ref<Exporter> engine(const std::string& format, const std::string& path, bool header = true) {
+    auto e = format == "json"  ? adopt(corvane_brennic_supports_data_extractors_json_extractor_new("json"))
+             : format == "xml" ? adopt(corvane_brennic_supports_data_extractors_xml_extractor_new("xml"))
+                               : adopt(corvane_brennic_supports_data_extractors_dsv_extractor_new("csv"));
     GeeHashMap* map = corvane_brennic_contracts_data_iexporter_get_options(e.get());
     const std::map<std::string, std::string> options{
         {"FILENAME", path}, {"ENCODING", "UTF-8"}, {"HAS_HEADER", header ? "true" : "false"}};
     for (const auto& [k, v] : options) gee_abstract_map_set(GEE_ABSTRACT_MAP(map), k.c_str(), v.c_str());
     return e;
 }
+
+Ref<Exporter> csv_engine(const std::string& path, bool header = true) { return engine("csv", path, header); }
 
 struct Outcome {
     bool done = false;
@@ -122,38 +129,45 @@ std::string rows_of(ScratchDb& db, const std::string& table, const std::string& 
 
 }  // namespace
 
-// A money table, its two extreme amounts included, exported as CSV from a database that writes money
-// with a decimal comma and imported back into the same table emptied, and into a table of a database
-// in the C locale: the same amounts, to the cent, in both, and as many rows as the file has.
-TEST_F(ValuesCrossText, AMoneyTablesCsvExportImportsBackToTheCentUnderAnyMonetaryLocale) {
+// A money table, its two extreme amounts included, exported as CSV, JSON and XML from a database that
+// writes money with a decimal comma and imported back into the same table emptied, and into a table
+// of a database in the C locale: the same amounts, to the cent, in both, and as many rows as the file
+// has.
+TEST_F(ValuesCrossText, AMoneyTablesExportImportsBackToTheCentUnderAnyMonetaryLocale) {
     ScratchDb german{"vxm"};
     set_database(german, {kGermanMoney});
     const char* table = "CREATE TABLE cash (id int PRIMARY KEY, m money, ms money[]);";
     german.exec(table);
-    german.exec("INSERT INTO cash VALUES (1, 0.01::numeric::money, '{1234.56,0.01}'::numeric[]::money[]),"
-                " (2, (-1234.56)::numeric::money, NULL), (3, '-92233720368547758.08'::money, '{-0.5}'::numeric[]::money[]),"
-                " (4, '92233720368547758.07'::money, '{}'), (5, NULL, '{NULL,7}'::numeric[]::money[])");
+    const char* rows = "INSERT INTO cash VALUES (1, 0.01::numeric::money, '{1234.56,0.01}'::numeric[]::money[]),"
+                       " (2, (-1234.56)::numeric::money, NULL), (3, '-92233720368547758.08'::money, '{-0.5}'::numeric[]::money[]),"
+                       " (4, '92233720368547758.07'::money, '{}'), (5, NULL, '{NULL,7}'::numeric[]::money[])";
+    german.exec(rows);
     const std::string columns = "id, m::numeric, ms::numeric[]";
     const std::string before = rows_of(german, "cash", columns);
-    auto conn = open_on(german.name());
-    const std::string file = dir.file("cash.csv");
-    auto exported = export_query(conn.get(), csv_engine(file).get(), "SELECT id, m, ms FROM cash ORDER BY id", file);
-    ASSERT_EQ(exported.rows, 5) << exported.error;
-    const std::string text = read_file(file);
-    EXPECT_NE(text.find("-1234.56"), std::string::npos) << "amounts are written as plain amounts:\n" << text;
-    EXPECT_EQ(text.find("€"), std::string::npos) << text;
-
-    german.exec("DELETE FROM cash");
-    auto back = import(conn.get(), csv_engine(file).get(), "cash", {"id", "m", "ms"});
-    EXPECT_EQ(back.rows, 5) << back.error;
-    EXPECT_EQ(rows_of(german, "cash", columns), before);
-
     ScratchDb plain{"vxp"};
     plain.exec(table);
-    auto other = open_on(plain.name());
-    auto into_plain = import(other.get(), csv_engine(file).get(), "cash", {"id", "m", "ms"});
-    EXPECT_EQ(into_plain.rows, 5) << into_plain.error;
-    EXPECT_EQ(rows_of(plain, "cash", columns), before);
+    auto conn = open_on(german.name()), other = open_on(plain.name());
+    for (const char* format : {"csv", "json", "xml"}) {
+        SCOPED_TRACE(format);
+        const std::string file = dir.file("cash." + std::string(format));
+        auto exported = export_query(conn.get(), engine(format, file).get(), "SELECT id, m, ms FROM cash ORDER BY id", file);
+        ASSERT_EQ(exported.rows, 5) << exported.error;
+        const std::string text = read_file(file);
+        EXPECT_NE(text.find("-1234.56"), std::string::npos) << "amounts are written as plain amounts:\n" << text;
+        EXPECT_EQ(text.find("€"), std::string::npos) << text;
+
+        german.exec("DELETE FROM cash");
+        auto back = import(conn.get(), engine(format, file).get(), "cash", {"id", "m", "ms"});
+        EXPECT_EQ(back.rows, 5) << back.error;
+        EXPECT_EQ(rows_of(german, "cash", columns), before) << text;
+        german.exec("DELETE FROM cash");
+        german.exec(rows);
+
+        plain.exec("DELETE FROM cash");
+        auto into_plain = import(other.get(), engine(format, file).get(), "cash", {"id", "m", "ms"});
+        EXPECT_EQ(into_plain.rows, 5) << into_plain.error;
+        EXPECT_EQ(rows_of(plain, "cash", columns), before) << text;
+    }
     corvane_brennic_contracts_database_iconnection_close(conn.get());
     corvane_brennic_contracts_database_iconnection_close(other.get());
 }
