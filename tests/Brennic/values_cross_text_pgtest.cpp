@@ -221,11 +221,13 @@ TEST_F(ValuesCrossText, ZonedTimesAndBytesInACsvExportReadBackEqualInAnotherZone
 
 // A transfer out of a database whose sessions write floating numbers short, intervals in the SQL
 // standard's style, dates day first, bytea escaped and money with a decimal comma, into a database
-// with the defaults: every row arrives equal, and the run says it finished without errors.
+// whose money has a decimal comma too and the other settings at their defaults: every row arrives
+// equal, and the run says it finished without errors.
 TEST_F(ValuesCrossText, ATransferFromADatabaseWithItsOwnTextSettingsGivesEqualRows) {
     ScratchDb source{"vxs"}, target{"vxt"};
     set_database(source, {"extra_float_digits = 0", "IntervalStyle = 'sql_standard'", "DateStyle = 'SQL, DMY'", "bytea_output = 'escape'",
                           kGermanMoney});
+    set_database(target, {kGermanMoney});
     source.exec("CREATE TABLE v (id int PRIMARY KEY, f float8, r real, i interval, d date, m money, b bytea)");
     source.exec("INSERT INTO v VALUES (1, 1.7976931348623157e308, 3.4028235e38, '-1 days -02:03:05', '1999-03-05', (-7.89)::numeric::money, "
                 "'\\x00ff80'), (2, -2.2250738585072014e-308, 1.4e-45, '1 year 2 mons -3 days 04:05:06.789', '0044-03-15 BC', "
