@@ -138,9 +138,10 @@ gint64 write_table_rows(Snapshot& snapshot, Statement* target, const char* schem
         values_at = probe.rfind(" VALUES (");
     }
 
-    auto source = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
-    std::string select = take(corvane_brennic_contracts_database_istatement_show_content(source.get(), "", schema, table,
-                                                                                        list.empty() ? "*" : list.c_str(), "", "", 0, 0));
+    // The table's own rows: a parent's query would also give its children's (its partitions', or
+    // the tables that inherit from it), which are written with their own tables.
+    std::string select = "SELECT " + (list.empty() ? std::string("*") : list) + " FROM ONLY " +
+                         sql::quote_qualified(schema ? schema : "", table);
     static std::atomic<unsigned> counter{0};
     const std::string cursor = sql::quote_ident("corvane_rows_" + std::to_string(++counter));
     if (!run(connection, "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + select, error)) return -1;

@@ -58,7 +58,7 @@ struct TableRowsOptions {
 };
 
 // Writes every row of `schema`.`table` (a table or anything else that can be read, a view say) as the
-// snapshot sees it to `out`: one INSERT statement of `target` per row, each followed by "\n". Values
+// snapshot sees it to `out`, the table's own rows only (its children's belong to them): one INSERT statement of `target` per row, each followed by "\n". Values
 // are the server's own text of each cell made into a literal by `target`'s pack_value, NULL as the
 // bare word NULL; generated columns are left out (the server computes them again) and rows of a
 // table with GENERATED ALWAYS identity columns insert OVERRIDING SYSTEM VALUE, so the script

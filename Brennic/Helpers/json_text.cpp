@@ -9,8 +9,9 @@ void JsonText::indent(size_t level) { text_.append(level * indent_, indent_char_
 
 namespace {
 
-// json-glib's escaping: quotes and backslashes, the usual short escapes, other bytes below 0x1f and
-// DEL as \u00XX; everything else (0x1f included, and bytes of UTF-8 sequences) as it stands.
+// Quotes and backslashes, the usual short escapes, every other byte below 0x20 and DEL as \u00XX
+// (JSON takes no control character raw); everything else (bytes of UTF-8 sequences) as it stands.
+// json-glib's own generator leaves 0x1f raw, which strict readers refuse.
 void append_escaped(std::string& out, std::string_view s) {
     static const char hex[] = "0123456789abcdef";
     size_t run = 0;
@@ -26,7 +27,7 @@ void append_escaped(std::string& out, std::string_view s) {
         case '\r': short_escape = "\\r"; break;
         case '\t': short_escape = "\\t"; break;
         default:
-            if (c >= 0x1f && c != 0x7f) continue;
+            if (c >= 0x20 && c != 0x7f) continue;
             break;
         }
         out.append(s.data() + run, i - run);

@@ -12,7 +12,7 @@
 
 namespace corvane::brennic {
 
-// `text` as a JSON string (quotes included) at the end of `out`, escaped as json-glib escapes it.
+// `text` as a JSON string (quotes included) at the end of `out`, every control character escaped.
 void append_json_string(std::string& out, std::string_view text);
 
 class JsonText {

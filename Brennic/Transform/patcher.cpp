@@ -174,9 +174,17 @@ TableDiff diff_tables(CorvaneBrennicMetaModelMetaTable* catalog, CorvaneBrennicM
         diff.constraints.push_back(std::move(pair));
     }
 
-    // Indexes, matched by the name the catalogue gave them.
-    auto indexes = match(ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_indexes(catalog)),
-                         ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_indexes(edited)), by_identity, "INDEXNAME",
+    // Indexes, matched by the name the catalogue gave them. Between two databases, a partition's
+    // index that belongs to its parent's index changes with that one (the server refuses to drop it
+    // alone), and so does a partition's copy of its parent's trigger.
+    auto own = [by_identity](GeeArrayList* list, const char* parent) {
+        std::vector<MetaObject*> out;
+        for (auto* part : ddl::items<MetaObject>(list))
+            if (by_identity || ddl::trimmed(ddl::attr(part, parent)).empty()) out.push_back(part);
+        return out;
+    };
+    auto indexes = match(own(corvane_brennic_meta_model_meta_table_get_indexes(catalog), "PARENT_INDEX"),
+                         own(corvane_brennic_meta_model_meta_table_get_indexes(edited), "PARENT_INDEX"), by_identity, "INDEXNAME",
                          [](MetaObject*, MetaObject*) { return true; });
     for (auto& [before, after] : indexes) {
         PartPair pair{corvane::retain(before), corvane::retain(after), 0};
@@ -219,8 +227,8 @@ TableDiff diff_tables(CorvaneBrennicMetaModelMetaTable* catalog, CorvaneBrennicM
     }
 
     // Triggers, matched by the name the catalogue gave them.
-    auto triggers = match(ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_triggers(catalog)),
-                          ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_triggers(edited)), by_identity, "TRIGGERNAME",
+    auto triggers = match(own(corvane_brennic_meta_model_meta_table_get_triggers(catalog), "PARENT_TRIGGER"),
+                          own(corvane_brennic_meta_model_meta_table_get_triggers(edited), "PARENT_TRIGGER"), by_identity, "TRIGGERNAME",
                           [](MetaObject*, MetaObject*) { return true; });
     for (auto& [before, after] : triggers) {
         PartPair pair{corvane::retain(before), corvane::retain(after), 0};

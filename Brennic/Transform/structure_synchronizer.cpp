@@ -10,11 +10,16 @@
 #include <unordered_set>
 #include <vector>
 #include <glib/gi18n-lib.h>
+#include "Brennic/Helpers/sql_splitter.hpp"
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
 #include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
+#include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Database/catalog_objects.hpp"
 #include "Brennic/Supports/Database/default_sequences.hpp"
 #include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
@@ -36,6 +41,7 @@ using Schema = CorvaneBrennicMetaModelMetaSchema;
 using namespace corvane;
 namespace tf = corvane::brennic::transform;
 namespace ddl = corvane::brennic::ddl;
+namespace catalog = corvane::brennic::catalog;
 
 constexpr auto kInsert = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT;
 constexpr auto kDelete = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE;
@@ -56,7 +62,20 @@ struct Comparison {
     std::unordered_map<std::string, corvane::brennic::pg::DefaultSequence> source_sequences;
     std::set<std::string> target_sequences;
     std::string sides;  // the databases and schemas it was made with
+    // What the source's objects need, read with its schema: the catalogue keys of its tables, views
+    // and routines (by object_key), what needs what, and the definitions of what they need beside
+    // one another (types, domains, extensions, sequences, routines of other schemas…), written
+    // for the target schema.
+    std::map<std::string, std::string> keys;
+    std::multimap<std::string, std::string> needs;
+    std::vector<catalog::Definition> prerequisites;
+    // What the source schema holds that no synchronisation writes (its default privileges,
+    // aggregates, operators…), named to the user.
+    std::vector<std::string> beyond;
 };
+
+// An object of one schema by its kind and name (and a routine's identity arguments).
+std::string object_key(gpointer object);
 
 // A source sequence's key: the table whose default draws from it, its schema and its name.
 std::string sequence_key(const std::string& table, const std::string& schema, const std::string& name) {
@@ -96,6 +115,12 @@ std::string name_of(gpointer object) { return corvane_brennic_meta_model_meta_ob
 // A routine is known by its name and identity arguments.
 std::string routine_key(gpointer object) {
     return name_of(object) + "(" + brennic::meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(object)), "ARGUMENTS") + ")";
+}
+
+std::string object_key(gpointer object) {
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_FUNCTION(object)) return "f|" + routine_key(object);
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object)) return "v|" + name_of(object);
+    return "t|" + name_of(object);
 }
 
 Ref<Object> copy_of(gpointer object) { return adopt(corvane_brennic_meta_model_meta_object_clone(MO(object))); }
@@ -140,7 +165,46 @@ struct SideExtras {
     std::vector<brennic::pg::DefaultSequence>* sequences = nullptr;  // the sequences its tables' defaults draw from
     std::set<std::string>* existing = nullptr;                       // the names of the sequences it holds
     std::set<std::string>* roles = nullptr;                          // the roles of its server
+    Comparison* needs = nullptr;         // what its objects need (keys, needs, prerequisites), for the schema `into`
+    std::string into;                    // the schema its objects go to
 };
+
+// What the objects of `schema` need, read on `connection` into `out`: their keys, what needs what,
+// and the definitions of everything they need that is none of them, placed in `into`.
+bool read_needs(Conn* connection, const std::string& schema, const std::string& into, Comparison& out, GError** error) {
+    auto query = catalog::query_of(connection);
+    catalog::Rows rows;
+    const std::string nsp = "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = " + brennic::sql::quote_literal(schema) + ")";
+    if (!query("SELECT 'r' || c.oid, CASE WHEN c.relkind IN ('v', 'm') THEN 'v' ELSE 't' END || '|' || c.relname FROM pg_catalog.pg_class c "
+               "WHERE c.relnamespace = " + nsp + " AND c.relkind IN ('r', 'p', 'v', 'm') UNION ALL "
+               "SELECT 'p' || p.oid, 'f|' || p.proname || '(' || pg_catalog.oidvectortypes(p.proargtypes) || ')' FROM pg_catalog.pg_proc p "
+               "WHERE p.pronamespace = " + nsp + " AND p.prokind IN ('f', 'p')",
+               rows, error))
+        return false;
+    std::vector<std::string> keys;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        out.keys[catalog::text(rows, r, 1)] = catalog::text(rows, r, 0);
+        keys.push_back(catalog::text(rows, r, 0));
+    }
+    if (!catalog::needs(query, out.needs, error)) return false;
+    out.beyond.clear();
+    if (!catalog::left_out(query, {schema}, false, out.beyond, error)) return false;
+    std::set<std::string> given(keys.begin(), keys.end()), seen = given;
+    std::vector<std::string> wanted;
+    for (std::vector<std::string> more = catalog::needed(out.needs, keys); !more.empty();) {
+        std::vector<std::string> next;
+        for (const auto& k : more)
+            if (!given.count(k) && seen.insert(k).second) next.push_back(k);
+        wanted.insert(wanted.end(), next.begin(), next.end());
+        more = next.empty() ? next : catalog::needed(out.needs, next);
+    }
+    // What the script makes for them belongs to the role that runs it: the target may lack the
+    // source's owners.
+    catalog::Copy copy;
+    copy.place = [schema, into](const std::string& s) { return s == schema ? into : s; };
+    copy.owner = [](const std::string&) { return false; };
+    return catalog::definitions(query, wanted, copy, out.prerequisites, error);
+}
 
 // The schema of one side, read on a connection of its own in a fixed number of queries, and the
 // extras asked for. A cancel of `cancellable` closes that connection: the query running is cancelled
@@ -172,6 +236,7 @@ Ref<Schema> read_schema(Conn* given, const std::string& database, const std::str
             extras.roles->clear();
             ok = target_roles(connection.get(), *extras.roles, error);
         }
+        if (ok && extras.needs) ok = read_needs(connection.get(), schema, extras.into, *extras.needs, error);
     }
     corvane_brennic_contracts_database_iconnection_close(connection.get());
     if (!ok) {
@@ -184,6 +249,10 @@ Ref<Schema> read_schema(Conn* given, const std::string& database, const std::str
 // Whether `source` (read from the source schema) and `target` differ, as the target builder would
 // write them into the target schema.
 bool differ(CorvaneBrennicContractsDatabaseIBuildable* builder, gpointer source, gpointer target) {
+    // Who may do what with it is part of it.
+    if (brennic::meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(source)), "PRIVILEGES") !=
+        brennic::meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(target)), "PRIVILEGES"))
+        return true;
     auto edited = copy_of(source);
     corvane_brennic_meta_model_meta_object_set_schema(edited.get(), corvane_brennic_meta_model_meta_object_get_schema(MO(target)));
     auto patcher = adopt(corvane_brennic_transform_patcher_new());
@@ -368,6 +437,19 @@ std::vector<gpointer> phase_order(GeeArrayList* list, unsigned versions, bool ta
     return objects;
 }
 
+// The objects of a phase of making in an order the target can make them in: what one needs of the
+// others (a partition its parent, a view the views it reads) before it, otherwise as given.
+std::vector<gpointer> needs_order(std::vector<gpointer> objects, const Comparison& comparison) {
+    std::vector<std::string> keys;
+    for (gpointer o : objects) {
+        auto found = comparison.keys.find(object_key(o));
+        keys.push_back(found == comparison.keys.end() ? std::string() : found->second);
+    }
+    std::vector<gpointer> out;
+    for (size_t i : brennic::deps::dependency_order(keys, comparison.needs)) out.push_back(objects[i]);
+    return out;
+}
+
 // Compares one list of objects: source objects in their order (insert, update or identical), then
 // those only the target has (delete), appended to `out`. Stops, false with the cancel's error, when
 // `cancellable` is cancelled.
@@ -418,10 +500,10 @@ std::shared_ptr<const Comparison> compare(Self* self, GError** error) {
     auto roles = std::make_shared<std::set<std::string>>();
     made->sides = sides_of(options);
     made->source = read_schema(p->source.get(), tf::side_option(options, "SOURCE", "DATABASE"), source_schema, "source",
-                               SideExtras{&sequences, nullptr, nullptr}, cancellable, error);
+                               SideExtras{&sequences, nullptr, nullptr, made.get(), target_schema}, cancellable, error);
     if (!made->source) return {};
     made->target = read_schema(p->target.get(), tf::side_option(options, "TARGET", "DATABASE"), target_schema, "target",
-                               SideExtras{nullptr, &made->target_sequences, roles.get()}, cancellable, error);
+                               SideExtras{nullptr, &made->target_sequences, roles.get(), nullptr, {}}, cancellable, error);
     if (!made->target) return {};
     for (auto& q : sequences) made->source_sequences.insert_or_assign(sequence_key(q.table, q.schema, q.name), std::move(q));
     auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(p->target.get()));
@@ -453,6 +535,7 @@ struct ScriptRun {
     const std::set<std::string>& roles;
     std::string source_schema, target_schema;
     std::set<std::string> made_sequences;  // each sequence the script makes is made once, whatever tables draw from it
+    std::vector<std::string> left_out;     // grants the script leaves out (their roles are missing on the target)
 };
 
 // Appends the statements the script runs for the compared `object` to `out`; those the script runs
@@ -477,6 +560,36 @@ bool object_statements(ScriptRun& run, gpointer object, std::vector<std::string>
                                      brennic::sql::quote_literal(comment) + ";");
             gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(constraints), fk);
         }
+        // Its triggers and rules too: a rule may write to a table made after it, a trigger call a
+        // routine of a later phase.
+        auto* made = CORVANE_BRENNIC_META_MODEL_META_TABLE(copy.get());
+        const bool partition = !brennic::meta::map_get(corvane_brennic_meta_model_meta_table_get_options(made), "PARTITION_OF").empty();
+        GeeArrayList* triggers = corvane_brennic_meta_model_meta_table_get_triggers(made);
+        for (gint i = 0, n = brennic::meta::size_of(triggers); i < n; i++) {
+            auto* trigger = CORVANE_BRENNIC_META_MODEL_META_TRIGGER(brennic::meta::item_at(triggers, i));
+            // A partition's copy of its parent's trigger comes with its attachment.
+            if (partition && !ddl::attr(trigger, "PARENT_TRIGGER").empty()) continue;
+            const std::string line = ddl::trigger_statement(trigger, table), name = ddl::name_of(trigger);
+            if (line.empty() || name.empty()) continue;
+            references.push_back(line + ";");
+            if (!corvane_brennic_meta_model_meta_trigger_get_enable(trigger))
+                references.push_back("ALTER TABLE " + table + " DISABLE TRIGGER " + brennic::sql::quote_ident(name) + ";");
+            if (const std::string c = ddl::comment_of(trigger); !c.empty())
+                references.push_back("COMMENT ON TRIGGER " + brennic::sql::quote_ident(name) + " ON " + table + " IS " + brennic::sql::quote_literal(c) + ";");
+        }
+        GeeArrayList* rules = corvane_brennic_meta_model_meta_table_get_rules(made);
+        for (gint i = 0, n = brennic::meta::size_of(rules); i < n; i++) {
+            auto* rule = CORVANE_BRENNIC_META_MODEL_META_RULE(brennic::meta::item_at(rules, i));
+            const std::string line = ddl::rule_statement(rule, table), name = ddl::name_of(rule);
+            if (line.empty() || name.empty()) continue;
+            references.push_back(line + ";");
+            if (const std::string state = ddl::rule_state(rule); state.rfind("ENABLE RULE ", 0) != 0)
+                references.push_back("ALTER TABLE " + table + " " + state + ";");
+            if (const std::string c = ddl::comment_of(rule); !c.empty())
+                references.push_back("COMMENT ON RULE " + brennic::sql::quote_ident(name) + " ON " + table + " IS " + brennic::sql::quote_literal(c) + ";");
+        }
+        gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(triggers));
+        gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(rules));
     }
     // The target's object as the change is written against: a copy, since the script may take some
     // of the change on itself.
@@ -560,6 +673,43 @@ bool object_statements(ScriptRun& run, gpointer object, std::vector<std::string>
     for (gchar** s = list.get(); *s; s++)
         if (**s) out.push_back(std::string(*s) + ";");
     out.insert(out.end(), owned.begin(), owned.end());
+    if (version & (kInsert | kUpdate)) {
+        const std::string qname = brennic::sql::quote_qualified(target_schema, name_of(object));
+        // A new materialized view gets its indexes, written for the target's schema.
+        if (version == kInsert && CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(copy.get()) &&
+            corvane_brennic_meta_model_meta_view_get_materialized(CORVANE_BRENNIC_META_MODEL_META_VIEW(copy.get()))) {
+            const std::string indexes = ddl::attr(copy.get(), "INDEXES");
+            const std::string from = " ON " + brennic::sql::quote_ident_if_needed(source_schema) + ".";
+            for (size_t start = 0; !indexes.empty();) {
+                const size_t end = indexes.find('\x1f', start);
+                std::string index = indexes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (const size_t at = index.find(from); at != std::string::npos && source_schema != target_schema)
+                    index.replace(at, from.size(), " ON " + brennic::sql::quote_ident(target_schema) + ".");
+                if (!index.empty()) out.push_back(index + ";");
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+        }
+        // Who may do what with it: as in the source, for the roles the target has.
+        std::string object_name;
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_FUNCTION(copy.get()))
+            object_name = std::string(corvane_brennic_meta_model_meta_function_get_is_function(CORVANE_BRENNIC_META_MODEL_META_FUNCTION(copy.get()))
+                                          ? "FUNCTION "
+                                          : "PROCEDURE ") +
+                          qname + "(" + ddl::attr(copy.get(), "ARGUMENTS") + ")";
+        else
+            object_name = "TABLE " + qname;
+        catalog::Copy grants;
+        grants.grantee = [&run](const std::string& role) { return run.roles.count(role) > 0; };
+        const auto after = catalog::privileges_of(ddl::attr(object, "PRIVILEGES"));
+        const auto was = version == kUpdate && target ? catalog::privileges_of(ddl::attr(target.get(), "PRIVILEGES"))
+                                                      : std::vector<catalog::Privilege>{};
+        const std::string granted = catalog::privilege_statements(was, after, object_name, grants, &run.left_out);
+        gchar** statements = corvane_brennic_helpers_sql_splitter_split(granted.c_str(), nullptr);
+        for (gchar** g = statements; g && *g; g++)
+            if (std::string one = brennic::sql::without_final_semicolon(*g); !one.empty()) out.push_back(one + ";");
+        g_strfreev(statements);
+    }
     return true;
 }
 
@@ -569,9 +719,64 @@ Conn* target_connection(Self* self, GError** error) {
     return target;
 }
 
+// The statements that make what the ticked objects to make or change need and the target lacks (an
+// extension, a type, a domain, a sequence, a routine of another schema), in the order they can be
+// made in; a routine's bodies are checked when they run, as they may read what comes later.
+bool prerequisite_statements(Self* self, ScriptRun& run, const std::vector<gpointer>& objects, std::vector<std::string>& out, GError** error) {
+    const Comparison& comparison = run.comparison;
+    std::vector<std::string> keys;
+    bool routines = false;
+    for (gpointer object : objects) {
+        if (!(corvane_brennic_meta_model_meta_object_get_version(MO(object)) & (kInsert | kUpdate))) continue;
+        routines = routines || CORVANE_BRENNIC_META_MODEL_IS_META_FUNCTION(object);
+        if (auto found = comparison.keys.find(object_key(object)); found != comparison.keys.end()) keys.push_back(found->second);
+    }
+    if (routines) out.push_back("SET LOCAL check_function_bodies = false;");
+    // The sequences the tables' defaults draw from in the schema are made with their tables.
+    std::set<std::string> with_tables;
+    for (const auto& [key, sequence] : comparison.source_sequences)
+        if (sequence.schema == run.source_schema) with_tables.insert(sequence.name);
+    std::set<std::string> given;
+    for (const auto& [name, key] : comparison.keys) given.insert(key);
+    std::set<std::string> wanted;
+    for (std::vector<std::string> more = catalog::needed(comparison.needs, keys); !more.empty();) {
+        std::vector<std::string> next;
+        for (const auto& k : more)
+            if (!given.count(k) && wanted.insert(k).second) next.push_back(k);
+        more = next.empty() ? next : catalog::needed(comparison.needs, next);
+    }
+    std::vector<const catalog::Definition*> needed;
+    std::vector<std::string> order;
+    for (const auto& d : comparison.prerequisites)
+        if (wanted.count(d.key) && !(d.kind == "sequence" && d.schema == run.source_schema && with_tables.count(d.name))) {
+            needed.push_back(&d);
+            order.push_back(d.key);
+        }
+    if (needed.empty()) return true;
+    Conn* target = target_connection(self, error);
+    if (!target) return false;
+    catalog::Copy grants;
+    grants.grantee = [&run](const std::string& role) { return run.roles.count(role) > 0; };
+    grants.owner = grants.grantee;
+    auto query = catalog::query_of(target);
+    for (size_t i : brennic::deps::dependency_order(order, comparison.needs)) {
+        const catalog::Definition& d = *needed[i];
+        catalog::Rows rows;
+        if (!query(catalog::present_sql(d), rows, error)) return false;
+        if (catalog::text(rows, 0, 0) == "true") continue;
+        // Their structure only: a new sequence starts where the source's was made to start.
+        const std::string script = d.create + catalog::privilege_statements({}, d.granted, d.object, grants);
+        gchar** statements = corvane_brennic_helpers_sql_splitter_split(script.c_str(), nullptr);
+        for (gchar** s = statements; s && *s; s++)
+            if (std::string one = brennic::sql::without_final_semicolon(*s); !one.empty()) out.push_back(one + ";");
+        g_strfreev(statements);
+    }
+    return true;
+}
+
 // The whole script of the ticked objects, from the kept comparison (comparing first when there is
 // none, or it was made with other databases or schemas).
-bool script(Self* self, std::vector<std::string>& out, GError** error) {
+bool script(Self* self, std::vector<std::string>& out, GError** error, std::vector<std::string>* left_out = nullptr) {
     auto* p = priv(self);
     GCancellable* cancellable = cancellable_of(self);
     auto comparison = p->current();
@@ -600,13 +805,25 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
         unsigned versions;
     } phases[] = {{views, kDelete}, {tables, kDelete}, {functions, kDelete},
                   {functions, kInsert | kUpdate}, {tables, kInsert | kUpdate}, {views, kInsert | kUpdate}};
+    std::vector<gpointer> chosen;
+    for (GeeArrayList* list : {tables, views, functions})
+        for (gint i = 0, n = brennic::meta::size_of(list); i < n; i++)
+            if (ticked(p->options.get(), brennic::meta::item_at(list, i))) chosen.push_back(brennic::meta::item_at(list, i));
     for (const auto& phase : phases) {
+        // Before anything is made: what the objects need and the target lacks.
+        if (phase.list == functions && phase.versions != kDelete && !prerequisite_statements(self, run, chosen, out, error)) return false;
         std::vector<std::string> references;
-        for (gpointer object : phase_order(phase.list, phase.versions, phase.list == tables)) {
+        std::vector<gpointer> objects = phase_order(phase.list, phase.versions, phase.list == tables);
+        if (phase.versions != kDelete) objects = needs_order(std::move(objects), *comparison);
+        for (gpointer object : objects) {
             if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
             if (ticked(p->options.get(), object) && !object_statements(run, object, out, references, error)) return false;
         }
         out.insert(out.end(), references.begin(), references.end());
+    }
+    if (left_out) {
+        *left_out = comparison->beyond;
+        left_out->insert(left_out->end(), run.left_out.begin(), run.left_out.end());
     }
     return true;
 }
@@ -632,7 +849,7 @@ bool object_script(Self* self, CorvaneBrennicMetaModelMetaObject* object, std::v
     ScriptRun run{builder.get(), *comparison, *roles, tf::side_option(p->options.get(), "SOURCE", "SCHEMA"),
                   tf::side_option(p->options.get(), "TARGET", "SCHEMA"), {}};
     std::vector<std::string> references;
-    if (!object_statements(run, object, out, references, error)) return false;
+    if (!prerequisite_statements(self, run, {object}, out, error) || !object_statements(run, object, out, references, error)) return false;
     out.insert(out.end(), references.begin(), references.end());
     return true;
 }
@@ -654,8 +871,16 @@ GObject* sync_preview(CorvaneBrennicTransformISynchronize* sync, GError** error)
 }
 
 GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** error) {
-    std::vector<std::string> statements;
-    if (!script(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync), statements, error)) return nullptr;
+    std::vector<std::string> statements, left_out;
+    if (!script(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync), statements, error, &left_out)) return nullptr;
+    // The script on show names what the run will leave out, as the run says again when it starts.
+    if (!left_out.empty() && !statements.empty()) {
+        std::string list;
+        for (const auto& l : left_out) list += (list.empty() ? "" : ", ") + l;
+        std::string line = std::string("-- ") + _("Left out of the synchronization: ") + list;
+        for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 4) line.replace(at, 1, "\n-- ");
+        statements.insert(statements.begin(), line);
+    }
     return string_list(statements);
 }
 
@@ -740,8 +965,15 @@ void corvane_brennic_transform_structure_synchronizer_handle(Self* self) {
     auto* p = priv(self);
     // The whole change is one unit: DDL is transactional here, so a failure leaves the target as it was.
     tf::run_sync(*p, [&](tf::Units& units, std::vector<std::string>& titles, GError** error) {
-        std::vector<std::string> statements;
-        if (!script(self, statements, error)) return false;
+        std::vector<std::string> statements, left_out;
+        if (!script(self, statements, error, &left_out)) return false;
+        // What the target cannot take is said before the run, never dropped in silence.
+        if (!left_out.empty() && !statements.empty() && p->progress) {
+            std::string list;
+            for (const auto& l : left_out) list += (list.empty() ? "" : ", ") + l;
+            const std::string line = std::string(_("Left out of the synchronization: ")) + list;
+            corvane_brennic_contracts_thread_progress_offer(p->progress, line.c_str());
+        }
         units.push_back(std::move(statements));
         titles.push_back(tf::side_option(p->options.get(), "TARGET", "SCHEMA"));
         return true;

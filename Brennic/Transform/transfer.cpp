@@ -15,6 +15,8 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Helpers/sql_splitter.hpp"
+#include "Brennic/Supports/Database/catalog_objects.hpp"
 #include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
@@ -28,6 +30,7 @@
 
 using namespace corvane;
 namespace sql = corvane::brennic::sql;
+namespace catalog = corvane::brennic::catalog;
 using Connection = CorvaneBrennicContractsDatabaseIConnection;
 using Progress = CorvaneBrennicContractsThreadProgress;
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
@@ -162,6 +165,7 @@ bool filter_is_one_expression(const std::string& filter) {
 struct Column {
     std::string name, type, def, identity, generated, collation, comment;
     bool not_null = false;
+    bool local = true;  // the table's own, not only one it inherits
     // The sequence the column draws from: its identity's, or the one its default calls (a serial
     // column's, owned by the column), with the options it was made with.
     std::string sequence_schema, sequence, sequence_type, sequence_options, sequence_owner;
@@ -180,6 +184,9 @@ struct Object {
     bool done = false;
     std::map<std::string, std::string> renames;  // source column -> target column (when a map is given)
     bool mapped = false;
+    bool made = false;     // the run made it (a table: not one the target had)
+    bool attached = false; // a partition attached to its parent made by the run
+    std::string security;  // a made table's row-level security, its policies made once every object is there
 };
 
 // What one run works from: the options as it reads them, the two profiles it connects with, and
@@ -200,13 +207,13 @@ public:
         const gint64 started = g_get_monotonic_time();
         started_ = started;
         read_options();
-        update([&](Progress* p) { p->total_count = objects_.size(); });
         Error error;
         if (!open(error.out())) {
             fail_message(std::string(_("Failed to open the connections: ")) + error->message);
             finish();
             return;
         }
+        update([&](Progress* p) { p->total_count = objects_.size(); });
         if (several_) {
             say(std::string(_("Transfer from ")) + source_db_ + _(" to ") + target_db_ + ": " +
                 _("the objects come from several schemas, each goes to the schema of its own name"));
@@ -216,8 +223,12 @@ public:
             }
         } else {
             say(std::string(_("Transfer from ")) + source_db_ + "." + moved_schema_ + _(" to ") + target_db_ + "." + target_schema_);
+            if (option("CREATE_SCHEMA", false) && !make_schema(moved_schema_, target_schema_)) {
+                finish();
+                return;
+            }
         }
-        bool stop = false;
+        bool stop = !make_prerequisites() && !option("CONTINUE", false);
         for (size_t i : creation_order()) {
             if (stop || cancelled()) break;
             if (!transfer_object(objects_[i])) stop = !option("CONTINUE", false);
@@ -225,8 +236,11 @@ public:
         // What refers to other objects comes last, when they are all there.
         if (!stop && !cancelled() && option("FOREIGN", true) && option("TABLE", true)) add_foreign_keys();
         if (!stop && !cancelled() && option("TRIGGER", true) && option("TABLE", true)) add_triggers();
+        if (!stop && !cancelled() && option("TABLE", true)) add_rules();
+        if (!stop && !cancelled()) add_policies();
         if (cancelled()) say(_("Stopped: the transfer was cancelled."));
         else if (stop) say(_("Stopped after the failure (\"Continue on error\" is off)."));
+        say_left_out();
         finish();
     }
 
@@ -258,7 +272,10 @@ private:
     std::vector<Object> objects_;
     std::map<std::string, std::string> results_;  // OPTION|RESULT|* copies
     std::set<std::string> target_roles_;          // the roles of the target's server the run may give objects to
+    std::set<std::string> all_roles_;             // every role of the target's server: those a grant or policy may name
     std::string target_role_;                     // the role the run connects to the target as
+    std::vector<std::string> left_;               // what the run leaves out, said at its end
+    std::set<std::string> made_schemas_;          // the target schemas the run made (with their grants)
 
     // -- options
     std::string opt(const char* key) {
@@ -370,9 +387,6 @@ private:
         const std::string source_path = several_ ? std::string() : sql::quote_ident(moved_schema_);
         const std::string target_path = several_ ? std::string() : sql::quote_ident(target_schema_);
         if (!src_->exec("SELECT pg_catalog.set_config('search_path', $1, true)", error, {source_path.c_str()})) return false;
-        if (!reading_ && !several_ && option("CREATE_SCHEMA", false) &&
-            !tgt_->exec("CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(target_schema_), error))
-            return false;
         // What the run makes keeps the owner the source gives it, where the target has that role and
         // the run's role may hand objects to it.
         Rows roles;
@@ -381,11 +395,36 @@ private:
                          {}, roles, error))
             return false;
         for (size_t r = 0; r < roles.size(); ++r) target_roles_.insert(cell(roles, r, 0));
+        if (!tgt_->query("SELECT rolname FROM pg_catalog.pg_roles", {}, roles, error)) return false;
+        for (size_t r = 0; r < roles.size(); ++r) all_roles_.insert(cell(roles, r, 0));
         if (!tgt_->query("SELECT CURRENT_USER::text", {}, roles, error)) return false;
         target_role_ = cell(roles, 0, 0);
         // A routine is checked when it runs, not when it is made: it may read a table made after it.
         if (!tgt_->exec("SET check_function_bodies = false", error)) return false;
-        return tgt_->exec("SELECT pg_catalog.set_config('search_path', $1, false)", error, {target_path.c_str()});
+        if (!tgt_->exec("SELECT pg_catalog.set_config('search_path', $1, false)", error, {target_path.c_str()})) return false;
+        return drop_member_routines(error);
+    }
+
+    // A routine that belongs to an extension or is a type's own (a range's constructors) comes with
+    // that extension or type: a profile that names one copies nothing of its own for it.
+    bool drop_member_routines(GError** error) {
+        std::vector<Object> kept;
+        for (auto& o : objects_) {
+            if (routine_kind(o.kind)) {
+                Rows rows;
+                if (!src_->query("SELECT bool_and(" + std::string(kMemberRoutine) + ") FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+                                 "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3",
+                                 {o.schema.c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error))
+                    return false;
+                if (cell(rows, 0, 0) == "t") {
+                    left_.push_back(label(o) + " (it comes with its type or extension)");
+                    continue;
+                }
+            }
+            kept.push_back(std::move(o));
+        }
+        objects_ = std::move(kept);
+        return true;
     }
 
     // The schemas of the objects that the target lacks, with their comments. They belong to the
@@ -393,23 +432,35 @@ private:
     bool make_schemas() {
         std::set<std::string> schemas;
         for (const auto& o : objects_) schemas.insert(o.schema);
-        for (const auto& schema : schemas) {
-            Error error;
-            Rows found, comment;
-            bool ok = tgt_->query("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {schema.c_str()}, found, error.out());
-            if (ok && !found.empty()) continue;
-            ok = ok && src_->query("SELECT coalesce(pg_catalog.obj_description(oid, 'pg_namespace'), '') FROM pg_catalog.pg_namespace "
-                                   "WHERE nspname = $1",
-                                   {schema.c_str()}, comment, error.out());
-            ok = ok && tgt_->exec("CREATE SCHEMA " + sql::quote_ident(schema), error.out());
-            if (ok && !cell(comment, 0, 0).empty())
-                ok = tgt_->exec("COMMENT ON SCHEMA " + sql::quote_ident(schema) + " IS " + sql::quote_literal(cell(comment, 0, 0)), error.out());
-            if (!ok) {
-                fail_message(std::string(_("Failed to make the schema ")) + sql::quote_ident(schema) + ": " + (error ? error->message : ""));
-                return false;
-            }
-            say(std::string(_("Schema ")) + sql::quote_ident(schema) + " " + _("made"));
+        for (const auto& schema : schemas)
+            if (!make_schema(schema, schema)) return false;
+        return true;
+    }
+
+    // Makes the schema `target` for the objects of the source's `schema` when the target lacks it,
+    // with that schema's comment, owner (where the target has the role) and privileges.
+    bool make_schema(const std::string& schema, const std::string& target) {
+        Error error;
+        Rows found, source;
+        bool ok = tgt_->query("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {target.c_str()}, found, error.out());
+        if (ok && !found.empty()) return true;
+        ok = ok && src_->query("SELECT coalesce(pg_catalog.obj_description(oid, 'pg_namespace'), ''), pg_catalog.pg_get_userbyid(nspowner), "
+                               "'n' || oid FROM pg_catalog.pg_namespace WHERE nspname = $1",
+                               {schema.c_str()}, source, error.out());
+        const std::string name = sql::quote_ident(target), owner = kept_owner(cell(source, 0, 1));
+        ok = ok && tgt_->exec("CREATE SCHEMA " + name, error.out());
+        if (ok && !cell(source, 0, 0).empty()) ok = tgt_->exec("COMMENT ON SCHEMA " + name + " IS " + sql::quote_literal(cell(source, 0, 0)), error.out());
+        if (ok && !owner.empty()) ok = tgt_->exec("ALTER SCHEMA " + name + " OWNER TO " + sql::quote_ident(owner), error.out());
+        std::string granted;
+        if (ok && !cell(source, 0, 2).empty())
+            ok = catalog::privileges(source_query(), cell(source, 0, 2), "SCHEMA " + name, copy(), granted, left_, error.out()) &&
+                 run_script(granted, error.out());
+        if (!ok) {
+            fail_message(std::string(_("Failed to make the schema ")) + name + ": " + (error ? error->message : ""));
+            return false;
         }
+        say(std::string(_("Schema ")) + name + " " + _("made"));
+        made_schemas_.insert(target);
         return true;
     }
 
@@ -438,9 +489,10 @@ private:
             for (size_t r = 0; r < rows.size(); ++r)
                 if (!cell(rows, r, 0).empty()) owner[cell(rows, r, 0)] = "o" + std::to_string(i);
         }
-        if (!error && objects_.size() > 1 && src_->query(brennic::deps::needs_sql(), {}, rows, error.out())) {
-            for (size_t r = 0; r < rows.size(); ++r) {
-                auto from = owner.find(cell(rows, r, 0)), to = owner.find(cell(rows, r, 1));
+        std::multimap<std::string, std::string> pairs;
+        if (!error && objects_.size() > 1 && catalog::needs(source_query(), pairs, error.out())) {
+            for (const auto& [dependent, needed] : pairs) {
+                auto from = owner.find(dependent), to = owner.find(needed);
                 if (from != owner.end() && to != owner.end() && from->second != to->second) needs.emplace(from->second, to->second);
             }
         }
@@ -457,6 +509,204 @@ private:
     std::string made_owner(const std::string& source_owner) const {
         const std::string kept = kept_owner(source_owner);
         return kept.empty() ? target_role_ : kept;
+    }
+
+    // -- What the objects need first, their privileges and policies, and what the run leaves out
+
+    catalog::Query source_query() {
+        return [this](const std::string& text, catalog::Rows& rows, GError** error) { return src_->query(text, {}, rows, error); };
+    }
+    // How the run names what it makes: in the schemas its objects go to, granting to and owned by
+    // roles the target has.
+    catalog::Copy copy() const {
+        catalog::Copy c;
+        c.place = [this](const std::string& schema) { return target_schema_of(schema); };
+        c.grantee = [this](const std::string& role) { return all_roles_.count(role) > 0; };
+        c.owner = [this](const std::string& role) { return !kept_owner(role).empty(); };
+        return c;
+    }
+    // Runs the statements of a script on the target, one by one.
+    bool run_script(const std::string& text, GError** error) {
+        StrV list(corvane_brennic_helpers_sql_splitter_split(text.c_str(), nullptr));
+        for (gchar** statement = list.get(); statement && *statement; statement++) {
+            std::string one = sql::without_final_semicolon(*statement);
+            if (!trim(one).empty() && !tgt_->exec(one, error)) return false;
+        }
+        return true;
+    }
+    // The catalogue keys of the run's objects: a relation's, every overload of a routine's.
+    bool object_keys(std::vector<std::string>& keys, GError** error) {
+        for (const auto& o : objects_) {
+            Rows rows;
+            if (routine_kind(o.kind)) {
+                if (!src_->query("SELECT 'p' || p.oid FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                                 "WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3",
+                                 {o.schema.c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error))
+                    return false;
+            } else if (!src_->query("SELECT 'r' || pg_catalog.to_regclass($1)::oid", {source_relation(o).c_str()}, rows, error)) {
+                return false;
+            }
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (!cell(rows, r, 0).empty()) keys.push_back(cell(rows, r, 0));
+        }
+        return true;
+    }
+    // What the objects need made before them that is none of them: the extensions they use, their
+    // types and domains, the sequences their defaults call, the routines a default or check calls,
+    // in the order they can be made in.
+    bool prerequisites(std::vector<catalog::Definition>& out, GError** error) {
+        std::vector<std::string> keys;
+        if (!object_keys(keys, error)) return false;
+        std::multimap<std::string, std::string> needs;
+        if (!catalog::needs(source_query(), needs, error)) return false;
+        std::set<std::string> given(keys.begin(), keys.end()), seen(keys.begin(), keys.end());
+        std::vector<std::string> wanted;
+        for (std::vector<std::string> more = catalog::needed(needs, keys); !more.empty();) {
+            std::vector<std::string> next;
+            for (const auto& k : more)
+                if (!given.count(k) && seen.insert(k).second) next.push_back(k);
+            wanted.insert(wanted.end(), next.begin(), next.end());
+            more = next.empty() ? next : catalog::needed(needs, next);
+        }
+        std::vector<catalog::Definition> found;
+        if (!catalog::definitions(source_query(), wanted, copy(), found, error)) return false;
+        std::vector<std::string> order;
+        for (const auto& d : found) order.push_back(d.key);
+        for (size_t i : brennic::deps::dependency_order(order, needs)) out.push_back(std::move(found[i]));
+        return true;
+    }
+    // Whether the target has what `d` makes.
+    bool present(const catalog::Definition& d, GError** error) {
+        Rows rows;
+        if (!tgt_->query(catalog::present_sql(d), {}, rows, error)) return false;
+        return cell(rows, 0, 0) == "true";
+    }
+    static std::string shown(const catalog::Definition& d) { return d.kind + " " + (d.target.empty() ? sql::quote_ident(d.name) : d.target); }
+    // Makes what the objects need and the target lacks, each in its own transaction (with
+    // TRANSACTION), and sets the positions of the sequences it makes. False after a failure.
+    bool make_prerequisites() {
+        std::vector<catalog::Definition> list;
+        Error error;
+        if (!prerequisites(list, error.out())) {
+            fail_message(std::string(_("What the objects need could not be read: ")) + error->message);
+            return false;
+        }
+        const bool tx = option("TRANSACTION", true);
+        for (const auto& d : list) {
+            if (cancelled()) return false;
+            Error e;
+            bool there = present(d, e.out());
+            if (e) {
+                fail_message(shown(d) + " " + _("failed: ") + e->message);
+                return false;
+            }
+            if (there) continue;
+            bool ok = !tx || tgt_->exec("BEGIN", e.out());
+            ok = ok && run_script(d.create + d.position + d.privileges, e.out());
+            if (ok && tx) ok = tgt_->exec("COMMIT", e.out());
+            if (!ok) {
+                Error ignored;
+                if (tx) tgt_->exec("ROLLBACK", ignored.out());
+                fail_message(shown(d) + " " + _("failed: ") + (e ? e->message : ""));
+                return false;
+            }
+            left_.insert(left_.end(), d.left_out.begin(), d.left_out.end());
+            say(shown(d) + " " + _("made (the objects need it)"));
+        }
+        return true;
+    }
+    // A made table's privileges and row-level security (its policies come later), right after it
+    // is made: never more access than the source gives.
+    bool secure_table(Object& o, GError** error) {
+        const std::string target = target_relation(o);
+        Rows rows;
+        if (!src_->query("SELECT 'r' || pg_catalog.to_regclass($1)::oid", {source_relation(o).c_str()}, rows, error)) return false;
+        const std::string key = cell(rows, 0, 0);
+        std::map<std::string, catalog::RowSecurity> security;
+        if (!catalog::read_row_security(source_query(), " = " + key.substr(1) + "::pg_catalog.oid", security, error)) return false;
+        const catalog::RowSecurity& rls = security[key.substr(1)];
+        o.security = catalog::policies_text(rls.policies);
+        std::string text = catalog::row_security_statements({}, catalog::RowSecurity{rls.state, {}}, target, copy());
+        // A table whose fields change keeps no column privileges (they name the old columns).
+        if (o.mapped || !keeps_names(o)) {
+            std::map<std::string, std::vector<catalog::Privilege>> found;
+            if (!catalog::read_privileges(source_query(), 'r', " = " + key.substr(1) + "::pg_catalog.oid", found, error)) return false;
+            std::vector<catalog::Privilege> kept;
+            for (const auto& p : found[key.substr(1)])
+                if (p.privilege.find(' ') == std::string::npos) kept.push_back(p);
+                else left_.push_back(p.privilege + " on " + target + " to " + sql::quote_ident(p.grantee));
+            text += catalog::privilege_statements({}, kept, "TABLE " + target, copy(), &left_);
+        } else if (!catalog::privileges(source_query(), key, "TABLE " + target, copy(), text, left_, error)) {
+            return false;
+        }
+        return run_script(text, error);
+    }
+    // The policies of the tables the run made, once every object is there (a policy may read them).
+    void add_policies() {
+        for (auto& o : objects_) {
+            if (!o.done || !o.made || o.security.empty()) continue;
+            if (o.mapped) {
+                left_.push_back("the policies of " + target_relation(o) + " (its fields change)");
+                continue;
+            }
+            const std::string text = catalog::row_security_statements({}, catalog::RowSecurity{"", catalog::policies_of(o.security)},
+                                                                      target_relation(o), copy(), &left_);
+            Error e;
+            if (run_script(text, e.out())) say(label(o) + ": " + _("row-level security policies"));
+            else fail_message(label(o) + " " + _("policies failed: ") + e->message);
+        }
+    }
+    // The default privileges of the objects' schemas, which no copy of objects carries; and for a
+    // database or schemas chosen whole, everything in them of the kinds a transfer does not write
+    // (event triggers, aggregates, operators…).
+    bool default_privileges(std::vector<std::string>& out, GError** error) {
+        std::set<std::string> schemas;
+        for (const auto& o : objects_) schemas.insert(o.schema);
+        std::vector<std::string> list(schemas.begin(), schemas.end()), whole;
+        std::vector<std::string> found;
+        if (!catalog::left_out(source_query(), list, false, found, error)) return false;
+        for (const auto& f : found)
+            if (f.rfind("default privileges", 0) == 0) out.push_back(f);
+        auto chosen_whole = [&](const char* kind, const std::string& name) {
+            return in_.keys.count(brennic::transfer::object_key(kind, "", name, "MODE")) > 0;
+        };
+        if (chosen_whole("database", source_db_)) return catalog::left_out(source_query(), {}, true, out, error);
+        for (const auto& schema : list)
+            if (chosen_whole("schema", schema)) whole.push_back(schema);
+        return whole.empty() || catalog::left_out(source_query(), whole, false, out, error);
+    }
+    // The grants of the objects' schemas that a target schema that was there already does not have:
+    // the run keeps such a schema as it is.
+    bool schema_grants(std::vector<std::string>& out, GError** error) {
+        // Who holds what on a schema, its owner aside (owners may differ between the two sides).
+        static const char* held =
+            "SELECT coalesce(string_agg(CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) "
+            "END || ':' || a.privilege_type, ',' ORDER BY 1), ''), pg_catalog.quote_ident($1) FROM pg_catalog.pg_namespace n, "
+            "pg_catalog.aclexplode(coalesce(n.nspacl, pg_catalog.acldefault('n', n.nspowner))) a WHERE n.nspname = $1 AND a.grantee <> n.nspowner";
+        std::set<std::string> schemas;
+        for (const auto& o : objects_) schemas.insert(o.schema);
+        for (const auto& schema : schemas) {
+            const std::string target = target_schema_of(schema);
+            Rows there, source, kept;
+            if (!tgt_->query("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {target.c_str()}, there, error)) return false;
+            if (there.empty() || made_schemas_.count(target)) continue;
+            if (!src_->query(held, {schema.c_str()}, source, error) || !tgt_->query(held, {target.c_str()}, kept, error)) return false;
+            if (cell(source, 0, 0) != cell(kept, 0, 0))
+                out.push_back("privileges on schema " + cell(source, 0, 1) + " (the target's schema " + cell(kept, 0, 1) + " is kept as it is)");
+        }
+        return true;
+    }
+    void say_left_out() {
+        Error e;
+        default_privileges(left_, e.out());
+        Error g;
+        schema_grants(left_, g.out());
+        std::sort(left_.begin(), left_.end());
+        left_.erase(std::unique(left_.begin(), left_.end()), left_.end());
+        if (left_.empty()) return;
+        std::string list;
+        for (const auto& l : left_) list += (list.empty() ? "" : ", ") + l;
+        say(std::string(_("Left out of the transfer: ")) + list);
     }
 
     // -- What stands on the target where the objects arrive, and dropping it.
@@ -573,9 +823,52 @@ private:
             a.dropped = a.exists && drops(a.what);
             a.made = (!a.exists || a.dropped) && (a.what != "table" || option("TABLE", true));
             a.owner = a.made ? made_owner(source_owner) : target_owner;
+            // The grants and policies it would lose for roles the target lacks.
+            if (a.made && !read_losses(o, a.what, out.left_out, error)) return false;
             out.objects.push_back(std::move(a));
         }
+        std::vector<catalog::Definition> needed;
+        if (!prerequisites(needed, error)) return false;
+        for (const auto& d : needed) {
+            Error e;
+            const bool there = present(d, e.out());
+            if (e) {
+                g_propagate_error(error, e.release());
+                return false;
+            }
+            if (there) continue;
+            out.made_first.push_back(shown(d));
+            out.left_out.insert(out.left_out.end(), d.left_out.begin(), d.left_out.end());
+        }
+        out.left_out.insert(out.left_out.end(), left_.begin(), left_.end());
+        if (!default_privileges(out.left_out, error) || !schema_grants(out.left_out, error)) return false;
+        std::sort(out.left_out.begin(), out.left_out.end());
+        out.left_out.erase(std::unique(out.left_out.begin(), out.left_out.end()), out.left_out.end());
         return true;
+    }
+
+    // What the copy of `o` (arriving as `what`) leaves out of its grants and policies.
+    bool read_losses(const Object& o, const std::string& what, std::vector<std::string>& out, GError** error) {
+        Rows rows;
+        std::string unused;
+        if (routine_kind(o.kind)) {
+            if (!src_->query("SELECT 'p' || p.oid, pg_catalog.pg_get_function_identity_arguments(p.oid) FROM pg_catalog.pg_proc p "
+                             "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3",
+                             {o.schema.c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error))
+                return false;
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (!catalog::privileges(source_query(), cell(rows, r, 0),
+                                         std::string(o.kind == "procedure" ? "PROCEDURE " : "FUNCTION ") + target_relation(o) + "(" +
+                                             cell(rows, r, 1) + ")",
+                                         copy(), unused, out, error))
+                    return false;
+            return true;
+        }
+        if (!src_->query("SELECT 'r' || pg_catalog.to_regclass($1)::oid", {source_relation(o).c_str()}, rows, error)) return false;
+        const std::string key = cell(rows, 0, 0);
+        if (key.empty()) return true;
+        if (!catalog::privileges(source_query(), key, "TABLE " + target_relation(o), copy(), unused, out, error)) return false;
+        return what != "table" || catalog::row_security(source_query(), key, target_relation(o), copy(), unused, out, error);
     }
 
     bool drop_standing(Object& o, const Standing& it, const std::string& key, std::set<std::string>& visited, GError** error) {
@@ -691,7 +984,7 @@ private:
                 "sn.nspname, sc.relname, pg_catalog.format_type(sq.seqtypid, NULL), "
                 "'INCREMENT BY ' || sq.seqincrement || ' MINVALUE ' || sq.seqmin || ' MAXVALUE ' || sq.seqmax || ' START WITH ' || "
                 "sq.seqstart || ' CACHE ' || sq.seqcache || CASE WHEN sq.seqcycle THEN ' CYCLE' ELSE ' NO CYCLE' END, "
-                "(s.owned AND a.attidentity = '')::text, pg_catalog.pg_get_userbyid(sc.relowner) "
+                "(s.owned AND a.attidentity = '')::text, pg_catalog.pg_get_userbyid(sc.relowner), a.attislocal::text "
                 "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
                 "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                 // The column's own sequence (an identity's, or a serial column's), else the one its default calls.
@@ -723,6 +1016,7 @@ private:
             c.sequence_options = cell(rows, r, 11);
             c.sequence_owned = cell(rows, r, 12) == "true";
             c.sequence_owner = cell(rows, r, 13);
+            c.local = cell(rows, r, 14) != "false";
             out.push_back(std::move(c));
         }
         return true;
@@ -830,6 +1124,36 @@ private:
         const bool is_table = o.kind == "table";
         const bool build = option("TABLE", true);
         if (build && drops("table") && !drop_target(o, "table", error)) return false;
+        // A partitioned table stays partitioned, a partition is attached to its parent and an
+        // inheriting table inherits, where the parent is one of the run's objects that it made.
+        std::string partition_key, bound, attach_to, inherits;
+        if (is_table) {
+            Rows relation;
+            if (!src_->query("SELECT CASE WHEN c.relkind = 'p' THEN pg_catalog.pg_get_partkeydef(c.oid) END, "
+                             "CASE WHEN c.relispartition THEN pg_catalog.pg_get_expr(c.relpartbound, c.oid) END, "
+                             "(SELECT pg_catalog.string_agg(pn.nspname || chr(31) || pc.relname, chr(30) ORDER BY i.inhseqno) "
+                             "FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "
+                             "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace WHERE i.inhrelid = c.oid) "
+                             "FROM pg_catalog.pg_class c WHERE c.oid = $1::regclass",
+                             {source_relation(o).c_str()}, relation, error))
+                return false;
+            if (!o.mapped) partition_key = cell(relation, 0, 0);
+            bound = cell(relation, 0, 1);
+            std::vector<std::string> parents;
+            bool all_made = true;
+            for (const auto& parent : split_text(cell(relation, 0, 2), '\x1e')) {
+                const size_t cut = parent.find('\x1f');
+                const Object* made = cut == std::string::npos ? nullptr : transferred(parent.substr(0, cut), parent.substr(cut + 1));
+                if (!made || !made->made || made->mapped) all_made = false;
+                else parents.push_back(target_relation(*made));
+            }
+            if (!parents.empty() && all_made && !o.mapped) {
+                if (!bound.empty()) attach_to = parents.front();
+                else for (const auto& p : parents) inherits += (inherits.empty() ? "" : ", ") + p;
+            } else if (!cell(relation, 0, 2).empty()) {
+                say(label(o) + ": " + _("made as a table of its own: its parent is not made by this transfer"));
+            }
+        }
         // Columns drawing from a sequence, whose position follows the source's after the rows.
         std::vector<std::pair<const Column*, std::string>> drawing;
         if (build) {
@@ -843,6 +1167,8 @@ private:
                 std::string ddl = "CREATE TABLE " + target + " (";
                 bool first = true;
                 for (const auto& [c, name] : plan) {
+                    // An inheriting table names its own columns: the others come from its parents.
+                    if (!inherits.empty() && !c.local) continue;
                     if (!first) ddl += ", ";
                     first = false;
                     ddl += sql::quote_ident(name) + " " + c.type;
@@ -862,14 +1188,16 @@ private:
                         // sequence owned by the column again.
                         Rows there;
                         if (!tgt_->query("SELECT pg_catalog.to_regclass($1) IS NOT NULL", {sequence.c_str()}, there, error)) return false;
-                        if (cell(there, 0, 0) != "t" && cell(there, 0, 0) != "true") made.push_back(&c);
+                        const bool exists = cell(there, 0, 0) == "t" || cell(there, 0, 0) == "true";
+                        if (!exists) made.push_back(&c);
                         before.push_back("CREATE SEQUENCE IF NOT EXISTS " + sequence + " AS " + c.sequence_type + " " + c.sequence_options);
                         const std::string head = "nextval('", tail = "'::regclass)";
                         const bool plain = c.def.rfind(head, 0) == 0 && c.def.size() > head.size() + tail.size() &&
                                            c.def.compare(c.def.size() - tail.size(), tail.size(), tail) == 0;
                         ddl += " DEFAULT " + (plain ? "nextval(" + sql::quote_literal(sequence) + "::regclass)" : c.def);
                         if (c.sequence_owned) after.push_back("ALTER SEQUENCE " + sequence + " OWNED BY " + target + "." + sql::quote_ident(name));
-                        drawing.emplace_back(&c, name);
+                        // A partition draws from its parent's sequence, which the parent made and set.
+                        if (!(exists && !c.sequence_owned && !attach_to.empty())) drawing.emplace_back(&c, name);
                     } else if (!c.def.empty() && !generated && !calls_sequence) {
                         ddl += " DEFAULT " + c.def;
                     }
@@ -877,8 +1205,10 @@ private:
                     if (!c.comment.empty())
                         after.push_back("COMMENT ON COLUMN " + target + "." + sql::quote_ident(name) + " IS " + sql::quote_literal(c.comment));
                 }
-                if (is_table && !constraints(o, ddl, after, error)) return false;
+                if (is_table && !constraints(o, !inherits.empty(), ddl, after, error)) return false;
                 ddl += ")";
+                if (!inherits.empty()) ddl += " INHERITS (" + inherits + ")";
+                if (!partition_key.empty()) ddl += " PARTITION BY " + partition_key;
                 Rows relation;
                 if (!src_->query("SELECT coalesce(pg_catalog.array_to_string(c.reloptions, ', '), ''), "
                                  "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), pg_catalog.pg_get_userbyid(c.relowner) "
@@ -904,6 +1234,18 @@ private:
                     if (!tgt_->exec(statement, error)) return false;
                 for (const auto& statement : after)
                     if (!tgt_->exec(statement, error)) return false;
+                o.made = true;
+                if (!secure_table(o, error)) return false;
+                // The sequences it made get the privileges the source's have.
+                for (const Column* c : made) {
+                    Rows key;
+                    std::string granted;
+                    if (!src_->query("SELECT 'r' || pg_catalog.to_regclass($1)::oid", {sql::quote_qualified(c->sequence_schema, c->sequence).c_str()},
+                                     key, error) ||
+                        !catalog::privileges(source_query(), cell(key, 0, 0), "SEQUENCE " + target_sequence(*c), copy(), granted, left_, error) ||
+                        !run_script(granted, error))
+                        return false;
+                }
             }
         }
         if (option("LOCK_TARGET", true) && option("TRANSACTION", true) &&
@@ -952,7 +1294,8 @@ private:
                     if (cell(money, r, 0) == name) amounts.fields.emplace_back(field, cell(money, r, 1) == "true");
                 ++field;
             }
-            if (!copy_rows("COPY (SELECT " + source_list + " FROM " + source_relation(o) + where + ") TO STDOUT",
+            // The table's own rows: its children's (partitions', inheriting tables') come with them.
+            if (!copy_rows("COPY (SELECT " + source_list + " FROM ONLY " + source_relation(o) + where + ") TO STDOUT",
                            "COPY " + target + " (" + target_list + ") FROM STDIN", o, rows_moved, error, amounts))
                 return false;
         }
@@ -975,6 +1318,11 @@ private:
             }
         }
         if (is_table && build && option("INDEX", true) && !o.mapped && !indexes(o, error)) return false;
+        // Attached once its indexes are there: those matching the parent's become their partitions.
+        if (o.made && !attach_to.empty()) {
+            if (!tgt_->exec("ALTER TABLE " + attach_to + " ATTACH PARTITION " + target + " " + bound, error)) return false;
+            o.attached = true;
+        }
         return true;
     }
 
@@ -989,8 +1337,8 @@ private:
             const std::string relation = source_relation(o);
             if (!src_->query("SELECT pg_catalog.pg_get_triggerdef(t.oid, true), t.tgenabled::text, t.tgname, "
                              "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), '') FROM pg_catalog.pg_trigger t "
-                             "WHERE t.tgrelid = $1::regclass AND NOT t.tgisinternal ORDER BY t.tgname",
-                             {relation.c_str()}, rows, error.out())) {
+                             "WHERE t.tgrelid = $1::regclass AND NOT t.tgisinternal AND (t.tgparentid = 0 OR NOT $2::boolean) ORDER BY t.tgname",
+                             {relation.c_str(), o.attached ? "true" : "false"}, rows, error.out())) {
                 fail_message(label(o) + " " + _("triggers failed: ") + error->message);
                 continue;
             }
@@ -1017,9 +1365,46 @@ private:
         }
     }
 
+    // The rules of the tables the run made, once every object is there (a rule may write to any of
+    // them). A table that changes its name or its fields keeps no rule: the text names the old ones.
+    void add_rules() {
+        for (const auto& o : objects_) {
+            if (!o.done || !o.made || o.kind != "table") continue;
+            Rows rows;
+            Error error;
+            if (!src_->query("SELECT r.rulename, pg_catalog.pg_get_ruledef(r.oid), r.ev_enabled::text, "
+                             "coalesce(pg_catalog.obj_description(r.oid, 'pg_rewrite'), '') FROM pg_catalog.pg_rewrite r "
+                             "WHERE r.ev_class = $1::regclass AND r.rulename <> '_RETURN' ORDER BY r.rulename",
+                             {source_relation(o).c_str()}, rows, error.out())) {
+                fail_message(label(o) + " " + _("rules failed: ") + error->message);
+                continue;
+            }
+            if (rows.empty()) continue;
+            if (o.mapped || o.target_name != o.name) {
+                say(label(o) + ": " + _("its rules were left out (the table changes its name or fields)"));
+                continue;
+            }
+            const std::string target = target_relation(o);
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const std::string name = sql::quote_ident(cell(rows, r, 0)), state = cell(rows, r, 2);
+                std::vector<std::string> statements{sql::without_final_semicolon(cell(rows, r, 1))};
+                if (state == "D") statements.push_back("ALTER TABLE " + target + " DISABLE RULE " + name);
+                if (state == "R") statements.push_back("ALTER TABLE " + target + " ENABLE REPLICA RULE " + name);
+                if (state == "A") statements.push_back("ALTER TABLE " + target + " ENABLE ALWAYS RULE " + name);
+                if (!cell(rows, r, 3).empty())
+                    statements.push_back("COMMENT ON RULE " + name + " ON " + target + " IS " + sql::quote_literal(cell(rows, r, 3)));
+                Error e;
+                bool ok = true;
+                for (const auto& statement : statements) ok = ok && tgt_->exec(statement, e.out());
+                if (ok) say(label(o) + ": " + _("rule ") + name);
+                else fail_message(label(o) + " " + _("rule failed: ") + e->message);
+            }
+        }
+    }
+
     // PRIMARY KEY, UNIQUE and CHECK constraints of the source table, in target column names, with
     // their names and (in `after`) their comments.
-    bool constraints(const Object& o, std::string& ddl, std::vector<std::string>& after, GError** error) {
+    bool constraints(const Object& o, bool inheriting, std::string& ddl, std::vector<std::string>& after, GError** error) {
         Rows rows;
         const std::string relation = source_relation(o);
         if (!src_->query("SELECT c.contype::text, pg_catalog.pg_get_constraintdef(c.oid, true), "
@@ -1027,9 +1412,9 @@ private:
                          "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.n ORDER BY k.o), chr(1)), "
                          "c.conname, coalesce(pg_catalog.obj_description(c.oid, 'pg_constraint'), ''), "
                          "(SELECT coalesce(pg_catalog.obj_description(c.conindid, 'pg_class'), '')) "
-                         "FROM pg_catalog.pg_constraint c WHERE c.conrelid = $1::regclass AND c.contype IN ('p', 'u', 'c') "
-                         "ORDER BY c.contype DESC, c.conname",
-                         {relation.c_str()}, rows, error))
+                         "FROM pg_catalog.pg_constraint c WHERE c.conrelid = $1::regclass AND c.contype IN ('p', 'u', 'c', 'x') "
+                         "AND (c.conislocal OR NOT $2::boolean) ORDER BY c.contype DESC, c.conname",
+                         {relation.c_str(), inheriting ? "true" : "false"}, rows, error))
             return false;
         const std::string target = target_relation(o);
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -1039,7 +1424,8 @@ private:
             if (type == "c" && !option("CHECK", true)) continue;
             const std::string name = keeps_names(o) ? sql::quote_ident(cell(rows, r, 3)) : std::string();
             const std::string head = name.empty() ? ", " : ", CONSTRAINT " + name + " ";
-            if (type == "c") {
+            if (type == "c" || type == "x") {
+                // A check or an exclusion as the server writes it (it names the source's columns).
                 if (o.mapped) continue;
                 ddl += head + cell(rows, r, 1);
             } else {
@@ -1221,6 +1607,12 @@ private:
         o.owner = made_owner(cell(rows, 0, 5));
         if (!owner.empty() && !tgt_->exec("ALTER " + kind + " " + target + " OWNER TO " + sql::quote_ident(owner), error)) return false;
         if (!comment.empty() && !tgt_->exec("COMMENT ON " + kind + " " + target + " IS " + sql::quote_literal(comment), error)) return false;
+        o.made = true;
+        std::string granted;
+        Rows key;
+        if (!src_->query("SELECT 'r' || $1::regclass::oid", {relation.c_str()}, key, error) ||
+            !catalog::privileges(source_query(), cell(key, 0, 0), "TABLE " + target, copy(), granted, left_, error) || !run_script(granted, error))
+            return false;
         Rows columns;
         if (!src_->query("SELECT a.attname, pg_catalog.col_description(a.attrelid, a.attnum) FROM pg_catalog.pg_attribute a "
                          "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
@@ -1235,13 +1627,19 @@ private:
         return !materialized || !option("INDEX", true) || indexes(o, error);
     }
 
+    // Whether the routine p is an extension's member or a type's own.
+    static constexpr const char* kMemberRoutine =
+        "EXISTS (SELECT 1 FROM pg_catalog.pg_depend x WHERE x.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass AND x.objid = p.oid "
+        "AND (x.deptype = 'e' OR (x.deptype = 'i' AND x.refclassid = 'pg_catalog.pg_type'::pg_catalog.regclass)))";
+
     bool transfer_function(Object& o, GError** error) {
         Rows rows;
         if (!src_->query("SELECT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
                          "pg_catalog.pg_get_functiondef(p.oid), p.prokind::text, pg_catalog.pg_get_function_identity_arguments(p.oid), "
-                         "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), ''), pg_catalog.pg_get_userbyid(p.proowner) "
+                         "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), ''), pg_catalog.pg_get_userbyid(p.proowner), 'p' || p.oid "
                          "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
-                         "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3 ORDER BY p.oid",
+                         "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3 AND NOT " +
+                             std::string(kMemberRoutine) + " ORDER BY p.oid",
                          {o.schema.c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error))
             return false;
         if (rows.empty()) {
@@ -1270,7 +1668,12 @@ private:
             if (!owner.empty() && !tgt_->exec("ALTER " + routine + " OWNER TO " + sql::quote_ident(owner), error)) return false;
             const std::string comment = cell(rows, r, 4);
             if (!comment.empty() && !tgt_->exec("COMMENT ON " + routine + " IS " + sql::quote_literal(comment), error)) return false;
+            // Who may run it, as in the source (a REVOKE from PUBLIC among it), in the same transaction.
+            std::string granted;
+            if (!catalog::privileges(source_query(), cell(rows, r, 6), routine, copy(), granted, left_, error) || !run_script(granted, error))
+                return false;
         }
+        o.made = true;
         return true;
     }
 
@@ -1302,8 +1705,8 @@ private:
                              "coalesce(pg_catalog.obj_description(c.oid, 'pg_constraint'), '') "
                              "FROM pg_catalog.pg_constraint c JOIN pg_catalog.pg_class fc ON fc.oid = c.confrelid "
                              "JOIN pg_catalog.pg_namespace fn ON fn.oid = fc.relnamespace "
-                             "WHERE c.conrelid = $1::regclass AND c.contype = 'f' ORDER BY c.conname",
-                             {relation.c_str()}, rows, error.out())) {
+                             "WHERE c.conrelid = $1::regclass AND c.contype = 'f' AND (c.conparentid = 0 OR NOT $2::boolean) ORDER BY c.conname",
+                             {relation.c_str(), o.attached ? "true" : "false"}, rows, error.out())) {
                 fail_message(label(o) + " " + _("foreign keys failed: ") + error->message);
                 continue;
             }

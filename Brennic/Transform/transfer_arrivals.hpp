@@ -29,6 +29,12 @@ struct Arrival {
 struct Arrivals {
     std::vector<Arrival> objects;
     std::string target_role;  // the role the run connects to the target as: it owns what the source's owners cannot
+    // What the objects need that the target lacks, made first ("type \"app\".\"mood\"", …).
+    std::vector<std::string> made_first;
+    // What the run does not copy, named: default privileges of the objects' schemas, grants to and
+    // policies for roles the target lacks, the grants of a schema the target has already, routines
+    // that come with their type or extension.
+    std::vector<std::string> left_out;
 };
 
 // The options map as a run reads it, copied (call it where the map is changed: the main thread).

@@ -579,13 +579,19 @@ void corvane_interface_actions_repository_actions_dump_to_file(CorvaneInterfaceA
         std::string path = take(g_file_get_path(file));
         corvane_interface_mixin_iexploration_object_dump_to_file_async(
             tree.get(), path.c_str(), CorvaneProvidersContractsDBObject(kind), db.c_str(), sc.c_str(), name.c_str(), with_data, nullptr,
-            [](GObject* source, GAsyncResult* result, gpointer) {
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                corvane::CString where(static_cast<gchar*>(data));
                 corvane::Error failure;
                 if (!corvane_interface_mixin_iexploration_object_dump_to_file_finish(CORVANE_INTERFACE_MIXIN_IEXPLORATION(source), result,
-                                                                                     failure.out()))
+                                                                                     failure.out())) {
                     show_failure(_("Failed to dump sql: %s"), failure.get());
+                    return;
+                }
+                // A dump that succeeded says where its file went.
+                corvane::CString text(g_strdup_printf(_("The dump was written to %s"), where.get()));
+                services::show_note(text.get(), "");
             },
-            nullptr);
+            g_strdup(path.c_str()));
     });
 }
 

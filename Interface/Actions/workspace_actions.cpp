@@ -2,11 +2,13 @@
 
 #include <glib/gi18n-lib.h>
 #include <algorithm>
+#include <memory>
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
@@ -170,8 +172,22 @@ void encoding_activated(GSimpleAction* action, GVariant* parameter, gpointer gro
     Target t;
     if (!editor_target(group, parameter, true, t)) return;
     const GtkSourceEncoding* encoding = gtk_source_encoding_get_from_charset(g_variant_get_string(parameter, nullptr));
-    corvane_interface_editor_code_view_set_encoding(t.editor, encoding ? encoding : gtk_source_encoding_get_utf8());
     g_simple_action_set_state(action, parameter);
+    // A file that can't be read in the new encoding keeps its text and its encoding, and says so.
+    auto* hold = new corvane::Ref<GSimpleAction>(corvane::retain(action));
+    corvane_interface_editor_code_view_switch_encoding(
+        t.editor, encoding ? encoding : gtk_source_encoding_get_utf8(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<corvane::Ref<GSimpleAction>> action(static_cast<corvane::Ref<GSimpleAction>*>(data));
+            auto* editor = CORVANE_INTERFACE_EDITOR_CODE_VIEW(source);
+            corvane::Error error;
+            if (corvane_interface_editor_code_view_switch_encoding_finish(editor, result, error.out())) return;
+            const GtkSourceEncoding* kept = corvane_interface_editor_code_view_get_encoding(editor);
+            if (kept) g_simple_action_set_state(action->get(), g_variant_new_string(gtk_source_encoding_get_charset(kept)));
+            if (gtk_widget_get_root(GTK_WIDGET(editor)))
+                corvane_interface_dialogs_message_box_error(GTK_WIDGET(editor), _("The encoding was not changed"), error ? error->message : "");
+        },
+        hold);
 }
 
 const GActionEntry entries[] = {

@@ -75,12 +75,19 @@ void add_quotation(Self* self, const char* quote, const char* escape) {
     pl::set_text_at(row.get(), 3, escape);
 }
 
+// The separator of the format: csv's comma and tsv's tab are fixed; txt's is the user's (the
+// semicolon until changed).
+void apply_format(Self* self, const std::string& format, bool keep_users) {
+    const gint separator = format == "csv" ? 0 : format == "tsv" ? 1 : 2;
+    const bool fixed = separator != 2;
+    if (fixed || !keep_users || !gtk_widget_get_sensitive(GTK_WIDGET(self->combo_dsv_separator)))
+        gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_dsv_separator), separator);
+    gtk_widget_set_sensitive(GTK_WIDGET(self->combo_dsv_separator), !fixed);
+}
+
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_DSV_OPTIONS_PAGE(page);
-    std::string format = pl::option(corvane_interface_assistants_assistant_get_options(self->assistant), "FORMAT");
-    gint separator = format == "csv" ? 0 : format == "tsv" ? 1 : 2;
-    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_dsv_separator), separator);
-    gtk_widget_set_sensitive(GTK_WIDGET(self->combo_dsv_separator), separator == 2);
+    apply_format(self, pl::option(corvane_interface_assistants_assistant_get_options(self->assistant), "FORMAT"), false);
     gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_null_text), 0);
     gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_quote_time), 0);
     gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_row_separator), 0);
@@ -91,6 +98,9 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_DSV_OPTIONS_PAGE(page);
     GeeHashMap* options = corvane_interface_assistants_assistant_get_options(self->assistant);
+    // "Tab separated values" are written with tabs and "Comma seperated values" with commas, whatever
+    // the page showed for a format chosen before.
+    apply_format(self, pl::option(options, "FORMAT"), true);
     pl::set_option(options, "DELIMITER_COLUMN", active_id(self->combo_dsv_separator));
     pl::set_option(options, "DELIMITER_ROWNEW", active_id(self->combo_row_separator));
     pl::set_option(options, "NULL_VALUE", active_id(self->combo_null_text));
@@ -286,4 +296,10 @@ void corvane_interface_assistants_dsv_options_page_move_up(Self* self) {
 void corvane_interface_assistants_dsv_options_page_move_down(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_DSV_OPTIONS_PAGE(self));
     move(self, 1);
+}
+
+void corvane_interface_assistants_dsv_options_page_follow_format(Self* self, const gchar* format) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_DSV_OPTIONS_PAGE(self));
+    if (!corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    apply_format(self, format ? format : "", true);
 }

@@ -14,6 +14,10 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsDsvOptionsPage, corvane_interface
 // "FORMAT" (csv fixes the comma, tsv the tab); `completion` writes DELIMITER_COLUMN, DELIMITER_ROWNEW,
 // NULL_VALUE, ROW_PREFIX, ROW_SUFFIX, HAS_HEADER, TRIMSPACES, QUOTATION_TIME and QUOTATION_LIST.
 CorvaneInterfaceAssistantsDsvOptionsPage* corvane_interface_assistants_dsv_options_page_new(CorvaneInterfaceAssistantsAssistant* assistant);
+// The format chosen again while the page stays ("csv", "tsv" or "txt"): csv fixes the comma, tsv the
+// tab, txt gives the separator back to the user. Once the page was shown (initialized) its separator
+// follows at once; before, `initialize` reads it.
+void corvane_interface_assistants_dsv_options_page_follow_format(CorvaneInterfaceAssistantsDsvOptionsPage* self, const gchar* format);
 
 // The quotation rules (borrowed) and the selection over them; the toolbar's buttons.
 CorvaneProvidersContractsTableModel* corvane_interface_assistants_dsv_options_page_get_quotations(CorvaneInterfaceAssistantsDsvOptionsPage* self);

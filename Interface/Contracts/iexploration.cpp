@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "Brennic/Engines/sql_dump.hpp"
 #include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
@@ -168,73 +170,36 @@ bool write(GOutputStream* out, const std::string& text, GCancellable* cancellabl
     return text.empty() || g_output_stream_write_all(out, text.data(), text.size(), nullptr, cancellable, error);
 }
 
-// Writes the dump of one object into `out`, everything read through one snapshot.
-struct Dump {
-    corvane::brennic::Snapshot& snapshot;
-    GOutputStream* out;
-    GCancellable* cancellable;
-    bool with_data;
-    Ddl ddl{snapshot.connection()};
-    Ref<CorvaneBrennicContractsDatabaseIStatement> statement = adopt(corvane_brennic_contracts_database_iconnection_statement(snapshot.connection()));
-
-    bool rows(const std::string& schema, const std::string& name, GError** error) {
-        if (!with_data) return true;
-        if (!write(out, "\n", cancellable, error)) return false;
-        return corvane::brennic::write_table_rows(snapshot, statement.get(), schema.c_str(), name.c_str(), out, {}, cancellable, error) >= 0;
-    }
-    bool table(const std::string& database, const std::string& schema, const std::string& name, GError** error) {
-        std::string text;
-        return ddl.table(database, schema, name, text, error) && write(out, text, cancellable, error) && rows(schema, name, error);
-    }
-    bool schema(const std::string& database, const std::string& name, GError** error) {
-        std::string text;
-        auto meta = ddl.schema(database, name, text, error);
-        if (!meta || !write(out, text, cancellable, error)) return false;
-        GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(meta.get());
-        for (gint i = 0, n = gee_collection_get_size(GEE_COLLECTION(tables)); i < n; i++) {
-            auto item = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(tables), i)));
-            if (!table(database, name, corvane_brennic_meta_model_meta_object_get_name(item.get()), error)) return false;
-        }
-        return true;
-    }
-    bool database(const std::string& name, GError** error) {
-        std::string text;
-        auto meta = ddl.database(name, text, error);
-        if (!meta || !write(out, text, cancellable, error)) return false;
-        GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(meta.get());
-        for (gint i = 0, n = gee_collection_get_size(GEE_COLLECTION(schemas)); i < n; i++) {
-            auto item = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), i)));
-            if (!schema(name, corvane_brennic_meta_model_meta_object_get_name(item.get()), error)) return false;
-        }
-        return true;
-    }
-    bool object(Kind kind, const std::string& db, const std::string& schema_name, const std::string& name, GError** error) {
-        switch (kind) {
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: return this->database(name, error);
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: return this->schema(db, name, error);
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE: return this->table(db, schema_name, name, error);
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: {
-            std::string text;
-            return ddl.view(db, schema_name, name, text, error) && write(out, text, cancellable, error) &&
-                   rows(schema_name, name, error);
-        }
-        default: {
-            std::string text;
-            return generated_source(snapshot.connection(), kind, db, schema_name, name, text, error) &&
-                   write(out, text, cancellable, error);
-        }
-        }
-    }
-};
-
+// Writes the dump of one object into `out`: the script the SQL dump tool writes for that object (what
+// it needs first, each row once, keys, triggers, rules and privileges after the rows). Objects of
+// other kinds write the statement generator's source of them.
 bool do_dump(Connection* c, GOutputStream* out, Kind kind, const std::string& database, const std::string& schema,
              const std::string& name, bool with_data, GCancellable* cancellable, GError** error) {
-    // A database is read in that database; everything else in the one the object lives in.
-    const std::string& in = kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE ? name : database;
-    auto snapshot = corvane::brennic::Snapshot::open(c, in.c_str(), error);
-    if (!snapshot) return false;
-    Dump dump{*snapshot, out, cancellable, with_data};
-    return dump.object(kind, database, schema, name, error) && g_output_stream_flush(out, cancellable, error);
+    using corvane::brennic::dump::Item;
+    namespace dump = corvane::brennic::dump;
+    std::vector<Item> items;
+    switch (kind) {
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: items.push_back({dump::Kind::Database, name, "", name}); break;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: items.push_back({dump::Kind::Schema, database, name, name}); break;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE: items.push_back({dump::Kind::Table, database, schema, name}); break;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: items.push_back({dump::Kind::View, database, schema, name}); break;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE: {
+        // A routine named with its arguments is dumped by its name: every overload of it.
+        auto routine = corvane::brennic::sql::split_routine(name);
+        items.push_back({dump::Kind::Function, database, schema, routine.ok ? routine.name : name});
+        break;
+    }
+    default: {
+        std::string text;
+        return generated_source(c, kind, database, schema, name, text, error) && write(out, text, cancellable, error) &&
+               g_output_stream_flush(out, cancellable, error);
+    }
+    }
+    dump::Options options;
+    options.rows = with_data;
+    options.cancellable = cancellable;
+    return dump::write_script(corvane_brennic_contracts_database_iconnection_get_server(c), items, options, out, error);
 }
 
 bool do_dump_rows(Connection* c, GOutputStream* out, const std::string& database, const std::string& schema, const std::string& name,

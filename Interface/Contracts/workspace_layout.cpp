@@ -39,7 +39,8 @@ GType record_type(const char* name) {
 guint type_depth(GType t) { return g_type_depth(t); }
 
 // A record as a JSON object: its properties base class first, each class's in declaration order;
-// integers and booleans holding their default are left out, strings are always written.
+// integers and booleans holding their default are left out, strings are always written (but for a
+// string whose default is a text of its own, left out while it holds it: a text page's "encoding").
 JsonNode* serialize_record(GObject* record) {
     guint n = 0;
     GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(record), &n);

@@ -435,6 +435,8 @@ void layout_toggled_handler(GtkToggleButton* toggle, Self* self) {
     form_viewer_follow(self);
 }
 
+void viewer_follow(Self* self);
+
 void viewer_toggled_handler(GtkToggleButton* toggle, Self* self) {
     if (!gtk_toggle_button_get_active(toggle)) return;
     relabel(self->btn_viewer_mode, GTK_WIDGET(toggle));
@@ -446,11 +448,9 @@ void viewer_toggled_handler(GtkToggleButton* toggle, Self* self) {
         form_viewer_follow(self);
         return;
     }
-    auto positions = selected_positions(self);
-    if (positions.empty()) return;
     gtk_paned_set_position(self->paned, gint(std::lround(0.6 * gtk_widget_get_height(GTK_WIDGET(self)))));
-    if (auto row = adopt(corvane_interface_data_grid_istorable_row_at(STORABLE(self), gint(positions.front()))))
-        bind_viewer(self, row.get(), 0);
+    // The viewer shows the cell the user picked: the selected row's, in the column clicked last.
+    viewer_follow(self);
 }
 
 // The pane changed a cell in place: the row records its edit and is shown again.

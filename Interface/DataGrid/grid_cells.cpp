@@ -10,6 +10,7 @@
 #include "Providers/Contracts/iinteger.hpp"
 #include "Providers/Contracts/inumeric.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_money.hpp"
 #include "Providers/Contracts/value_string.hpp"
 
@@ -46,7 +47,7 @@ const std::vector<const char*>& kind_classes() {
     return all;
 }
 
-std::string bytea_text(const guint8* data, size_t size) { return values::bytea_text(data, size); }
+std::string bytea_text(const guint8* data, size_t size) { return corvane::values::bytea_text(data, size); }
 
 Ref<ValueObject> typed_value(Kind kind, bool money_array, const char* text, ValueObject* replaced, GError** error) {
     if (money_array && text) {

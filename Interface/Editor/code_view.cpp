@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -51,6 +52,19 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     bool readonly = false;
     GtkSourceEncoding* encoding = nullptr;
     GtkSourceNewlineType line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
+    // The text holds line ends of more than one kind (as read or put in): a save writes each as it
+    // stands, until the user chooses one ending for all.
+    bool mixed_endings = false;
+    // Lines too long to lay out at once show their first kFoldAt characters; the rest is in the
+    // buffer under `fold_tag` (invisible), saved, run and copied as it stands. `fold_bar` says so.
+    GtkTextTag* fold_tag = nullptr;  // in the buffer's tag table
+    GtkWidget* fold_bar = nullptr;   // a child of the overlay
+    GtkLabel* fold_label = nullptr;
+    int folded = 0;                  // lines folded now
+    // While lines are cut the buffer has no language (GtkSourceView reads the syntax of a line in one
+    // step, highlighting on or off, and gives up on a long one after seconds): the one it gets back.
+    std::string folded_language;
+    bool language_away = false;  // and bracket matching off with it
     Ref<GtkSourceSearchContext> search;
     Ref<CorvaneBrennicContractsSettingEditorSetting> setting;
     gulong setting_handler = 0;
@@ -203,9 +217,11 @@ void decorate(Self* self) {
         if (auto* scheme = scheme_for_style(scheme_id)) gtk_source_buffer_set_style_scheme(buffer, scheme);
     }
     if (!s) return;
-    gtk_source_buffer_set_highlight_syntax(buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
+    // A line of many thousand characters is more than the highlighter (and bracket matching) takes in
+    // one step.
+    gtk_source_buffer_set_highlight_syntax(buffer, !p->language_away && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
     gtk_source_buffer_set_highlight_matching_brackets(
-        buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(s));
+        buffer, !p->language_away && corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(s));
     gtk_source_view_set_show_line_numbers(view, corvane_brennic_contracts_setting_editor_setting_get_display_line_numbers(s));
     gtk_source_view_set_highlight_current_line(view,
                                                corvane_brennic_contracts_setting_editor_setting_get_highlight_current_line(s));
@@ -250,11 +266,15 @@ void release_setting(Self* self) {
 struct LoadJob {
     Ref<GFile> location;
     std::string charset;
+    // An encoding switch: the text is replaced only while the editor holds no edit.
+    bool switching = false;
     // The text for the buffer: the file's own bytes (a UTF-8 file) or their decoding.
     std::string_view text;
     corvane::dravon::FileBytes bytes;
     CString decoded;
     bool readonly = false;
+    bool mixed_endings = false;
+    std::vector<int> long_lines;  // the lines (from 0) longer than kFoldAt characters
 };
 
 struct SaveJob {
@@ -262,7 +282,49 @@ struct SaveJob {
     std::string charset;
     CString text;
     GtkSourceNewlineType line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
+    bool keep_endings = false;  // every line end written as it stands
 };
+
+// A line longer than this many characters is shown cut there: GTK lays a line out all at once, and a
+// line of a megabyte holds the window for seconds.
+constexpr int kFoldAt = 10000;
+
+// The lines of `text` (numbered from 0, as the buffer numbers them: CR LF, LF and CR each end one)
+// holding more than kFoldAt characters.
+std::vector<int> long_lines_of(std::string_view text) {
+    std::vector<int> out;
+    int line = 0;
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            if (chars > size_t(kFoldAt)) out.push_back(line);
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            ++line;
+            chars = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++chars;
+        }
+    }
+    if (chars > size_t(kFoldAt)) out.push_back(line);
+    return out;
+}
+
+// Whether `text` ends its lines in more than one way (CR LF, a lone LF, a lone CR).
+bool has_mixed_endings(std::string_view text) {
+    int kinds = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            const bool pair = i + 1 < text.size() && text[i + 1] == '\n';
+            kinds |= pair ? 1 : 2;
+            if (pair) ++i;
+        } else if (text[i] == '\n') {
+            kinds |= 4;
+        }
+        if (kinds & (kinds - 1)) return true;
+    }
+    return false;
+}
 
 // The largest script the editor opens.
 constexpr gsize kMaxDocument = 512 * 1024 * 1024;
@@ -297,18 +359,28 @@ bool read_file(LoadJob& job, GError** error) {
         job.text = std::string_view(job.decoded.get(), written);
     }
     // Text views hold valid UTF-8 without NUL characters.
-    if (!g_utf8_validate(job.text.data(), gssize(job.text.size()), nullptr)) {
-        g_set_error(error, G_CONVERT_ERROR, G_CONVERT_ERROR_ILLEGAL_SEQUENCE, _("The file is not valid %s text."),
-                    job.charset.c_str());
+    const char* bad = nullptr;
+    if (!g_utf8_validate(job.text.data(), gssize(job.text.size()), &bad)) {
+        const gsize at = gsize(bad - job.text.data());
+        if (bad < job.text.data() + job.text.size() && *bad == '\0')
+            g_set_error(error, G_CONVERT_ERROR, G_CONVERT_ERROR_ILLEGAL_SEQUENCE,
+                        _("The file is not valid %s text: it holds a NUL character (at byte %" G_GSIZE_FORMAT "), which no text holds."),
+                        job.charset.c_str(), at);
+        else
+            g_set_error(error, G_CONVERT_ERROR, G_CONVERT_ERROR_ILLEGAL_SEQUENCE,
+                        _("The file is not valid %s text (at byte %" G_GSIZE_FORMAT ")."), job.charset.c_str(), at);
         return false;
     }
+    job.mixed_endings = has_mixed_endings(job.text);
+    job.long_lines = long_lines_of(job.text);
     return true;
 }
 
 // Worker thread: the text with every line end in the chosen ending, encoded, replacing the file
 // atomically (the old file stays whole when anything fails).
 bool write_file(SaveJob& job, GError** error) {
-    CString text(corvane_interface_editor_code_utils_convert_string_line_ending(job.text.get(), job.line_ending));
+    CString text(job.keep_endings ? job.text.release()
+                                  : corvane_interface_editor_code_utils_convert_string_line_ending(job.text.get(), job.line_ending));
     job.text.reset();
     const char* data = text.get();
     gsize length = strlen(data);
@@ -330,6 +402,78 @@ bool write_file(SaveJob& job, GError** error) {
     g_cancellable_cancel(cancel.get());
     g_output_stream_close(G_OUTPUT_STREAM(out.get()), cancel.get(), nullptr);
     return false;
+}
+
+// Shows `lines` cut at kFoldAt characters (the text itself stays whole), and says so; no lines: every
+// line shown whole. Highlighting is off while lines are cut.
+void fold_lines(Self* self, const std::vector<int>& lines) {
+    auto* p = priv(self);
+    GtkTextBuffer* buffer = text_buffer(self);
+    if (!p->fold_tag) p->fold_tag = gtk_text_buffer_create_tag(buffer, nullptr, "invisible", TRUE, nullptr);
+    int folded = 0;
+    for (int line : lines) {
+        GtkTextIter from, to;
+        gtk_text_buffer_get_iter_at_line_offset(buffer, &from, line, kFoldAt);
+        if (gtk_text_iter_get_line(&from) != line || gtk_text_iter_ends_line(&from)) continue;
+        to = from;
+        gtk_text_iter_forward_to_line_end(&to);
+        gtk_text_buffer_apply_tag(buffer, p->fold_tag, &from, &to);
+        ++folded;
+    }
+    p->folded = folded;
+    if (folded) {
+        CString text(folded == 1 ? g_strdup_printf(_("A line is longer than %d characters: it shows its first %d. "
+                                                     "Its whole text is kept, saved, run and copied."), kFoldAt, kFoldAt)
+                                 : g_strdup_printf(_("%d lines are longer than %d characters: each shows its first %d. "
+                                                     "Their whole text is kept, saved, run and copied."), folded, kFoldAt, kFoldAt));
+        gtk_label_set_text(p->fold_label, text.get());
+    }
+    gtk_widget_set_visible(p->fold_bar, folded > 0);
+
+    if (p->language_away == (folded > 0)) return;
+    const bool wanted = p->setting && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(p->setting.get());
+    gtk_source_buffer_set_highlight_syntax(self->buffer, !folded && (wanted || !p->setting));
+    // Matching a bracket asks GTK where the line's characters and words begin, which it works out for
+    // the whole line at once: a second for a line of megabytes, at every cursor move.
+    const bool brackets = !p->setting || corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(p->setting.get());
+    gtk_source_buffer_set_highlight_matching_brackets(self->buffer, !folded && brackets);
+    p->language_away = folded > 0;
+    if (folded) {
+        GtkSourceLanguage* language = gtk_source_buffer_get_language(self->buffer);
+        p->folded_language = language ? gtk_source_language_get_id(language) : "";
+        gtk_source_buffer_set_language(self->buffer, nullptr);
+    } else {
+        const std::string id = std::exchange(p->folded_language, std::string());
+        if (!id.empty())
+            gtk_source_buffer_set_language(self->buffer, gtk_source_language_manager_get_language(
+                                                             corvane_interface_editor_code_utils_language_manager(), id.c_str()));
+    }
+}
+
+// "Show whole lines": every line laid out in full (which takes the time it takes).
+void unfold_lines(Self* self) {
+    auto* p = priv(self);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(text_buffer(self), &start, &end);
+    if (p->fold_tag) gtk_text_buffer_remove_tag(text_buffer(self), p->fold_tag, &start, &end);
+    // The lines stay too long to highlight: the language stays away.
+    p->folded = 0;
+    gtk_widget_set_visible(p->fold_bar, FALSE);
+}
+
+// Copy and cut of a selection holding cut lines take their whole text (GTK's own leave out what
+// does not show).
+void copy_whole(GtkTextView* view, gpointer data, bool cut) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    if (!p->folded) return;
+    GtkTextBuffer* buffer = text_buffer(self);
+    GtkTextIter start, end;
+    if (!gtk_text_buffer_get_selection_bounds(buffer, &start, &end)) return;
+    g_signal_stop_emission_by_name(view, cut ? "cut-clipboard" : "copy-clipboard");
+    CString text(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(view)), text.get());
+    if (cut) gtk_text_buffer_delete_selection(buffer, TRUE, gtk_text_view_get_editable(view));
 }
 
 // Replaces the whole text in one step that undo does not take back. The search follows every
@@ -368,7 +512,15 @@ void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
         g_task_return_boolean(task.get(), TRUE);
         return;
     }
+    if (job->switching && p->dirty) {
+        // Typed meanwhile: the text the user edits is not read again behind their back.
+        g_task_return_new_error(task.get(), G_IO_ERROR, G_IO_ERROR_BUSY, "%s", _("The text was edited meanwhile."));
+        return;
+    }
     p->readonly = job->readonly;
+    const bool mixed = job->mixed_endings;
+    const std::string charset = job->charset;
+    const std::vector<int> job_long_lines = std::move(job->long_lines);
     // The load's own edit neither sets dirty nor emits "changed", and is no undo step.
     GtkTextBuffer* buffer = text_buffer(self);
     GtkTextIter start;
@@ -381,15 +533,25 @@ void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
     unblock_tracking(self);
     p->dirty = false;
     p->line_ending = corvane_interface_editor_code_utils_get_line_ending(buffer);
+    p->mixed_endings = mixed;
+    fold_lines(self, job_long_lines);
+    // The text came in this encoding: it is the one it is saved in.
+    if (g_ascii_strcasecmp(charset.c_str(), gtk_source_encoding_get_charset(p->encoding)) != 0) {
+        if (const GtkSourceEncoding* read = gtk_source_encoding_get_from_charset(charset.c_str())) {
+            gtk_source_encoding_free(p->encoding);
+            p->encoding = gtk_source_encoding_copy(read);
+            g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ENCODING]);
+        }
+    }
     g_task_return_boolean(task.get(), TRUE);
 }
 
-// Reads the last location with the widget's encoding as the only candidate.
-void reload(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+// Reads the last location with `charset` (the widget's encoding when NULL) as the only candidate.
+void reload(Self* self, const char* charset, bool switching, GAsyncReadyCallback callback, gpointer user_data) {
     auto* p = priv(self);
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_editor_code_view_load));
-    auto* job = new LoadJob{p->location, gtk_source_encoding_get_charset(p->encoding)};
+    auto* job = new LoadJob{p->location, charset ? charset : gtk_source_encoding_get_charset(p->encoding), switching};
     auto worker = adopt(g_task_new(self, nullptr, reload_done, task));
     corvane::run_in_thread(worker.get(), [job](GTask* t, GCancellable*) {
         std::unique_ptr<LoadJob> owned(job);
@@ -600,6 +762,28 @@ void constructed(GObject* obj) {
     bind_option(settings.get(), "regex-enabled", p->button_regex);
     bind_option(settings.get(), "case-sensitive", p->button_case);
     bind_option(settings.get(), "at-word-boundaries", p->button_word);
+
+    // The note over the text while long lines are shown cut.
+    p->fold_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_widget_add_css_class(p->fold_bar, "osd");
+    gtk_widget_add_css_class(p->fold_bar, "toolbar");
+    gtk_widget_set_valign(p->fold_bar, GTK_ALIGN_END);
+    gtk_widget_set_halign(p->fold_bar, GTK_ALIGN_FILL);
+    gtk_widget_set_name(p->fold_bar, "fold_bar");
+    p->fold_label = GTK_LABEL(gtk_label_new(""));
+    gtk_label_set_wrap(p->fold_label, TRUE);
+    gtk_label_set_xalign(p->fold_label, 0);
+    gtk_widget_set_hexpand(GTK_WIDGET(p->fold_label), TRUE);
+    gtk_widget_set_margin_start(GTK_WIDGET(p->fold_label), 6);
+    gtk_box_append(GTK_BOX(p->fold_bar), GTK_WIDGET(p->fold_label));
+    GtkWidget* whole = gtk_button_new_with_label(_("Show whole lines"));
+    gtk_widget_set_tooltip_text(whole, _("Lays the long lines out in full: the editor may not answer for a while"));
+    g_signal_connect_swapped(whole, "clicked", G_CALLBACK(unfold_lines), self);
+    gtk_box_append(GTK_BOX(p->fold_bar), whole);
+    gtk_widget_set_visible(p->fold_bar, FALSE);
+    gtk_overlay_add_overlay(p->overlay, p->fold_bar);
+    g_signal_connect(self->editor, "copy-clipboard", G_CALLBACK(+[](GtkTextView* v, gpointer d) { copy_whole(v, d, false); }), self);
+    g_signal_connect(self->editor, "cut-clipboard", G_CALLBACK(+[](GtkTextView* v, gpointer d) { copy_whole(v, d, true); }), self);
 
     p->intellisense = adopt(corvane_interface_editor_intelli_sense_completion_new(self));
     completion_enable(self, false);
@@ -880,7 +1064,15 @@ void corvane_interface_editor_code_view_load(CorvaneInterfaceEditorCodeView* sel
     g_return_if_fail(self != NULL);
     g_return_if_fail(filename != NULL);
     priv(self)->location = adopt(g_file_new_for_path(filename));
-    reload(self, callback, user_data);
+    reload(self, nullptr, false, callback, user_data);
+}
+
+void corvane_interface_editor_code_view_load_as(CorvaneInterfaceEditorCodeView* self, const gchar* filename,
+                                                const GtkSourceEncoding* encoding, GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(filename != NULL);
+    priv(self)->location = adopt(g_file_new_for_path(filename));
+    reload(self, encoding ? gtk_source_encoding_get_charset(encoding) : nullptr, false, callback, user_data);
 }
 
 void corvane_interface_editor_code_view_load_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
@@ -910,7 +1102,7 @@ void corvane_interface_editor_code_view_save(CorvaneInterfaceEditorCodeView* sel
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(text_buffer(self), &start, &end);
     auto* job = new SaveJob{location, gtk_source_encoding_get_charset(p->encoding),
-                            CString(gtk_text_buffer_get_text(text_buffer(self), &start, &end, TRUE)), p->line_ending};
+                            CString(gtk_text_buffer_get_text(text_buffer(self), &start, &end, TRUE)), p->line_ending, p->mixed_endings};
     auto worker = adopt(g_task_new(self, nullptr, save_done, task));
     corvane::run_in_thread(worker.get(), [job](GTask* t, GCancellable*) {
         std::unique_ptr<SaveJob> owned(job);
@@ -940,6 +1132,8 @@ void corvane_interface_editor_code_view_set_text(CorvaneInterfaceEditorCodeView*
     // The text put in is where undo stops: undoing never takes it out again.
     replace_text(self, text);
     priv(self)->line_ending = corvane_interface_editor_code_utils_get_line_ending(text_buffer(self));
+    priv(self)->mixed_endings = has_mixed_endings(text);
+    fold_lines(self, long_lines_of(text));
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);
 }
 
@@ -994,7 +1188,10 @@ void corvane_interface_editor_code_view_update_selection(CorvaneInterfaceEditorC
 
 const gchar* corvane_interface_editor_code_view_get_language(CorvaneInterfaceEditorCodeView* self) {
     g_return_val_if_fail(self != NULL, nullptr);
+    auto* p = priv(self);
     GtkSourceLanguage* language = self->buffer ? gtk_source_buffer_get_language(self->buffer) : nullptr;
+    if (p->language_away)
+        language = gtk_source_language_manager_get_language(corvane_interface_editor_code_utils_language_manager(), p->folded_language.c_str());
     return language ? gtk_source_language_get_name(language) : nullptr;
 }
 
@@ -1003,6 +1200,12 @@ void corvane_interface_editor_code_view_set_language(CorvaneInterfaceEditorCodeV
     g_return_if_fail(value != NULL);
     CString id(g_utf8_strdown(value, -1));
     GtkSourceLanguage* language = gtk_source_language_manager_get_language(corvane_interface_editor_code_utils_language_manager(), id.get());
+    if (priv(self)->language_away) {
+        // Kept for when no line is cut any more.
+        priv(self)->folded_language = language ? gtk_source_language_get_id(language) : "";
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LANGUAGE]);
+        return;
+    }
     if (language == gtk_source_buffer_get_language(self->buffer)) return;
     gtk_source_buffer_set_language(self->buffer, language);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LANGUAGE]);
@@ -1016,12 +1219,19 @@ GtkSourceNewlineType corvane_interface_editor_code_view_get_line_ending(CorvaneI
 void corvane_interface_editor_code_view_set_line_ending(CorvaneInterfaceEditorCodeView* self, GtkSourceNewlineType value) {
     g_return_if_fail(self != NULL);
     auto* p = priv(self);
-    if (p->line_ending != value) {
+    // Chosen by the user: every line end is written so from now on, mixed ones included.
+    if (p->line_ending != value || p->mixed_endings) {
         p->line_ending = value;
+        p->mixed_endings = false;
         p->dirty = true;
         g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
     }
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LINE_ENDING]);
+}
+
+gboolean corvane_interface_editor_code_view_get_mixed_line_endings(CorvaneInterfaceEditorCodeView* self) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    return priv(self)->mixed_endings;
 }
 
 const GtkSourceEncoding* corvane_interface_editor_code_view_get_encoding(CorvaneInterfaceEditorCodeView* self) {
@@ -1032,23 +1242,77 @@ const GtkSourceEncoding* corvane_interface_editor_code_view_get_encoding(Corvane
 void corvane_interface_editor_code_view_set_encoding(CorvaneInterfaceEditorCodeView* self, const GtkSourceEncoding* value) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(value != NULL);
+    // Nobody waits for this one: a file that cannot be read in the new encoding leaves the text and
+    // the encoding as they were.
+    corvane_interface_editor_code_view_switch_encoding(self, value, nullptr, nullptr);
+}
+
+void corvane_interface_editor_code_view_use_encoding(CorvaneInterfaceEditorCodeView* self, const GtkSourceEncoding* value) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(value != NULL);
     auto* p = priv(self);
+    if (p->encoding && g_ascii_strcasecmp(gtk_source_encoding_get_charset(p->encoding), gtk_source_encoding_get_charset(value)) == 0)
+        return;
+    if (p->encoding) gtk_source_encoding_free(p->encoding);
+    p->encoding = gtk_source_encoding_copy(value);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ENCODING]);
+}
+
+void corvane_interface_editor_code_view_switch_encoding(CorvaneInterfaceEditorCodeView* self, const GtkSourceEncoding* value,
+                                                        GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(value != NULL);
+    auto* p = priv(self);
+    auto task = adopt(g_task_new(self, nullptr, callback, user_data));
+    g_task_set_source_tag(task.get(), reinterpret_cast<gpointer>(corvane_interface_editor_code_view_switch_encoding));
     bool same = p->encoding && g_ascii_strcasecmp(gtk_source_encoding_get_charset(p->encoding),
                                                   gtk_source_encoding_get_charset(value)) == 0;
-    if (!same) {
-        if (p->encoding) gtk_source_encoding_free(p->encoding);
-        p->encoding = gtk_source_encoding_copy(value);
-        if (!p->dirty) {
-            if (p->location) {
-                // Nobody waits for this one: a failure leaves the text as it was.
-                reload(self, nullptr, nullptr);
-            } else {
-                p->dirty = true;
-                g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+    if (same) {
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ENCODING]);
+        g_task_return_boolean(task.get(), TRUE);
+        return;
+    }
+    if (!p->dirty && p->location) {
+        // The file's text is read again in the new encoding; the encoding changes only when that
+        // succeeds, so the text on screen and the bytes a save writes never part.
+        struct Switch {
+            Ref<GTask> task;
+            std::string charset, was, name;
+        };
+        CString name(g_file_get_basename(p->location.get()));
+        auto* job = new Switch{task, gtk_source_encoding_get_charset(value), gtk_source_encoding_get_charset(p->encoding), corvane::str_or(name.get())};
+        reload(self, job->charset.c_str(), true, [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Switch> job(static_cast<Switch*>(data));
+            auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(source);
+            Error error;
+            if (g_task_propagate_boolean(G_TASK(result), error.out())) {
+                g_task_return_boolean(job->task.get(), TRUE);
+                return;
             }
-        }
+            if (self->buffer) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ENCODING]);
+            g_task_return_new_error(job->task.get(), G_CONVERT_ERROR, G_CONVERT_ERROR_ILLEGAL_SEQUENCE,
+                                    _("“%s” can't be read as %s: %s The worksheet keeps its text and the encoding %s."),
+                                    job->name.c_str(), job->charset.c_str(), error ? error->message : "", job->was.c_str());
+        }, job);
+        return;
+    }
+    // Text that is not the file's (edited, or never read from one): the encoding is the one the next
+    // save writes in.
+    if (p->encoding) gtk_source_encoding_free(p->encoding);
+    p->encoding = gtk_source_encoding_copy(value);
+    if (!p->dirty) {
+        p->dirty = true;
+        g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
     }
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ENCODING]);
+    g_task_return_boolean(task.get(), TRUE);
+}
+
+gboolean corvane_interface_editor_code_view_switch_encoding_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
+                                                                   GError** error) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    g_return_val_if_fail(g_task_is_valid(result, self), FALSE);
+    return g_task_propagate_boolean(G_TASK(result), error);
 }
 
 gchar* corvane_interface_editor_code_view_get_position(CorvaneInterfaceEditorCodeView* self) {

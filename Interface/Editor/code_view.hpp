@@ -47,13 +47,19 @@ void corvane_interface_editor_code_view_intellisense(CorvaneInterfaceEditorCodeV
 void corvane_interface_editor_code_view_intellisense_metadata(CorvaneInterfaceEditorCodeView* self, const gchar* key);
 
 // Reads `filename` into the buffer with the widget's encoding as the only candidate, then takes the
-// file's line ending. A failed load leaves the text as it was.
+// file's line ending. A failed load leaves the text as it was; its error says why (the encoding the
+// bytes are not, a NUL character and where).
 void corvane_interface_editor_code_view_load(CorvaneInterfaceEditorCodeView* self, const gchar* filename,
                                              GAsyncReadyCallback callback, gpointer user_data);
+// The same in `encoding` (NULL: the widget's), which becomes the widget's encoding when the load
+// succeeds; load_finish ends it.
+void corvane_interface_editor_code_view_load_as(CorvaneInterfaceEditorCodeView* self, const gchar* filename,
+                                                const GtkSourceEncoding* encoding, GAsyncReadyCallback callback, gpointer user_data);
 void corvane_interface_editor_code_view_load_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
                                                     GError** error);
 // Writes the buffer to `filename` (replaced atomically) in the widget's encoding, every line end
-// written as the widget's line ending.
+// written as the widget's line ending; text whose line ends are mixed (as read, until a line ending
+// is chosen) keeps each as it stands.
 void corvane_interface_editor_code_view_save(CorvaneInterfaceEditorCodeView* self, const gchar* filename,
                                              GAsyncReadyCallback callback, gpointer user_data);
 void corvane_interface_editor_code_view_save_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
@@ -78,10 +84,25 @@ const gchar* corvane_interface_editor_code_view_get_language(CorvaneInterfaceEdi
 // Sets the language by its id ("sql"); an unknown id leaves the buffer without a language.
 void corvane_interface_editor_code_view_set_language(CorvaneInterfaceEditorCodeView* self, const gchar* value);
 GtkSourceNewlineType corvane_interface_editor_code_view_get_line_ending(CorvaneInterfaceEditorCodeView* self);
+// Chosen by the user: every line end is written so, mixed ones included.
 void corvane_interface_editor_code_view_set_line_ending(CorvaneInterfaceEditorCodeView* self, GtkSourceNewlineType value);
+// Whether the text ends its lines in more than one way (and a save keeps each as it stands).
+gboolean corvane_interface_editor_code_view_get_mixed_line_endings(CorvaneInterfaceEditorCodeView* self);
 // Lent by the widget.
 const GtkSourceEncoding* corvane_interface_editor_code_view_get_encoding(CorvaneInterfaceEditorCodeView* self);
+// switch_encoding without a caller waiting for the outcome.
 void corvane_interface_editor_code_view_set_encoding(CorvaneInterfaceEditorCodeView* self, const GtkSourceEncoding* value);
+// Another encoding for the text. Text read from a file and not edited since is read again in it, and
+// the encoding changes only when that succeeds: a failure changes nothing and its error says why.
+// Other text (edited, or from no file) keeps its characters: the encoding is the one the next save
+// writes in (an unedited text becomes modified). Notifies "encoding" at the end.
+void corvane_interface_editor_code_view_switch_encoding(CorvaneInterfaceEditorCodeView* self, const GtkSourceEncoding* value,
+                                                        GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_interface_editor_code_view_switch_encoding_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
+                                                                   GError** error);
+// The encoding the next load reads and the next save writes, set without reading or marking anything
+// (a page brought back from a backup written in it).
+void corvane_interface_editor_code_view_use_encoding(CorvaneInterfaceEditorCodeView* self, const GtkSourceEncoding* value);
 // "line:column": the line counted from 1, the visual column from 0; a new string.
 gchar* corvane_interface_editor_code_view_get_position(CorvaneInterfaceEditorCodeView* self);
 // Moves the cursor to "line[:column]" (line from 1, column a character offset from 0); "line" alone

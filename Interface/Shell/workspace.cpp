@@ -620,7 +620,8 @@ void status_refresh(CorvaneInterfaceWorkspace* self) {
     corvane_interface_workspace_update_indent_label(self, sheet_of(page));
     gtk_toggle_button_set_active(p->editor_word_wrap, gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(view)) != GTK_WRAP_NONE);
     int ending = int(corvane_interface_editor_code_view_get_line_ending(editor));
-    gtk_label_set_text(p->editor_line_ending_label, ending == 0 ? "LF" : ending == 1 ? "CR" : "CRLF");
+    gtk_label_set_text(p->editor_line_ending_label, corvane_interface_editor_code_view_get_mixed_line_endings(editor) ? _("Mixed")
+                                                    : ending == 0 ? "LF" : ending == 1 ? "CR" : "CRLF");
     const GtkSourceEncoding* encoding = corvane_interface_editor_code_view_get_encoding(editor);
     gtk_label_set_text(p->editor_encoding_label, encoding ? gtk_source_encoding_get_charset(encoding) : "");
     gtk_label_set_text(p->editor_language_label, corvane::str_or(corvane_interface_editor_code_view_get_language(editor)));
@@ -834,9 +835,13 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
             finish(nullptr);
         } else if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page)) {
             auto* query = CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page);
-            backed_up(text_record(corvane_interface_objects_query_view_get_position(query),
-                                  corvane::str_or(corvane_interface_objects_query_view_get_filename(query))),
-                      page, autosave);
+            record = text_record(corvane_interface_objects_query_view_get_position(query),
+                                 corvane::str_or(corvane_interface_objects_query_view_get_filename(query)));
+            // The backup (or the file itself) is written in the page's encoding: it is read back in it.
+            if (const GtkSourceEncoding* encoding = corvane_interface_editor_code_view_get_encoding(editor_of(page)))
+                corvane_interface_contracts_text_view_set_encoding(CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(record.get()),
+                                                                   gtk_source_encoding_get_charset(encoding));
+            backed_up(record, page, autosave);
         } else if (CORVANE_INTERFACE_OBJECTS_IS_STANDARD_VIEW(page)) {
             record = text_record(corvane_interface_objects_standard_view_get_position(CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(page)), object);
             if (!dirty && !object.empty()) {
@@ -942,6 +947,12 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
         after(false);
         return;
     }
+    // A page's text comes back in the encoding its backup was written in, which stays the page's.
+    const std::string encoding = text ? corvane::str_or(corvane_interface_contracts_text_view_get_encoding(text)) : "";
+    if (query && !encoding.empty()) {
+        if (const GtkSourceEncoding* kept = gtk_source_encoding_get_from_charset(encoding.c_str()))
+            corvane_interface_editor_code_view_use_encoding(editor_of(page), kept);
+    }
     restore(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), content.c_str(), dirty, after);
 }
 
@@ -956,7 +967,11 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
     corvane::Error error;
     auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
     if (!layout) {
-        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to load workspace layout: %s", error ? error->message : path.c_str());
+        // The first open of a connection has no layout yet: that is a first use, not a failure.
+        if (error && (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT) || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND)))
+            corvane_brennic_foundation_logging_service_debug(nullptr, "No workspace layout saved yet: %s", path.c_str());
+        else
+            corvane_brennic_foundation_logging_service_error(nullptr, "Failed to load workspace layout: %s", error ? error->message : path.c_str());
         done(0);
         return;
     }

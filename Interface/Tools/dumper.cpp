@@ -12,6 +12,7 @@
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/ibuildable.hpp"
 #include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Engines/sql_dump.hpp"
 #include "Brennic/Engines/table_rows_writer.hpp"
 #include "Brennic/Supports/Data/data_text.hpp"
 #include "Brennic/Meta/meta_store.hpp"
@@ -24,9 +25,6 @@
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
-#include "Brennic/Supports/Database/dependency_order.hpp"
-#include "Brennic/Supports/Database/postgre_sql_session.hpp"
-#include "Brennic/Supports/Database/default_sequences.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -60,16 +58,10 @@ Kind kind_of(gpointer object) {
     return Kind::Other;
 }
 
-// One collected object, by its names: the worker reads it afresh through its own connection.
-struct Item {
-    Kind kind;
-    std::string database, schema, name;
-};
-
-// The DDL kinds the switches enable.
-struct Kinds {
-    bool database = true, schema = true, table = true, view = true, function = true;
-};
+// One collected object, by its names: the worker reads it afresh through its own connections.
+using Item = brennic::dump::Item;
+using Kinds = brennic::dump::Kinds;
+using ItemKind = brennic::dump::Kind;
 
 constexpr const char* kSelection = "SELECTION";
 constexpr const char* kFilled = "FILLED";
@@ -123,8 +115,6 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDumper, corvane_interface_dumper)
 
 namespace {
 
-struct Dump;
-
 // What a run works with: the host's own fields, and the worker's state between its phases.
 struct Run {
     Ref<GFile> file;
@@ -139,7 +129,8 @@ struct Run {
     Kinds kinds;
     Progress* progress = nullptr;
     std::string failure;  // why the file could not be written (under the progress lock); "" when it was
-    std::unique_ptr<Dump> dump;
+    std::vector<std::string> left_out;  // what the script leaves out, said again at its end
+    std::unique_ptr<brennic::dump::Script> script;
     // Stops the dump: the reading connections are closed (what runs stops on the server) and the
     // file keeps what it held.
     Ref<GCancellable> cancellable = adopt(g_cancellable_new());
@@ -180,404 +171,6 @@ bool write(GOutputStream* out, const std::string& text, GError** error) {
     return text.empty() || g_output_stream_write_all(out, text.data(), text.size(), nullptr, nullptr, error);
 }
 
-bool query(Connection* c, const std::string& text, std::vector<std::vector<std::string>>& rows, GError** error) {
-    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(c, text.c_str(), TRUE, error));
-    if (!model) return false;
-    std::string scratch;
-    guint n = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
-    guint columns = guint(gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model.get()))));
-    for (guint r = 0; r < n; r++) {
-        std::vector<std::string> row;
-        for (guint k = 0; k < columns; k++) {
-            auto cell = dravon::table_model_cell_text(model.get(), r, k, scratch);
-            row.push_back(cell ? std::string(*cell) : std::string("\x01"));  // \x01: NULL
-        }
-        rows.push_back(std::move(row));
-    }
-    return true;
-}
-
-// psql's line that connects the rest of the script to `database` of the same server: the name goes
-// in a connection string ("dbname='…'"), so that no character of it (a "=" say) is read as anything
-// but the name. A name with a line break cannot be written.
-bool connect_line(const std::string& database, std::string& out, GError** error) {
-    if (database.find_first_of("\r\n") != std::string::npos) {
-        g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, _("The database name %s holds a line break: psql cannot connect to it."),
-                    sql::quote_ident(database).c_str());
-        return false;
-    }
-    std::string value;
-    for (char c : database) {
-        if (c == '\'' || c == '\\') value += '\\';
-        value += c;
-    }
-    std::string argument = "dbname='" + value + "'", quoted;
-    for (char c : argument) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    out += "\\connect -reuse-previous=on \"" + quoted + "\"\n";
-    // A new session: the settings the script's values are written under again.
-    out += brennic::script_setting_lines();
-    return true;
-}
-
-// The script of one database: its snapshot and what it writes after the rows.
-struct Source {
-    std::unique_ptr<brennic::Snapshot> snapshot;
-    Ref<CorvaneBrennicContractsDatabaseIAdaptable> adapter;
-    Ref<CorvaneBrennicContractsDatabaseIBuildable> builder;
-    Ref<CorvaneBrennicContractsDatabaseIStatement> statement;
-    std::unique_ptr<brennic::pg::CloseOnCancel> stop;  // a cancel of the dump closes the snapshot's connection
-};
-
-// The statements of one object: what it needs before it, its DDL, and what goes in after every row.
-struct Piece {
-    std::string key;    // "r<oid>" a relation, "p<oid>" a routine, "s<name>" a schema; "" none
-    std::string needs;  // the key of the schema it lives in
-    std::string text;   // before the rows
-    std::string post;   // after the rows: sequence positions, foreign keys, triggers, rules, refreshes
-};
-
-// What the script holds of one database.
-struct Block {
-    std::string name;
-    std::string create;  // its CREATE DATABASE (a ticked database whose DDL is written)
-    std::vector<Piece> pieces;
-    std::vector<size_t> order;                                // the pieces in the order they can be made in
-    std::vector<std::pair<std::string, std::string>> tables;  // schema and table whose rows follow
-    std::set<std::string> routines;                           // routines written (schema, name): every overload once
-};
-
-struct Dump {
-    Run* host;
-    std::map<std::string, Source> sources;
-    std::vector<Block> blocks;
-    bool connects = false;  // a database it creates is connected to, and so is every database after it
-    std::string current;    // the database the script is connected to, when it connects
-
-    Source* source(const std::string& database, GError** error) {
-        auto found = sources.find(database);
-        if (found != sources.end()) return &found->second;
-        if (g_cancellable_set_error_if_cancelled(host->cancellable.get(), error)) return nullptr;
-        auto snapshot = brennic::Snapshot::open(host->profile.get(), database.c_str(), error);
-        if (!snapshot) return nullptr;
-        Connection* c = snapshot->connection();
-        auto stop = std::make_unique<brennic::pg::CloseOnCancel>(host->cancellable.get(), c);
-        // Every name the server writes for us comes schema-qualified.
-        if (corvane_brennic_contracts_database_iconnection_execute_no_query(c, "SELECT pg_catalog.set_config('search_path', '', true)",
-                                                                         nullptr, error) < 0)
-            return nullptr;
-        Source s{std::move(snapshot), adopt(corvane_brennic_contracts_database_iconnection_adapter(c)),
-                 adopt(corvane_brennic_contracts_database_iconnection_builder(c)), adopt(corvane_brennic_contracts_database_iconnection_statement(c)),
-                 std::move(stop)};
-        return &sources.emplace(database, std::move(s)).first->second;
-    }
-
-    Block& block(const std::string& database) {
-        for (auto& b : blocks)
-            if (b.name == database) return b;
-        blocks.push_back(Block{database, {}, {}, {}, {}, {}});
-        return blocks.back();
-    }
-
-    // The catalogue's number of a relation, as a piece's key.
-    bool relation_key(Source& s, const std::string& schema, const std::string& name, std::string& key, GError** error) {
-        std::vector<std::vector<std::string>> rows;
-        if (!query(s.snapshot->connection(),
-                   "SELECT pg_catalog.to_regclass(" + sql::quote_literal(sql::quote_qualified(schema, name)) + ")::oid::text", rows, error))
-            return false;
-        key = rows.empty() || rows[0][0] == "\x01" ? std::string() : "r" + rows[0][0];
-        return true;
-    }
-
-    // Sequences a table's column defaults use, created before it and owned by their column after it,
-    // and the positions of those and of its identity columns, set after the rows.
-    bool sequences(Source& s, const std::string& schema, const std::string& table, std::string& before, std::string& after,
-                   std::string& post, GError** error) {
-        const std::string relation = sql::quote_literal(sql::quote_qualified(schema, table));
-        std::vector<brennic::pg::DefaultSequence> used;
-        if (!brennic::pg::default_sequences(s.snapshot->connection(), schema, table, true, used, error)) return false;
-        const std::string qtable = sql::quote_qualified(schema, table);
-        for (const auto& q : used) {
-            const std::string sequence = sql::quote_qualified(q.schema, q.name);
-            before += brennic::pg::create_sequence(q, sequence) + ";\n";
-            // The role that runs the script makes the sequence: it takes its owner here, before it is
-            // owned by its column (which needs the table's owner, set by the table's statements).
-            if (!q.owner.empty()) after += "ALTER SEQUENCE " + sequence + " OWNER TO " + sql::quote_ident(q.owner) + ";\n";
-            if (!q.owned_by.empty()) after += "ALTER SEQUENCE " + sequence + " OWNED BY " + qtable + "." + sql::quote_ident(q.owned_by) + ";\n";
-            if (q.last_value) post += "SELECT pg_catalog.setval(" + sql::quote_literal(sequence) + ", " + *q.last_value + ", true);\n";
-        }
-        std::vector<std::vector<std::string>> rows;
-        if (!query(s.snapshot->connection(),
-                   "SELECT a.attname, pg_catalog.pg_sequence_last_value(pg_catalog.pg_get_serial_sequence(" + relation +
-                       ", a.attname)::pg_catalog.regclass)::text FROM pg_catalog.pg_attribute a "
-                       "WHERE a.attrelid = pg_catalog.to_regclass(" + relation + ") AND a.attidentity <> '' AND NOT a.attisdropped",
-                   rows, error))
-            return false;
-        for (const auto& r : rows)
-            if (r[1] != "\x01")
-                post += "SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(" + relation + ", " + sql::quote_literal(r[0]) +
-                        "), " + r[1] + ", true);\n";
-        return true;
-    }
-
-    // What a table gets after every row: its foreign keys (a key may name a table the script creates
-    // later), its triggers and rules (restored rows must not fire them), each with its comment.
-    bool table_post(Source& s, const std::string& schema, const std::string& table, std::string& post, GError** error) {
-        const std::string qname = sql::quote_qualified(schema, table);
-        const std::string relation = "pg_catalog.to_regclass(" + sql::quote_literal(qname) + ")";
-        std::vector<std::vector<std::string>> rows;
-        if (!query(s.snapshot->connection(),
-                   "SELECT conname, pg_catalog.pg_get_constraintdef(oid), coalesce(pg_catalog.obj_description(oid, 'pg_constraint'), '') "
-                   "FROM pg_catalog.pg_constraint WHERE conrelid = " + relation + " AND contype = 'f' ORDER BY conname",
-                   rows, error))
-            return false;
-        for (const auto& r : rows) {
-            post += "ALTER TABLE " + qname + " ADD CONSTRAINT " + sql::quote_ident(r[0]) + " " + r[1] + ";\n";
-            if (!r[2].empty())
-                post += "COMMENT ON CONSTRAINT " + sql::quote_ident(r[0]) + " ON " + qname + " IS " + sql::quote_literal(r[2]) + ";\n";
-        }
-        rows.clear();
-        if (!query(s.snapshot->connection(),
-                   "SELECT t.tgname, pg_catalog.pg_get_triggerdef(t.oid), t.tgenabled::text, "
-                   "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), '') FROM pg_catalog.pg_trigger t "
-                   "WHERE t.tgrelid = " + relation + " AND NOT t.tgisinternal ORDER BY t.tgname",
-                   rows, error))
-            return false;
-        for (const auto& r : rows) {
-            const std::string name = sql::quote_ident(r[0]);
-            post += r[1] + ";\n";
-            if (r[2] == "D") post += "ALTER TABLE " + qname + " DISABLE TRIGGER " + name + ";\n";
-            if (r[2] == "R") post += "ALTER TABLE " + qname + " ENABLE REPLICA TRIGGER " + name + ";\n";
-            if (r[2] == "A") post += "ALTER TABLE " + qname + " ENABLE ALWAYS TRIGGER " + name + ";\n";
-            if (!r[3].empty()) post += "COMMENT ON TRIGGER " + name + " ON " + qname + " IS " + sql::quote_literal(r[3]) + ";\n";
-        }
-        rows.clear();
-        if (!query(s.snapshot->connection(),
-                   "SELECT r.rulename, pg_catalog.pg_get_ruledef(r.oid), r.ev_enabled::text, "
-                   "coalesce(pg_catalog.obj_description(r.oid, 'pg_rewrite'), '') FROM pg_catalog.pg_rewrite r "
-                   "WHERE r.ev_class = " + relation + " AND r.rulename <> '_RETURN' ORDER BY r.rulename",
-                   rows, error))
-            return false;
-        for (const auto& r : rows) {
-            const std::string name = sql::quote_ident(r[0]);
-            std::string def = r[1];
-            while (!def.empty() && (g_ascii_isspace(def.back()) || def.back() == ';')) def.pop_back();
-            post += def + ";\n";
-            if (r[2] == "D") post += "ALTER TABLE " + qname + " DISABLE RULE " + name + ";\n";
-            if (r[2] == "R") post += "ALTER TABLE " + qname + " ENABLE REPLICA RULE " + name + ";\n";
-            if (r[2] == "A") post += "ALTER TABLE " + qname + " ENABLE ALWAYS RULE " + name + ";\n";
-            if (!r[3].empty()) post += "COMMENT ON RULE " + name + " ON " + qname + " IS " + sql::quote_literal(r[3]) + ";\n";
-        }
-        return true;
-    }
-
-    bool table(Source& s, CorvaneBrennicMetaModelMetaTable* meta, std::vector<Piece>& out, GError** error) {
-        const std::string schema = str_or(corvane_brennic_meta_model_meta_object_get_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta)));
-        const std::string name = name_of(meta);
-        Piece piece;
-        piece.needs = "s" + schema;
-        if (!relation_key(s, schema, name, piece.key, error)) return false;
-        if (!host->kinds.table) {
-            // The script restores into tables that are there: only their sequences' positions.
-            std::string unused;
-            if (!sequences(s, schema, name, unused, unused, piece.post, error)) return false;
-            out.push_back(std::move(piece));
-            return true;
-        }
-        if (!filled(meta) && !corvane_brennic_contracts_database_iadaptable_fill_meta_table(s.adapter.get(), meta, TRUE, error)) return false;
-        // The keys, triggers and rules go in after the rows: take them out of the table's own statements.
-        GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(meta);
-        for (gint i = gee_collection_get_size(GEE_COLLECTION(constraints)) - 1; i >= 0; i--) {
-            auto item = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(constraints), i)));
-            if (CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(item.get())) g_object_unref(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(constraints), i));
-        }
-        gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_triggers(meta)));
-        gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_rules(meta)));
-        std::string owned;
-        if (!sequences(s, schema, name, piece.text, owned, piece.post, error) || !table_post(s, schema, name, piece.post, error)) return false;
-        StrV statements(corvane_brennic_contracts_database_ibuildable_build_table(s.builder.get(), meta, TRUE));
-        CString joined(corvane_brennic_contracts_database_ibuildable_join_statements(statements.get()));
-        piece.text += joined ? joined.get() : "";
-        piece.text += owned;
-        out.push_back(std::move(piece));
-        return true;
-    }
-
-    // A view; a materialized one is made empty and filled after the rows it reads.
-    bool view(Source& s, CorvaneBrennicMetaModelMetaView* meta, std::vector<Piece>& out, GError** error) {
-        if (!host->kinds.view) return true;
-        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_view(s.adapter.get(), meta, error)) return false;
-        const std::string schema = str_or(corvane_brennic_meta_model_meta_object_get_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta)));
-        const std::string qname = sql::quote_qualified(schema, name_of(meta));
-        Piece piece;
-        piece.needs = "s" + schema;
-        if (!relation_key(s, schema, name_of(meta), piece.key, error)) return false;
-        if (corvane_brennic_meta_model_meta_view_get_materialized(meta)) {
-            GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta));
-            const bool populated = brennic::meta::map_get(attributes, "WITHDATA") == "YES";
-            const std::string indexes = brennic::meta::map_get(attributes, "INDEXES");
-            brennic::meta::map_set(attributes, "WITHDATA", "NO");
-            if (populated) piece.post += "REFRESH MATERIALIZED VIEW " + qname + ";\n";
-            for (size_t start = 0; !indexes.empty();) {
-                const size_t end = indexes.find('\x1f', start);
-                std::string index = indexes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                if (!index.empty()) piece.post += index + ";\n";
-                if (end == std::string::npos) break;
-                start = end + 1;
-            }
-        }
-        CString built(corvane_brennic_contracts_database_ibuildable_build_view(s.builder.get(), meta));
-        piece.text = built ? built.get() : "";
-        out.push_back(std::move(piece));
-        return true;
-    }
-
-    // A function's (or procedure's) own definition as the server writes it, every overload of the
-    // name once, each with its comment.
-    bool function(Source& s, Block& b, const std::string& schema, const std::string& name, std::vector<Piece>& out, GError** error) {
-        if (!host->kinds.function) return true;
-        const std::string routine = schema + '\x1f' + name;
-        if (b.routines.count(routine)) return true;
-        for (const auto& piece : out)
-            if (piece.key == "f" + routine) return true;
-        std::vector<std::vector<std::string>> rows;
-        if (!query(s.snapshot->connection(),
-                   "SELECT p.oid::text, pg_catalog.pg_get_functiondef(p.oid), p.oid::pg_catalog.regprocedure::text, p.prokind::text, "
-                   "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), '') "
-                   "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                   "WHERE n.nspname = " + sql::quote_literal(schema) + " AND p.proname = " + sql::quote_literal(name) +
-                       " AND p.prokind IN ('f', 'p') ORDER BY p.oid",
-                   rows, error))
-            return false;
-        out.push_back(Piece{"f" + routine, "", "", ""});  // marks the name as written within this object
-        for (const auto& r : rows) {
-            std::string body = r[1];
-            while (!body.empty() && g_ascii_isspace(body.back())) body.pop_back();
-            Piece piece{"p" + r[0], "s" + schema, body + ";\n", ""};
-            if (!r[4].empty())
-                piece.text += std::string("COMMENT ON ") + (r[3] == "p" ? "PROCEDURE " : "FUNCTION ") + r[2] + " IS " + sql::quote_literal(r[4]) + ";\n";
-            out.push_back(std::move(piece));
-        }
-        return true;
-    }
-
-    bool schema(Source& s, Block& b, CorvaneBrennicMetaModelMetaSchema* meta, std::vector<Piece>& out,
-                std::vector<std::pair<std::string, std::string>>& tables, GError** error) {
-        const std::string name = name_of(meta);
-        if (!filled(meta) && !corvane_brennic_contracts_database_iadaptable_fill_meta_schema(s.adapter.get(), meta, FALSE, error)) return false;
-        if (host->kinds.schema) {
-            StrV list(corvane_brennic_contracts_database_ibuildable_build_schema(s.builder.get(), meta, TRUE, error));
-            if (!list) return false;
-            // A restore meets some schemas already there ("public"), which it keeps.
-            if (list.get()[0] && g_str_has_prefix(list.get()[0], "CREATE SCHEMA ")) {
-                gchar* guarded = g_strconcat("CREATE SCHEMA IF NOT EXISTS ", list.get()[0] + strlen("CREATE SCHEMA "), nullptr);
-                g_free(list.get()[0]);
-                list.get()[0] = guarded;
-            }
-            CString joined(corvane_brennic_contracts_database_ibuildable_join_statements(list.get()));
-            out.push_back(Piece{"s" + name, "", joined ? joined.get() : "", ""});
-        }
-        bool ok = true;
-        each(corvane_brennic_meta_model_meta_schema_get_tables(meta), [&](GObject* t) {
-            if (ok) ok = table(s, CORVANE_BRENNIC_META_MODEL_META_TABLE(t), out, error);
-            tables.emplace_back(name, name_of(t));
-        });
-        each(corvane_brennic_meta_model_meta_schema_get_functions(meta), [&](GObject* f) {
-            if (ok) ok = function(s, b, name, name_of(f), out, error);
-        });
-        each(corvane_brennic_meta_model_meta_schema_get_views(meta), [&](GObject* v) {
-            if (ok) ok = view(s, CORVANE_BRENNIC_META_MODEL_META_VIEW(v), out, error);
-        });
-        return ok;
-    }
-
-    // The DDL of one collected object into its database's block, with the tables whose rows follow;
-    // nothing of it when it fails.
-    bool ddl(const Item& item, GError** error) {
-        const std::string database = item.kind == Kind::Database ? item.name : item.database;
-        Source* s = source(database, error);
-        if (!s) return false;
-        Block& b = block(database);
-        std::vector<Piece> pieces;
-        std::vector<std::pair<std::string, std::string>> tables;
-        std::string create;
-        bool ok = true;
-        switch (item.kind) {
-        case Kind::Database: {
-            auto meta = adopt(corvane_brennic_meta_model_meta_database_new_with_name(item.name.c_str()));
-            if (!corvane_brennic_contracts_database_iadaptable_fill_meta_database(s->adapter.get(), meta.get(), FALSE, error)) return false;
-            if (host->kinds.database) {
-                StrV list(corvane_brennic_contracts_database_ibuildable_create_database(s->builder.get(), meta.get(), TRUE, error));
-                if (!list) return false;
-                CString joined(corvane_brennic_contracts_database_ibuildable_join_statements(list.get()));
-                create = joined ? joined.get() : "";
-                std::string probe;
-                if (!connect_line(item.name, probe, error)) return false;
-            }
-            each(corvane_brennic_meta_model_meta_database_get_schemas(meta.get()), [&](GObject* sc) {
-                if (ok) ok = schema(*s, b, CORVANE_BRENNIC_META_MODEL_META_SCHEMA(sc), pieces, tables, error);
-            });
-            break;
-        }
-        case Kind::Schema: {
-            auto meta = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(item.database.c_str(), item.name.c_str()));
-            ok = schema(*s, b, meta.get(), pieces, tables, error);
-            break;
-        }
-        case Kind::Table: {
-            auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(item.database.c_str(), item.schema.c_str(), item.name.c_str()));
-            tables.emplace_back(item.schema, item.name);
-            ok = table(*s, meta.get(), pieces, error);
-            break;
-        }
-        case Kind::View: {
-            auto meta = adopt(corvane_brennic_meta_model_meta_view_new_with_names(item.database.c_str(), item.schema.c_str(), item.name.c_str()));
-            ok = view(*s, meta.get(), pieces, error);
-            break;
-        }
-        case Kind::Function: ok = function(*s, b, item.schema, item.name, pieces, error); break;
-        case Kind::Other: break;
-        }
-        if (!ok) return false;
-        if (!create.empty()) b.create = create;
-        for (auto& piece : pieces) {
-            if (piece.key.rfind("f", 0) == 0) b.routines.insert(piece.key.substr(1));
-            else b.pieces.push_back(std::move(piece));
-        }
-        b.tables.insert(b.tables.end(), tables.begin(), tables.end());
-        return true;
-    }
-
-    // Puts a block's pieces in an order the server can make them in: what an object needs (its
-    // schema, the tables, types and routines its columns, checks, indexes, query or signature use)
-    // before it; otherwise as collected (tables, then routines, then views).
-    bool sort(Block& b, GError** error) {
-        std::multimap<std::string, std::string> needs;
-        std::vector<std::string> keys;
-        for (const auto& piece : b.pieces) {
-            keys.push_back(piece.key);
-            if (!piece.key.empty() && !piece.needs.empty()) needs.emplace(piece.key, piece.needs);
-        }
-        b.order = brennic::deps::dependency_order(keys, needs);
-        if (b.pieces.size() < 2) return true;
-        Source* s = source(b.name, error);
-        std::vector<std::vector<std::string>> rows;
-        if (!s || !query(s->snapshot->connection(), brennic::deps::needs_sql(), rows, error)) return false;
-        for (const auto& r : rows) needs.emplace(r[0], r[1]);
-        b.order = brennic::deps::dependency_order(keys, needs);
-        return true;
-    }
-
-    // The rows of one table, a page of 1000 at a time, then an empty line.
-    bool rows(const std::string& database, const std::string& schema, const std::string& table, GOutputStream* out, GError** error) {
-        Source* s = source(database, error);
-        if (!s) return false;
-        brennic::TableRowsOptions options;
-        options.page_size = 1000;
-        return brennic::write_table_rows(*s->snapshot, s->statement.get(), schema.c_str(), table.c_str(), out, options, nullptr, error) >= 0 &&
-               write(out, "\n", error) && g_output_stream_flush(out, nullptr, error);
-    }
-};
-
 Run::~Run() {
     if (start) g_date_time_unref(start);
     if (progress) corvane_brennic_contracts_thread_progress_unref(progress);
@@ -586,11 +179,14 @@ Run::~Run() {
 // The objects by their names.
 Item item_of(GObject* object) {
     auto* meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(object);
-    const Kind kind = kind_of(object);
     const std::string name = name_of(object), database = str_or(corvane_brennic_meta_model_meta_object_get_database(meta));
-    if (kind == Kind::Database) return {kind, name, "", name};
-    if (kind == Kind::Schema) return {kind, database, name, name};
-    return {kind, database, str_or(corvane_brennic_meta_model_meta_object_get_schema(meta)), name};
+    switch (kind_of(object)) {
+    case Kind::Database: return {ItemKind::Database, name, "", name};
+    case Kind::Schema: return {ItemKind::Schema, database, name, name};
+    case Kind::View: return {ItemKind::View, database, str_or(corvane_brennic_meta_model_meta_object_get_schema(meta)), name};
+    case Kind::Function: return {ItemKind::Function, database, str_or(corvane_brennic_meta_model_meta_object_get_schema(meta)), name};
+    default: return {ItemKind::Table, database, str_or(corvane_brennic_meta_model_meta_object_get_schema(meta)), name};
+    }
 }
 
 // The DDL kinds a flags text ("DATABASE, SCHEMA, TABLE, VIEW, FUNCTION") enables.
@@ -608,10 +204,21 @@ Kinds kinds_of(const std::string& flags) {
     return kinds;
 }
 
-Dump& dump_of(CorvaneInterfaceDumperThreadRunHost* host) {
+// The script of a run, made when its worker first needs it.
+brennic::dump::Script& script_of(CorvaneInterfaceDumperThreadRunHost* host) {
     Run* run = host->run;
-    if (!run->dump) run->dump.reset(new Dump{run, {}, {}, false, {}});
-    return *run->dump;
+    if (!run->script) {
+        brennic::dump::Options options;
+        options.kinds = run->kinds;
+        options.page_size = 1000;
+        options.cancellable = run->cancellable.get();
+        options.say = [run](const std::string& line) {
+            CString text(g_strdup_printf("%s %s", now_text().c_str(), line.c_str()));
+            corvane_brennic_contracts_thread_progress_offer(run->progress, text.get());
+        };
+        run->script = std::make_unique<brennic::dump::Script>(run->profile.get(), options);
+    }
+    return *run->script;
 }
 
 // The dump itself. The script holds the DDL of every collected object (a database it creates is
@@ -635,7 +242,8 @@ bool write_dump(CorvaneInterfaceDumperThreadRunHost* host, GError** error) {
     g_filter_output_stream_set_close_base_stream(G_FILTER_OUTPUT_STREAM(out.get()), FALSE);
     const bool ok = corvane_interface_dumper_thread_run_host_build_script_schema(host, out.get(), error) && write(out.get(), "\n\n", error) &&
                     corvane_interface_dumper_thread_run_host_build_script_data(host, out.get(), error);
-    run->dump.reset();  // its connections end with it
+    if (run->script) run->left_out = run->script->left_out();
+    run->script.reset();  // its connections end with it
     // A dump stopped on the way (its window closed) keeps the old file: the new one is dropped.
     return ok && g_output_stream_close(out.get(), nullptr, error) && replacement.commit(cancellable, error);
 }
@@ -1140,6 +748,14 @@ gpointer corvane_interface_dumper_thread_run_host_thread_func(Host* self) {
     corvane_brennic_contracts_thread_progress_lock(p);
     p->finished = TRUE;
     p->elapsed = since(run->started);
+    // What the script leaves out is said again at its end: nothing ends as done with something
+    // missing unsaid.
+    if (!run->left_out.empty()) {
+        std::string list;
+        for (const auto& l : run->left_out) list += (list.empty() ? "" : ", ") + l;
+        CString line(g_strdup_printf(_("%s Left out of the dump: %s"), now_text().c_str(), list.c_str()));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    }
     if (ok) {
         CString line(g_strdup_printf(_("%s Dump work finished"), now_text().c_str()));
         corvane_brennic_contracts_thread_progress_offer(p, line.get());
@@ -1158,67 +774,38 @@ gboolean corvane_interface_dumper_thread_run_host_build_script_schema(Host* self
     g_return_val_if_fail(G_IS_OUTPUT_STREAM(stream), FALSE);
     Run* run = self->run;
     Progress* p = run->progress;
-    Dump& dump = dump_of(self);
-    // The values are written as the program's sessions have the server write them (dates, intervals,
-    // floating numbers, bytea): the script reads them back under the same settings, whatever the
-    // database it runs in sets.
-    if (!run->items.empty() && !write(stream, brennic::script_setting_lines(), error)) return FALSE;
+    brennic::dump::Script& script = script_of(self);
     for (const auto& item : run->items) {
         if (g_cancellable_set_error_if_cancelled(run->cancellable.get(), error)) return FALSE;
         Error failed;
-        dump.ddl(item, failed.out());
+        script.add(item, failed.out());
         step(run, failed.get());
     }
     // Each table of the data phase is one step more.
-    size_t tables = 0;
-    for (const auto& b : dump.blocks) tables += b.tables.size();
     corvane_brennic_contracts_thread_progress_lock(p);
-    p->total_count = run->items.size() + tables;
+    p->total_count = run->items.size() + script.tables();
     corvane_brennic_contracts_thread_progress_unlock(p);
-    for (const auto& b : dump.blocks) dump.connects = dump.connects || !b.create.empty();
-    for (auto& b : dump.blocks) {
-        Error failed;
-        if (!dump.sort(b, failed.out())) {
-            // The schemas still come before what they hold.
-            corvane_brennic_contracts_thread_progress_lock(p);
-            p->error_count++;
-            offer_error(run, failed.get());
-            corvane_brennic_contracts_thread_progress_unlock(p);
-        }
-        std::string text = b.create;
-        if (dump.connects) {
-            if (!connect_line(b.name, text, error)) return FALSE;
-            dump.current = b.name;
-        }
-        // Routines are checked when they run, not when they are made: a routine may read a table
-        // that the script makes later.
-        if (!b.pieces.empty()) text += "SET check_function_bodies = false;\n";
-        for (size_t i : b.order) text += b.pieces[i].text;
-        if (!write(stream, text, error) || !g_output_stream_flush(stream, nullptr, error)) return FALSE;
-    }
-    return TRUE;
+    return script.write_definitions(stream,
+                                    [run](const GError* failed) {
+                                        corvane_brennic_contracts_thread_progress_lock(run->progress);
+                                        run->progress->error_count++;
+                                        offer_error(run, failed);
+                                        corvane_brennic_contracts_thread_progress_unlock(run->progress);
+                                    },
+                                    error);
 }
 
 gboolean corvane_interface_dumper_thread_run_host_build_script_data(Host* self, GOutputStream* stream, GError** error) {
     g_return_val_if_fail(self != NULL, FALSE);
     g_return_val_if_fail(G_IS_OUTPUT_STREAM(stream), FALSE);
-    Dump& dump = dump_of(self);
-    for (const auto& b : dump.blocks) {
-        if (dump.connects && b.name != dump.current) {
-            std::string text;
-            if (!connect_line(b.name, text, error) || !write(stream, text, error)) return FALSE;
-            dump.current = b.name;
-        }
-        for (const auto& [schema, table] : b.tables) {
-            if (g_cancellable_set_error_if_cancelled(self->run->cancellable.get(), error)) return FALSE;
-            auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(b.name.c_str(), schema.c_str(), table.c_str()));
-            if (!corvane_interface_dumper_thread_run_host_build_script_table(self, meta.get(), stream, error)) return FALSE;
-        }
-        std::string post;
-        for (size_t i : b.order) post += b.pieces[i].post;
-        if (!write(stream, post, error)) return FALSE;
-    }
-    return TRUE;
+    return script_of(self).write_rows(stream,
+                                      [self](const std::string& database, const std::string& schema, const std::string& table, GOutputStream* out,
+                                             GError** e) {
+                                          auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(database.c_str(), schema.c_str(),
+                                                                                                                  table.c_str()));
+                                          return bool(corvane_interface_dumper_thread_run_host_build_script_table(self, meta.get(), out, e));
+                                      },
+                                      error);
 }
 
 gboolean corvane_interface_dumper_thread_run_host_build_script_table(Host* self, CorvaneBrennicMetaModelMetaTable* table, GOutputStream* stream,
@@ -1228,8 +815,8 @@ gboolean corvane_interface_dumper_thread_run_host_build_script_table(Host* self,
     g_return_val_if_fail(G_IS_OUTPUT_STREAM(stream), FALSE);
     auto* meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(table);
     Error failed;
-    dump_of(self).rows(str_or(corvane_brennic_meta_model_meta_object_get_database(meta)), str_or(corvane_brennic_meta_model_meta_object_get_schema(meta)),
-                       name_of(table), stream, failed.out());
+    script_of(self).write_table(str_or(corvane_brennic_meta_model_meta_object_get_database(meta)),
+                                str_or(corvane_brennic_meta_model_meta_object_get_schema(meta)), name_of(table), stream, failed.out());
     // A table whose rows cannot be read is reported and the dump goes on; one that cannot be
     // written ends it.
     if (failed && failed->domain == G_IO_ERROR) {

@@ -629,6 +629,14 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
     auto splitter = adopt(corvane_brennic_helpers_sql_splitter_new());
     char buffer[64 * 1024];
     bool going = true, at_end = false;
+    // A byte order mark that begins the file (as editors of other systems write one) marks the text
+    // as UTF-8; it is no part of the script, and the server would take it for the first word.
+    {
+        gsize head = 0;
+        if (!g_input_stream_read_all(in.get(), buffer, 3, &head, nullptr, error.out())) going = false;
+        else if (head == 3 && memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) head = 0;
+        if (head > 0) corvane_brennic_helpers_sql_splitter_feed(splitter.get(), buffer, gssize(head));
+    }
     while (going && !at_end) {
         gssize n = g_input_stream_read(in.get(), buffer, sizeof buffer, nullptr, error.out());
         if (n < 0) break;

@@ -7,6 +7,7 @@
 #include "Providers/Contracts/iresult.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/table_row_list.hpp"
+#include "Providers/Contracts/value_binary.hpp"
 
 struct CorvaneProvidersContractsTableModelPrivate {
     GeeArrayList* rows = nullptr;     // a row list (table_row_list.hpp)

@@ -184,3 +184,20 @@ gboolean corvane_providers_contracts_value_binary_write(CorvaneProvidersContract
     // A stream may take fewer bytes than offered; keep writing until all are out.
     return g_output_stream_write_all(stream, data, size, nullptr, nullptr, error);
 }
+
+std::string corvane::values::bytea_text(const guint8* data, size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "\\x";
+    text.reserve(2 + size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        text += digits[data[i] >> 4];
+        text += digits[data[i] & 15];
+    }
+    return text;
+}
+
+std::string corvane::values::bytea_text(CorvaneProvidersContractsValueBinary* value) {
+    gsize size = 0;
+    const guint8* data = value ? held(value, &size) : nullptr;
+    return bytea_text(data, size);
+}

@@ -47,3 +47,14 @@ gboolean corvane_providers_contracts_value_binary_write(CorvaneProvidersContract
                                                         GOutputStream* stream, GError** error);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <string>
+namespace corvane::values {
+// A bytea's text as the server writes and reads it: "\x" and two lower-case hexadecimal digits per
+// byte ("\x" alone for no bytes).
+std::string bytea_text(const guint8* data, size_t size);
+// The same for the bytes a binary value holds.
+std::string bytea_text(CorvaneProvidersContractsValueBinary* value);
+}  // namespace corvane::values
+#endif

@@ -108,24 +108,10 @@ gboolean corvane_providers_contracts_value_object_get_is_null(CorvaneProvidersCo
 
 namespace corvane::values {
 
-std::string bytea_text(const guint8* data, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text = "\\x";
-    text.reserve(2 + size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 15];
-    }
-    return text;
-}
-
 std::string value_text(CorvaneProvidersContractsValueObject* value) {
     if (!value || corvane_providers_contracts_value_object_get_is_null(value)) return {};
     if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value)) {
-        GBytes* bytes = corvane_providers_contracts_value_binary_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value));
-        gsize size = 0;
-        const auto* data = bytes ? static_cast<const guint8*>(g_bytes_get_data(bytes, &size)) : nullptr;
-        return bytea_text(data, data ? size : 0);
+        return bytea_text(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value));
     }
     gchar* text = corvane_providers_contracts_value_object_to_string(value);
     std::string out = text ? text : "";

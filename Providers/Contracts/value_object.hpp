@@ -44,7 +44,5 @@ namespace corvane::values {
 // for none), every other value its own text (an amount of money its plain amount, a moment with its
 // zone's offset where that is part of it). The empty text for NULL.
 std::string value_text(CorvaneProvidersContractsValueObject* value);
-// Bytes as the server writes a bytea.
-std::string bytea_text(const guint8* data, size_t size);
 }  // namespace corvane::values
 #endif

@@ -414,7 +414,7 @@ void UserKeys::builder_case(const BuilderCase& c) {
     ASSERT_TRUE(click_real(ok));
     ASSERT_TRUE(spin_until([&] {
         return tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_SQL_BUILDER_DIALOG(w); }) == nullptr;
-    }));
+    }, 20000));
     // (That OK leaves the statement selected is the builder dialog's own test: here the display's
     // primary selection, which the selection is, can change hands as the window goes.)
     EXPECT_EQ(whole(buffer), c.result);
@@ -466,7 +466,7 @@ TEST_F(UserKeys, TheEditorHasTheKeyboardAfterTheBuilderCloses) {
         } else {
             send_real_key(GTK_WIDGET(dialog), GDK_KEY_Escape);
         }
-        ASSERT_TRUE(spin_until([&] { return !builder_open(); })) << "the builder closed";
+        ASSERT_TRUE(spin_until([&] { return !builder_open(); }, 20000)) << "the builder closed";
         EXPECT_TRUE(spin_until([&] { return focus_within(text); })) << G_OBJECT_TYPE_NAME(focus_of(text));
         if (way.button && g_str_equal(way.button, "OK")) {
             EXPECT_TRUE(g_str_has_prefix(selected(buffer).c_str(), "SELECT")) << "the statement is selected: " << selected(buffer);

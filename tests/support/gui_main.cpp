@@ -7,6 +7,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Interface/Compat/icon_releases.hpp"
@@ -31,13 +37,60 @@ void park_pointer() {
     flush(x);
 }
 
+// A test that must have the display to itself (it types real keys, uses the clipboard or GTK's
+// file chooser) is run with CORVANE_OWN_DISPLAY set: it starts an X server of its own, which goes
+// with the test process however that ends, and runs beside the other tests.
+pid_t own_server = 0;
+
+void stop_own_server() {
+    if (own_server <= 0) return;
+    kill(own_server, SIGTERM);
+    waitpid(own_server, nullptr, 0);
+    own_server = 0;
+}
+
+bool start_own_server() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    pid_t parent = getpid();
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        int fd = dup(fds[1]);  // without close-on-exec
+        std::string fd_text = std::to_string(fd);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    own_server = child;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        stop_own_server();
+        return false;
+    }
+    g_setenv("DISPLAY", (":" + number).c_str(), TRUE);
+    std::atexit(stop_own_server);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool listing = false;
     for (int i = 1; i < argc; i++)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
-    if (!listing && !g_getenv("DISPLAY") && !g_getenv("CORVANE_UNDER_XVFB")) {
+    if (!listing && !g_getenv("DISPLAY") && !g_getenv("CORVANE_UNDER_XVFB") && !g_getenv("CORVANE_OWN_DISPLAY")) {
         // Run by hand without a display: wrap ourselves in a private Xvfb.
         std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
         for (int i = 0; i < argc; i++) args.push_back(argv[i]);
@@ -45,6 +98,10 @@ int main(int argc, char** argv) {
         g_setenv("CORVANE_UNDER_XVFB", "1", TRUE);
         execvp("xvfb-run", args.data());
         perror("xvfb-run");
+        return 1;
+    }
+    if (!listing && g_getenv("CORVANE_OWN_DISPLAY") && !start_own_server()) {
+        std::fprintf(stderr, "Could not start an X server of the test's own (Xvfb)\n");
         return 1;
     }
     g_setenv("GSK_RENDERER", "cairo", TRUE);

@@ -973,29 +973,54 @@ std::string xml_name_decode(const char* name) {
     return out;
 }
 
-std::string xml_text_escape(std::string_view text, bool attribute) {
-    std::string out = markup_escape(text, attribute);
-    // Control characters other than tab and line ends are written as references.
-    std::string clean;
-    clean.reserve(out.size());
-    for (char c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-            char buf[8];
-            g_snprintf(buf, sizeof buf, "&#x%X;", u);
-            clean += buf;
-        } else {
-            clean.push_back(c);
+std::string xml_text_escape(std::string_view text, bool attribute) { return markup_escape(text, attribute); }
+
+// Whether XML 1.0 holds the character: tab and line ends among the controls, no surrogate (which
+// UTF-8 text never holds), and neither U+FFFE nor U+FFFF. Not even a character reference writes
+// another one.
+bool xml_char(gunichar c) {
+    if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+    return c < 0xD800 || (c > 0xDFFF && c < 0xFFFE) || (c > 0xFFFF && c <= 0x10FFFF);
+}
+
+// Where `text` holds what an XML 1.0 file cannot: the character, or -1 for bytes that are not UTF-8.
+std::optional<gunichar> xml_unfit(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte < 0x80) {
+            ++p;
+            continue;
         }
+        const gunichar c = g_utf8_get_char_validated(p, end - p);
+        if (c == gunichar(-1) || c == gunichar(-2)) return gunichar(-1);
+        if (!xml_char(c)) return c;
+        p = g_utf8_next_char(p);
     }
-    return clean;
+    return std::nullopt;
+}
+
+std::string unfit_character(gunichar c) {
+    if (c == gunichar(-1)) return "bytes that are not UTF-8 text";
+    char name[16];
+    g_snprintf(name, sizeof name, "U+%04X", c);
+    return std::string("the character ") + name;
 }
 
 class XmlWriter final : public RowWriter {
 public:
     XmlWriter(const Options& o, TextOutput& out) : out_(out), table_(o.get("TABLENAME")), attributes_(o.get("STORAGE") == "attribute") {}
-    bool begin(const std::vector<Column>& columns, GError**) override {
-        for (const auto& c : columns) names_.push_back(xml_name_encode(c.name));
+    bool begin(const std::vector<Column>& columns, GError** error) override {
+        for (const auto& c : columns) {
+            names_.push_back(xml_name_encode(c.name));
+            columns_.push_back(c.name);
+        }
+        if (auto c = xml_unfit(table_)) {
+            g_set_error(error, DATA_ERROR, 4, "The table name “%s” holds %s, which an XML 1.0 file cannot hold.", table_.c_str(),
+                        unfit_character(*c).c_str());
+            return false;
+        }
         out_.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data");
         if (!table_.empty()) {
             out_.put(" table=\"");
@@ -1005,7 +1030,20 @@ public:
         out_.put(">\n");
         return !out_.failed();
     }
-    bool row(const std::vector<Cell>& cells, GError**) override {
+    bool row(const std::vector<Cell>& cells, GError** error) override {
+        ++rows_;
+        // A value XML 1.0 cannot hold is never written in a form no reader takes: the file stops
+        // with it, and the export says where.
+        for (size_t i = 0; i < cells.size() && i < names_.size(); ++i) {
+            if (!cells[i]) continue;
+            if (auto c = xml_unfit(*cells[i])) {
+                g_set_error(error, DATA_ERROR, 4,
+                            "Row %" G_GUINT64_FORMAT ", column “%s”: the value holds %s, which an XML 1.0 file cannot hold. "
+                            "Export it in another format (JSON, CSV or SQL keep every character).",
+                            rows_, columns_[i].c_str(), unfit_character(*c).c_str());
+                return false;
+            }
+        }
         if (attributes_) {
             out_.put("  <row");
             for (size_t i = 0; i < cells.size() && i < names_.size(); ++i) {
@@ -1044,7 +1082,9 @@ private:
     TextOutput& out_;
     std::string table_;
     bool attributes_;
-    std::vector<std::string> names_;
+    std::vector<std::string> names_;    // as XML names
+    std::vector<std::string> columns_;  // as the table names them
+    guint64 rows_ = 0;
 };
 
 // Reads <root><row a="1"><b>2</b></row>...</root>: a row's attributes (attribute form) and its child

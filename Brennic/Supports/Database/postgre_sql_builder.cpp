@@ -9,6 +9,7 @@
 #include "Brennic/Transform/structure_synchronizer_ddl.hpp"
 #include "Brennic/Transform/object_changes.hpp"
 #include "Brennic/Supports/Database/extension_list.hpp"
+#include "Brennic/Supports/Database/catalog_objects.hpp"
 #include "Brennic/Transform/table_diff.hpp"
 #include "Brennic/Transform/view_diff.hpp"
 #include "Brennic/Meta/meta_check.hpp"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,15 +82,42 @@ std::string primary_key_line(CorvaneBrennicMetaModelMetaTable* table) {
     return (pk_name.empty() ? "" : "CONSTRAINT " + sql::quote_ident(pk_name) + " ") + "PRIMARY KEY (" + cols + ")";
 }
 
+// The statements of a script, each without its final ";".
+Statements script_list(const std::string& script) {
+    Statements out;
+    gchar** list = corvane_brennic_helpers_sql_splitter_split(script.c_str(), nullptr);
+    for (gchar** s = list; s && *s; s++)
+        if (std::string one = sql::without_final_semicolon(*s); !trimmed(one).empty()) out.push_back(one);
+    g_strfreev(list);
+    return out;
+}
+
+// The statements that turn a table's row-level security and policies (its options ROW_SECURITY and
+// POLICIES) from those of `was` into those of `now`.
+Statements row_security(const std::string& qname, const std::map<std::string, std::string>& was, const std::map<std::string, std::string>& now) {
+    namespace catalog = corvane::brennic::catalog;
+    auto get = [](const std::map<std::string, std::string>& m, const char* key) {
+        auto it = m.find(key);
+        return it == m.end() ? std::string() : it->second;
+    };
+    catalog::RowSecurity before{get(was, "ROW_SECURITY"), catalog::policies_of(get(was, "POLICIES"))};
+    catalog::RowSecurity after{get(now, "ROW_SECURITY"), catalog::policies_of(get(now, "POLICIES"))};
+    return script_list(catalog::row_security_statements(before, after, qname, catalog::Copy{}));
+}
+
 gchar** build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean complete) {
     const std::string schema = corvane_brennic_meta_model_meta_object_get_schema(MO(table));
     const std::string qname = sql::quote_qualified(schema, name_of(table));
     GeeHashMap* options = corvane_brennic_meta_model_meta_table_get_options(table);
     std::vector<std::string> lines;
+    // A table that inherits names only its own columns and constraints: the others come from its
+    // parents (naming them again would make them its own).
+    const bool inherits = !trimmed(meta::map_get(options, "INHERITS")).empty();
     for (auto* col : items<CorvaneBrennicMetaModelMetaColumn>(corvane_brennic_meta_model_meta_table_get_columns(table)))
-        lines.push_back(ddl::column_line(col));
+        if (!inherits || attr(col, "INHERITED") != "true") lines.push_back(ddl::column_line(col));
     if (std::string pk = primary_key_line(table); !pk.empty()) lines.push_back(pk);
     for (auto* obj : items<CorvaneBrennicMetaModelMetaObject>(corvane_brennic_meta_model_meta_table_get_constraints(table))) {
+        if (inherits && attr(obj, "INHERITED") == "true") continue;
         std::string body = ddl::constraint_body(obj, schema);
         if (!body.empty()) lines.push_back(ddl::constraint_head(obj) + body);
     }
@@ -108,9 +137,12 @@ gchar** build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean com
     if (std::string space = trimmed(meta::map_get(options, "TABLESPACE")); !space.empty()) text += " TABLESPACE " + sql::quote_ident(space);
     Statements out{text};
     // A partition is built as a table of its own and attached to its parent with its bound, the
-    // way the server itself describes one.
+    // way the server itself describes one. It is attached once its own indexes are there: the
+    // attachment takes those that match its parent's indexes as their partitions (and makes the
+    // missing ones), so none is made twice.
     std::string parent = trimmed(meta::map_get(options, "PARTITION_OF")), bound = trimmed(meta::map_get(options, "PARTITION_BOUND"));
-    if (!parent.empty() && !bound.empty()) out.push_back("ALTER TABLE " + parent + " ATTACH PARTITION " + qname + " " + bound);
+    const std::string attach = parent.empty() || bound.empty() ? "" : "ALTER TABLE " + parent + " ATTACH PARTITION " + qname + " " + bound;
+    if (!complete && !attach.empty()) out.push_back(attach);
     if (complete) {
         if (std::string owner = trimmed(meta::map_get(options, "OWNER")); !owner.empty())
             out.push_back("ALTER TABLE " + qname + " OWNER TO " + sql::quote_ident(owner));
@@ -129,8 +161,11 @@ gchar** build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean com
             if (std::string c = comment_of(ix); !c.empty() && !name.empty())
                 out.push_back("COMMENT ON INDEX " + sql::quote_qualified(schema, name) + " IS " + sql::quote_literal(c));
         }
+        if (!attach.empty()) out.push_back(attach);
         for (auto* trigger : items<CorvaneBrennicMetaModelMetaTrigger>(corvane_brennic_meta_model_meta_table_get_triggers(table))) {
             std::string line = ddl::trigger_statement(trigger, qname);
+            // A partition's copy of its parent's trigger comes with the attachment.
+            if (!attach.empty() && !trimmed(attr(trigger, "PARENT_TRIGGER")).empty()) continue;
             if (line.empty() || trimmed(name_of(trigger)).empty()) continue;
             out.push_back(line);
             const std::string name = sql::quote_ident(trimmed(name_of(trigger)));
@@ -146,6 +181,8 @@ gchar** build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean com
             if (std::string c = comment_of(rule); !c.empty())
                 out.push_back("COMMENT ON RULE " + sql::quote_ident(trimmed(name_of(rule))) + " ON " + qname + " IS " + sql::quote_literal(c));
         }
+        // Who sees which rows.
+        for (auto& statement : row_security(qname, {}, ddl::table_options(table))) out.push_back(std::move(statement));
     }
     return to_strv(out);
 }
@@ -462,6 +499,8 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
         }
         if (now["TABLESPACE"] != was["TABLESPACE"])
             out.push_back(alter + "SET TABLESPACE " + shown(now["TABLESPACE"].empty() ? "pg_default" : now["TABLESPACE"]));
+        if (now["ROW_SECURITY"] != was["ROW_SECURITY"] || now["POLICIES"] != was["POLICIES"])
+            for (auto& statement : row_security(qname, was, now)) out.push_back(std::move(statement));
     }
     // 12. The table's comment.
     if (diff.comment_changed) out.push_back("COMMENT ON TABLE " + qname + " IS " + comment_value(comment_of(edited)));

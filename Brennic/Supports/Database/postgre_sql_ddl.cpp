@@ -203,7 +203,14 @@ std::string column_line(CorvaneBrennicMetaModelMetaColumn* col) {
     std::string def = trimmed(corvane_brennic_meta_model_meta_column_get_default_value(col));
     std::string identity = identity_of(col);
     if (corvane_brennic_meta_model_meta_column_get_not_null(col)) line += " NOT NULL";
-    if (!identity.empty()) line += " " + identity + " AS IDENTITY";
+    if (!identity.empty()) {
+        line += " " + identity + " AS IDENTITY";
+        // The options of a column read from the server (its START WITH, INCREMENT BY…), which are
+        // only ever the server's own words and numbers.
+        const std::string options = trimmed(attr(col, "IDENTITY_OPTIONS"));
+        if (!options.empty() && options.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789- ") == std::string::npos)
+            line += " (" + options + ")";
+    }
     else if (!def.empty() && is_generated(col)) line += " GENERATED ALWAYS AS (" + def + ") STORED";
     else if (!def.empty()) line += " DEFAULT " + def;
     return line;
@@ -572,6 +579,8 @@ std::map<std::string, std::string> table_options(CorvaneBrennicMetaModelMetaTabl
     out["COMMIT"] = one_of(trimmed(meta::map_get(options, "COMMIT")), {"PRESERVE ROWS", "DELETE ROWS", "DROP"});
     out["PARTITION"] = upper(trimmed(meta::map_get(options, "PARTITION")));
     out["PARTITION_KEYS"] = trimmed(meta::map_get(options, "PARTITION_KEYS"));
+    out["ROW_SECURITY"] = trimmed(meta::map_get(options, "ROW_SECURITY"));
+    out["POLICIES"] = meta::map_get(options, "POLICIES");
     return out;
 }
 

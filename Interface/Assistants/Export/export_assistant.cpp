@@ -62,7 +62,12 @@ void format_changed(GObject*, const char* format, Self* self) {
     GType wanted = G_TYPE_INVALID;
     if (f == "csv" || f == "tsv" || f == "txt") wanted = CORVANE_INTERFACE_ASSISTANTS_TYPE_DSV_OPTIONS_PAGE;
     else if (f == "xml") wanted = CORVANE_INTERFACE_ASSISTANTS_EXPORT_TYPE_XML_OPTIONS_PAGE;
-    if (wanted != G_TYPE_INVALID && self->options_page && G_TYPE_CHECK_INSTANCE_TYPE(self->options_page, wanted)) return;
+    if (wanted != G_TYPE_INVALID && self->options_page && G_TYPE_CHECK_INSTANCE_TYPE(self->options_page, wanted)) {
+        // The page stays: its separator follows the format (tab separated values are written with tabs).
+        if (wanted == CORVANE_INTERFACE_ASSISTANTS_TYPE_DSV_OPTIONS_PAGE)
+            corvane_interface_assistants_dsv_options_page_follow_format(CORVANE_INTERFACE_ASSISTANTS_DSV_OPTIONS_PAGE(self->options_page), f.c_str());
+        return;
+    }
     drop_options_page(self);
     if (wanted == G_TYPE_INVALID) return;
     if (wanted == CORVANE_INTERFACE_ASSISTANTS_TYPE_DSV_OPTIONS_PAGE)

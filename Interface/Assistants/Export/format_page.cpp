@@ -1,4 +1,5 @@
 #include "Interface/Assistants/Export/format_page.hpp"
+#include "Interface/Assistants/Export/tables_page.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <string>
@@ -80,9 +81,18 @@ void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
     const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_file_format));
     std::string format = id ? id : "";
     corvane_interface_assistants_export_export_assistant_build_extractor(self->assistant, format.c_str());
-    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    auto* assistant = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant);
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(assistant);
+    const std::string was_format = pl::option(options, "FORMAT"), was_folder = pl::option(options, "FILENAME");
     pl::set_option(options, "FORMAT", format);
     pl::set_option(options, "FILENAME", gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath)));
+    // Chosen again after the tables were listed: the files not named by the user follow (a table
+    // exported as tab separated values goes to NAME.tsv, not to the NAME.csv made for the comma).
+    auto* tables = corvane_interface_assistants_assistant_get_page(assistant, 1);
+    if (CORVANE_INTERFACE_ASSISTANTS_EXPORT_IS_TABLES_PAGE(tables) &&
+        (was_format != format || was_folder != pl::option(options, "FILENAME")))
+        corvane_interface_assistants_export_tables_page_follow_defaults(CORVANE_INTERFACE_ASSISTANTS_EXPORT_TABLES_PAGE(tables),
+                                                                        was_folder.c_str(), was_format.c_str());
 }
 
 }  // namespace

@@ -46,11 +46,15 @@ GeeHashMap* options_of(Self* self) {
 
 // The file an object goes to when the user names none: the object's name made a safe file name,
 // with the format as its suffix, in the chosen folder.
+std::string default_path_in(const std::string& folder, const std::string& format, const std::string& name) {
+    std::string file = corvane::repository::safe_file_name(name.c_str()) + "." + format;
+    CString path(g_build_filename(folder.c_str(), file.c_str(), nullptr));
+    return path.get();
+}
+
 std::string default_path(Self* self, const std::string& name) {
     GeeHashMap* options = options_of(self);
-    std::string file = corvane::repository::safe_file_name(name.c_str()) + "." + pl::option(options, "FORMAT");
-    CString path(g_build_filename(pl::option(options, "FILENAME").c_str(), file.c_str(), nullptr));
-    return path.get();
+    return default_path_in(pl::option(options, "FILENAME"), pl::option(options, "FORMAT"), name);
 }
 
 void add_object(Self* self, const char* type, const char* name) {
@@ -306,4 +310,20 @@ void corvane_interface_assistants_export_tables_page_set_selected(Self* self, gu
     if (!row) return;
     apply_switch(self, row.get(), selected);
     g_list_model_items_changed(G_LIST_MODEL(self->objects), position, 1, 1);
+}
+
+void corvane_interface_assistants_export_tables_page_follow_defaults(Self* self, const gchar* folder, const gchar* format) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_EXPORT_IS_TABLES_PAGE(self));
+    const std::string was_folder = folder ? folder : "", was_format = format ? format : "";
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->objects));
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(pl::row_at(self->objects, i));
+        const std::string name = pl::text_at(row.get(), kName);
+        const std::string file = pl::text_at(row.get(), kFile);
+        if (file.empty() || file != default_path_in(was_folder, was_format, name)) continue;  // the user's own
+        pl::set_text_at(row.get(), kFile, default_path(self, name).c_str());
+    }
+    // The file cells show the new paths.
+    gtk_single_selection_set_model(self->selection, nullptr);
+    gtk_single_selection_set_model(self->selection, G_LIST_MODEL(self->objects));
 }

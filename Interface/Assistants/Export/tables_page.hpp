@@ -20,4 +20,10 @@ CorvaneProvidersContractsTableModel* corvane_interface_assistants_export_tables_
 void corvane_interface_assistants_export_tables_page_set_selected(CorvaneInterfaceAssistantsExportTablesPage* self, guint position,
                                                                   gboolean selected);
 
+// The format or the folder was chosen again: every file path still the default one made for
+// `folder` and `format` becomes the default of the format and folder chosen now; paths the user typed
+// stay.
+void corvane_interface_assistants_export_tables_page_follow_defaults(CorvaneInterfaceAssistantsExportTablesPage* self, const gchar* folder,
+                                                                     const gchar* format);
+
 G_END_DECLS

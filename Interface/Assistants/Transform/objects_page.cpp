@@ -404,6 +404,21 @@ void toggled(GtkCheckButton* check, Self* self) {
             g_object_unref(parent);
             parent = next;
         }
+    } else {
+        // A database or schema (or folder) of which something is no longer chosen is no longer
+        // chosen whole: its tick goes, and what is still ticked below it stays.
+        for (GtkTreeListRow* parent = gtk_tree_list_row_get_parent(row); parent;) {
+            auto up = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(parent)));
+            if (CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(up.get())) {
+                auto* m = CORVANE_BRENNIC_META_MODEL_META_OBJECT(up.get());
+                set_mark(m, false);
+                const auto kind = corvane_brennic_meta_model_meta_object_character(m);
+                if (kind == kDatabase || kind == kSchema) tw::unset(options_of(self), key_of(m, "MODE"));
+            }
+            GtkTreeListRow* next = gtk_tree_list_row_get_parent(parent);
+            g_object_unref(parent);
+            parent = next;
+        }
     }
     // Every row shows its mark again.
     if (self->tree) {

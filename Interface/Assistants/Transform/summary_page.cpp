@@ -181,6 +181,26 @@ bool start_read(Self* self) {
     return true;
 }
 
+// What the objects need that the target lacks (made first), and what the transfer leaves out.
+std::string needs_text(const brt::Arrivals& arrivals, const std::string& database) {
+    auto joined = [](const std::vector<std::string>& list) {
+        std::string out;
+        for (const auto& item : list) out += (out.empty() ? "" : ", ") + item;
+        return out;
+    };
+    std::string out;
+    if (!arrivals.made_first.empty()) {
+        CString text(g_strdup_printf(_("Made first in “%s”, which lacks them and the objects need them: %s."), database.c_str(),
+                                     joined(arrivals.made_first).c_str()));
+        out += "\n" + std::string(text.get());
+    }
+    if (!arrivals.left_out.empty()) {
+        CString text(g_strdup_printf(_("Left out (the transfer does not copy them): %s."), joined(arrivals.left_out).c_str()));
+        out += "\n" + std::string(text.get());
+    }
+    return out;
+}
+
 // What the run does to the objects of the target, and the owners it gives, in words.
 std::string note_text(Self* self) {
     auto* d = priv(self);
@@ -219,6 +239,7 @@ std::string note_text(Self* self) {
                                      database.c_str(), d->arrivals->target_role.c_str()));
         out += (out.empty() ? "" : "\n") + std::string(text.get());
     }
+    out += needs_text(*d->arrivals, database);
     return out;
 }
 

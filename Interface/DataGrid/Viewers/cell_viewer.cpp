@@ -285,9 +285,18 @@ void corvane_interface_data_grid_cell_viewer_set_active(Self* self, const gchar*
     if (g_strcmp0(name, "hide") != 0) {
         auto it = priv(self)->viewers.find(name);
         if (it != priv(self)->viewers.end()) {
-            gtk_stack_set_visible_child(self->stack, GTK_WIDGET(it->second.get()));
-            corvane_interface_data_grid_cell_viewer_base_initialize(it->second.get());
+            // The viewer shown from now on shows the cell the pane shows, never one it was bound to
+            // before the switch.
+            gint column = 0;
+            auto row = retain(corvane_interface_data_grid_cell_viewer_get_row(self, &column));
+            auto* viewer = it->second.get();
+            gtk_stack_set_visible_child(self->stack, GTK_WIDGET(viewer));
+            corvane_interface_data_grid_cell_viewer_base_initialize(viewer);
             apply_read_only(self);
+            if (row && (viewer->row != row.get() || viewer->column != column))
+                corvane_interface_data_grid_icell_viewer_bind(CORVANE_INTERFACE_DATA_GRID_ICELL_VIEWER(viewer), row.get(), column);
+            else if (row)
+                corvane_interface_data_grid_cell_viewer_base_update_view_content(viewer);
         }
     }
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ACTIVE]);

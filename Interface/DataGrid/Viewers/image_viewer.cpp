@@ -20,6 +20,7 @@ struct _CorvaneInterfaceDataGridImageViewer {
 
 struct CorvaneInterfaceDataGridImageViewerPrivate {
     GtkPicture* picture = nullptr;  // inside the viewer's scrolled window
+    GtkLabel* caption = nullptr;    // why the placeholder shows, under the picture
     Ref<GdkPaintable> paintable;
     Ref<GdkPaintable> placeholder;
     GtkWidget* menu = nullptr;  // the context menu, a child of the viewer
@@ -34,8 +35,13 @@ namespace {
 
 Self* self_of(gpointer p) { return CORVANE_INTERFACE_DATA_GRID_IMAGE_VIEWER(p); }
 
-void show_placeholder(Self* self) {
+// The placeholder in place of a picture, and under it why (nothing without a reason, such as no cell).
+void show_placeholder(Self* self, const char* reason = nullptr) {
     auto* p = priv(self);
+    if (p->caption) {
+        gtk_label_set_text(p->caption, reason ? reason : "");
+        gtk_widget_set_visible(GTK_WIDGET(p->caption), reason && *reason);
+    }
     if (!p->placeholder) {
         GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(GTK_WIDGET(self)));
         p->placeholder = adopt(GDK_PAINTABLE(gtk_icon_theme_lookup_icon(theme, "image-missing-symbolic", nullptr, 128, 1,
@@ -84,7 +90,17 @@ static void image_viewer_initialize(Base* base) {
     gtk_widget_set_hexpand(scroller, TRUE);
     gtk_widget_set_vexpand(scroller, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), GTK_WIDGET(p->picture));
-    gtk_box_append(GTK_BOX(self), scroller);
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_widget_set_hexpand(column, TRUE);
+    gtk_box_append(GTK_BOX(column), scroller);
+    p->caption = GTK_LABEL(gtk_label_new(""));
+    gtk_label_set_wrap(p->caption, TRUE);
+    gtk_label_set_justify(p->caption, GTK_JUSTIFY_CENTER);
+    gtk_widget_add_css_class(GTK_WIDGET(p->caption), "dim-label");
+    gtk_widget_set_margin_bottom(GTK_WIDGET(p->caption), 6);
+    gtk_widget_set_visible(GTK_WIDGET(p->caption), FALSE);
+    gtk_box_append(GTK_BOX(column), GTK_WIDGET(p->caption));
+    gtk_box_append(GTK_BOX(self), column);
 
     GtkDropTarget* target = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
     g_signal_connect(target, "drop", G_CALLBACK(on_drop), self);
@@ -119,24 +135,33 @@ static void image_viewer_update_view_content(Base* base) {
     if (!p->picture) return;
     auto value = base->row ? adopt(corvane_providers_contracts_row_model_get_value_at(base->row, base->column))
                            : Ref<CorvaneProvidersContractsValueObject>();
-    if (!value || viewers::kind_of(value.get()) != viewers::ValueKind::Binary) {
+    if (!value) {
         show_placeholder(self);
         return;
+    }
+    switch (viewers::kind_of(value.get())) {
+    case viewers::ValueKind::Binary: break;
+    case viewers::ValueKind::Null: show_placeholder(self, _("(Null)")); return;
+    default: show_placeholder(self, _("Not binary data: the image viewer shows pictures stored as bytes.")); return;
     }
     gint32 length = 0;
     guint8* data = corvane_providers_contracts_value_binary_to_bytes(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value.get()),
                                                                    &length);
     if (!data || length <= 0) {
         g_free(data);
-        show_placeholder(self);
+        show_placeholder(self, _("No bytes: the value is empty."));
         return;
     }
     auto stream = adopt(g_memory_input_stream_new_from_data(data, length, g_free));
     Error error;
-    if (corvane_interface_widgets_animation_paintable_load_stream(CORVANE_INTERFACE_WIDGETS_ANIMATION_PAINTABLE(p->paintable.get()), stream.get(), error.out()))
+    if (corvane_interface_widgets_animation_paintable_load_stream(CORVANE_INTERFACE_WIDGETS_ANIMATION_PAINTABLE(p->paintable.get()), stream.get(), error.out())) {
         gtk_picture_set_paintable(p->picture, p->paintable.get());
-    else
-        show_placeholder(self);  // not a picture: nothing to report
+        gtk_widget_set_visible(GTK_WIDGET(p->caption), FALSE);
+        return;
+    }
+    CString size(g_format_size(guint64(length)));
+    CString reason(g_strdup_printf(_("Not an image: these %s are not in a picture format the viewer can read."), size.get()));
+    show_placeholder(self, reason.get());
 }
 
 static void image_viewer_import(Base* base, const gchar* filename, GAsyncReadyCallback callback, gpointer user_data) {
@@ -156,6 +181,7 @@ static gboolean image_viewer_import_finish(Base* base, GAsyncResult* result, GEr
 static void corvane_interface_data_grid_image_viewer_dispose(GObject* object) {
     auto* p = priv(self_of(object));
     p->picture = nullptr;
+    p->caption = nullptr;
     p->menu = nullptr;
     G_OBJECT_CLASS(corvane_interface_data_grid_image_viewer_parent_class)->dispose(object);
 }

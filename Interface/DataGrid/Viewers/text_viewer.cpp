@@ -68,24 +68,31 @@ const char* detect_language(const char* text) {
     return "text";
 }
 
+// Through the editor, which keeps the language aside while a long line shows cut.
 void set_language(Self* self, const char* id) {
-    GtkSourceLanguageManager* manager = corvane_interface_editor_code_utils_language_manager();
-    gtk_source_buffer_set_language(priv(self)->editor->buffer,
-                                   gtk_source_language_manager_get_language(manager, id));
+    corvane_interface_editor_code_view_set_language(priv(self)->editor, id);
     g_action_group_change_action_state(G_ACTION_GROUP(priv(self)->actions.get()), "highlight",
                                        g_variant_new_string(id));
 }
 
+// The whole text, the part of a long line the editor shows cut included.
 gchar* buffer_text(Self* self) {
     GtkTextBuffer* buffer = GTK_TEXT_BUFFER(priv(self)->editor->buffer);
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(buffer, &start, &end);
-    return gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    return gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
 }
 
+// The language is told by how a text begins: its first 8 kB are read (a value of megabytes would
+// hold the window while the patterns walk all of it).
 void run_detection(Self* self) {
     if (!priv(self)->editor) return;
-    CString text(buffer_text(self));
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(priv(self)->editor->buffer);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    end = start;
+    gtk_text_iter_forward_chars(&end, 8 * 1024);
+    CString text(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
     set_language(self, detect_language(g_strstrip(text.get())));
 }
 
@@ -212,12 +219,7 @@ gboolean on_drop(GtkDropTarget*, const GValue* value, double, double, gpointer d
 void highlight_activated(GSimpleAction* action, GVariant* parameter, gpointer data) {
     Self* self = self_of(data);
     if (!parameter) return;
-    if (priv(self)->editor) {
-        gtk_source_buffer_set_language(priv(self)->editor->buffer,
-                                       gtk_source_language_manager_get_language(
-                                           corvane_interface_editor_code_utils_language_manager(),
-                                           g_variant_get_string(parameter, nullptr)));
-    }
+    if (priv(self)->editor) corvane_interface_editor_code_view_set_language(priv(self)->editor, g_variant_get_string(parameter, nullptr));
     g_simple_action_set_state(action, parameter);
 }
 

@@ -827,13 +827,16 @@ void preview_pending(Self* self) {
 
 // Exporting: the page on screen (its rows as the builder's filter and order loaded them) goes to a
 // file or, with no file name, to the clipboard, through the exporter of the format.
-// "tsv" writes as "csv" does; "sql" names the table in its INSERTs. Any other format has none.
+// "tsv" writes tabs where "csv" writes commas; "sql" names the table in its INSERTs. Any other format
+// has none.
 // A table with identity columns GENERATED ALWAYS takes INSERTs that give them values only with
 // OVERRIDING SYSTEM VALUE: the statements say so when the page shows such a column. Stored
 // generated columns take no value at all: the statements leave them out.
 Ref<CorvaneBrennicContractsDataIExporter> exporter_for(Self* self, const std::string& format) {
     if (format == "txt") return {};
     auto made = corvane::adopt(corvane_interface_assistants_export_export_assistant_exporter_for(format.c_str()));
+    if (made && format == "tsv")
+        gee_abstract_map_set(GEE_ABSTRACT_MAP(corvane_brennic_contracts_data_iexporter_get_options(made.get())), "FORMAT", "tsv");
     if (!made || format != "sql") return made;
     GeeAbstractMap* options = GEE_ABSTRACT_MAP(corvane_brennic_contracts_data_iexporter_get_options(made.get()));
     gee_abstract_map_set(options, "TABLENAME", corvane::str_or(object_of(self)));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
@@ -313,6 +314,128 @@ void load_editor(Self* self, const std::string& path, std::function<void(GError*
         fn);
 }
 
+// Loads `path` into the editor in `encoding`, which then is the editor's; `done` gets the error.
+void load_editor_as(Self* self, const std::string& path, const GtkSourceEncoding* encoding, std::function<void(GError*)> done) {
+    auto* fn = new std::function<void(GError*)>(std::move(done));
+    corvane_interface_editor_code_view_load_as(
+        self->editor_query, path.c_str(), encoding,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(GError*)>> fn(static_cast<std::function<void(GError*)>*>(data));
+            Error error;
+            corvane_interface_editor_code_view_load_finish(CORVANE_INTERFACE_EDITOR_CODE_VIEW(source), result, error.out());
+            (*fn)(error.get());
+        },
+        fn);
+}
+
+// The encoding a file that is not valid in `tried` is most likely written in, from its first bytes:
+// UTF-16 by its byte order mark or its zero bytes, Windows-1252 when it holds bytes that ISO-8859-1
+// keeps for control characters, else ISO-8859-1 (which reads any bytes).
+const GtkSourceEncoding* likely_encoding(const std::string& path, const char* tried) {
+    std::string head;
+    if (FILE* in = g_fopen(path.c_str(), "rb")) {
+        head.resize(64 * 1024);
+        head.resize(fread(head.data(), 1, head.size(), in));
+        fclose(in);
+    }
+    const char* guess = "ISO-8859-1";
+    const bool bom16 = head.size() >= 2 && ((head[0] == '\xFF' && head[1] == '\xFE') || (head[0] == '\xFE' && head[1] == '\xFF'));
+    size_t zeros = 0, c1 = 0;
+    for (char c : head) {
+        if (c == '\0') ++zeros;
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 && u <= 0x9F) ++c1;
+    }
+    if (bom16 || (head.size() >= 4 && zeros * 4 >= head.size())) guess = "UTF-16";
+    else if (c1 > 0) guess = "WINDOWS-1252";
+    if (tried && g_ascii_strcasecmp(guess, tried) == 0) guess = g_ascii_strcasecmp(tried, "UTF-8") == 0 ? "ISO-8859-1" : "UTF-8";
+    const GtkSourceEncoding* encoding = gtk_source_encoding_get_from_charset(guess);
+    return encoding ? encoding : gtk_source_encoding_get_utf8();
+}
+
+// A file could not be read into the editor: says why and offers the encodings to read it in.
+// `chosen` gets the one picked with "Open", or NULL when the user cancels.
+void offer_encodings(Self* self, const std::string& path, const GtkSourceEncoding* tried_encoding, const GError* error,
+                     std::function<void(const GtkSourceEncoding*)> chosen) {
+    CString base(g_path_get_basename(path.c_str()));
+    const GtkSourceEncoding* current = tried_encoding ? tried_encoding : corvane_interface_editor_code_view_get_encoding(self->editor_query);
+    const char* tried = current ? gtk_source_encoding_get_charset(current) : "UTF-8";
+    CString heading(g_strdup_printf(_("“%s” could not be opened"), base.get()));
+    const bool decoding = error && error->domain == G_CONVERT_ERROR;
+    CString body(decoding ? g_strdup_printf(_("%s\nChoose the encoding the file is written in."), error->message)
+                          : g_strdup(error ? error->message : ""));
+    GtkWidget* dialog = adw_message_dialog_new(window_of(self), heading.get(), body.get());
+    adw_message_dialog_add_responses(ADW_MESSAGE_DIALOG(dialog), "cancel", _("Cancel"), nullptr);
+    adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "cancel");
+    GtkDropDown* list = nullptr;
+    std::vector<const GtkSourceEncoding*> encodings;
+    if (decoding) {
+        auto names = corvane::adopt(gtk_string_list_new(nullptr));
+        GSList* all = gtk_source_encoding_get_all();
+        const GtkSourceEncoding* guess = likely_encoding(path, tried);
+        guint selected = 0;
+        for (GSList* e = all; e; e = e->next) {
+            auto* encoding = static_cast<const GtkSourceEncoding*>(e->data);
+            if (g_ascii_strcasecmp(gtk_source_encoding_get_charset(encoding), gtk_source_encoding_get_charset(guess)) == 0)
+                selected = guint(encodings.size());
+            encodings.push_back(encoding);
+            CString shown(gtk_source_encoding_to_string(encoding));
+            gtk_string_list_append(names.get(), shown.get());
+        }
+        g_slist_free(all);
+        list = GTK_DROP_DOWN(gtk_drop_down_new(G_LIST_MODEL(g_object_ref(names.get())), nullptr));
+        gtk_drop_down_set_enable_search(list, TRUE);
+        gtk_drop_down_set_selected(list, selected);
+        gtk_widget_set_name(GTK_WIDGET(list), "encoding");
+        adw_message_dialog_set_extra_child(ADW_MESSAGE_DIALOG(dialog), GTK_WIDGET(list));
+        adw_message_dialog_add_responses(ADW_MESSAGE_DIALOG(dialog), "open", _("Open"), nullptr);
+        adw_message_dialog_set_response_appearance(ADW_MESSAGE_DIALOG(dialog), "open", ADW_RESPONSE_SUGGESTED);
+        adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "open");
+    }
+    struct Offer {
+        std::vector<const GtkSourceEncoding*> encodings;
+        GtkDropDown* list;
+        std::function<void(const GtkSourceEncoding*)> chosen;
+    };
+    auto* offer = new Offer{std::move(encodings), list, std::move(chosen)};
+    g_signal_connect_data(dialog, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {
+                              auto* offer = static_cast<Offer*>(data);
+                              const GtkSourceEncoding* encoding = nullptr;
+                              if (g_strcmp0(response, "open") == 0 && offer->list) {
+                                  const guint at = gtk_drop_down_get_selected(offer->list);
+                                  if (at < offer->encodings.size()) encoding = offer->encodings[at];
+                              }
+                              auto chosen = std::move(offer->chosen);
+                              offer->chosen = nullptr;
+                              if (chosen) chosen(encoding);
+                          }),
+                          offer, [](gpointer data, GClosure*) { delete static_cast<Offer*>(data); }, GConnectFlags(0));
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+// Opens `path` into the editor: in the editor's encoding, or, when the file is not text of it, in
+// the one the user picks after being told why. `done` gets whether the text now is the file's.
+void open_into_editor(Self* self, const std::string& path, const GtkSourceEncoding* encoding, std::function<void(bool)> done) {
+    auto keep = corvane::retain(self);
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "wait");
+    load_editor_as(self, path, encoding, [keep, path, encoding, done](GError* error) {
+        auto* self = keep.get();
+        gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "default");
+        if (!error) {
+            done(true);
+            return;
+        }
+        main_log(LogLevel::Error, "%s", printf_string(_("Failed to load file: %s"), error->message).c_str());
+        offer_encodings(self, path, encoding, error, [keep, path, done](const GtkSourceEncoding* chosen) {
+            if (!chosen) {
+                done(false);
+                return;
+            }
+            open_into_editor(keep.get(), path, chosen, done);
+        });
+    });
+}
+
 // Writes the editor's text to `path`; `done` gets the error (NULL on success).
 void save_editor(Self* self, const std::string& path, std::function<void(GError*)> done) {
     auto* fn = new std::function<void(GError*)>(std::move(done));
@@ -366,7 +489,16 @@ void bind_file(Self* self, const char* path) {
     }
     show_place(self);
     if (!p->filename.empty() && g_file_test(p->filename.c_str(), G_FILE_TEST_EXISTS)) {
-        if (!dirty(self)) load_editor(self, p->filename, [](GError*) {});
+        if (!dirty(self)) {
+            // A file that could not be read is never written over with text that is not its own: the
+            // worksheet says why and offers the encodings; given up, it is bound to no file.
+            auto keep = corvane::retain(self);
+            std::string path = p->filename;
+            open_into_editor(self, path, nullptr, [keep, path](bool loaded) {
+                auto* self = keep.get();
+                if (!loaded && priv(self)->filename == path) corvane_interface_objects_query_view_set_filename(self, "");
+            });
+        }
         Error error;
         if (!watch(self, error.out())) {
             std::string text = printf_string(_("Failed to monitor file: %s"), error ? error->message : "");
@@ -464,21 +596,19 @@ void open_file(Self* self) {
                     std::string text = printf_string(_("Failed to open the file: %s"), error->message);
                     main_log(LogLevel::Error, "%s", text.c_str());
                     show_alert(self, text);
-                } else if (error) {
+                } else if (error && !corvane_interface_compat_dialog_error_is_cancel(error.get())) {
                     corvane_uncaught(error.get());
                 }
+                // Cancelled: nothing to do and nothing to tell.
                 return;
             }
             CString path(g_file_get_path(file.get()));
             std::string chosen = path ? path.get() : "";
-            set_cursor(self, "wait");
-            load_editor(self, chosen, [keep, chosen](GError* error) {
+            // A file that is not text of the editor's encoding is said, with the encodings to read it
+            // in; given up, the worksheet keeps its text and its file.
+            open_into_editor(self, chosen, nullptr, [keep, chosen](bool loaded) {
+                if (!loaded) return;
                 auto* self = keep.get();
-                set_cursor(self, "default");
-                if (error) {
-                    corvane_uncaught(error);
-                    return;
-                }
                 corvane_interface_objects_query_view_set_filename(self, chosen.c_str());
                 mark_modified(self, false);
             });

@@ -13,8 +13,9 @@ using corvane::brennic::JsonText;
 
 namespace {
 
-// json-glib's text, with its one departure from JSON mended: a number with an exponent gets no ".0"
-// ("1e+21.0" is no JSON number, and json-glib's own parser refuses it).
+// json-glib's text, with its two departures from JSON mended: a number with an exponent gets no ".0"
+// ("1e+21.0" is no JSON number, and json-glib's own parser refuses it), and the control character
+// 0x1f, which json-glib writes raw, is escaped as every other one is.
 std::string generated(JsonNode* root, guint indent) {
     auto generator = corvane::adopt(json_generator_new());
     json_generator_set_pretty(generator.get(), TRUE);
@@ -26,7 +27,12 @@ std::string generated(JsonNode* root, guint indent) {
     g_free(text);
     static const GRegex* exponent = g_regex_new("(e[-+][0-9]+)\\.0", G_REGEX_RAW, GRegexMatchFlags(0), nullptr);
     corvane::CString mended(g_regex_replace(exponent, out.c_str(), -1, 0, "\\1", GRegexMatchFlags(0), nullptr));
-    return mended.get();
+    std::string json;
+    for (const char* c = mended.get(); *c; ++c) {
+        if (*c == '\x1f') json += "\\u001f";
+        else json += *c;
+    }
+    return json;
 }
 
 // Every byte from 1 to 255 in a string and in a member name, numbers of every kind, empty and

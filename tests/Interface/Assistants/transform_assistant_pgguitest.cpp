@@ -211,6 +211,10 @@ TEST(TransformAssistant, TransfersLinkedTablesAViewAsTableAFieldMapAFilterAndATa
     guint tables = f.find("Tables", gint(f.find("s", gint(db))));
     corvane_interface_assistants_transform_objects_page_toggle(f.objects(), f.find("x", gint(tables)), FALSE);
     EXPECT_EQ(f.opt(object_key("table", "s", "x", "MODE")), "<none>");
+    // The schema and its database are no longer chosen whole; what is still ticked in them stays.
+    EXPECT_EQ(f.opt(object_key("database", "", f.source.name(), "MODE")), "<none>");
+    EXPECT_EQ(f.opt(object_key("schema", "", "s", "MODE")), "<none>");
+    EXPECT_EQ(f.opt(object_key("table", "s", "parent", "MODE")), "false");
 
     // The child table: another name, three of its fields (one renamed), a row filter.
     guint child = f.find("child", gint(tables));

@@ -193,8 +193,8 @@ TEST(IExploration, ATableDumpRestoresWithPsqlIntoAnEqualTable) {
     ASSERT_TRUE(corvane_interface_mixin_iexploration_object_dump_to_file(x.e(), path.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE,
                                                                          x.db.name().c_str(), "Sch ema", "it's \"T\"", TRUE, error.out()))
         << error->message;
+    // The dump makes the schema its table lives in: it restores into an empty database.
     ScratchDb restored("explore");
-    restored.exec("CREATE SCHEMA \"Sch ema\"");
     EXPECT_EQ(psql(restored.name(), path), 0);
     EXPECT_EQ(checksum(restored, kTable), checksum(x.db, kTable));
     // Structure only: the table, no rows.
@@ -232,7 +232,6 @@ TEST(IExploration, ADumpWhileAnotherSessionWritesHoldsOneMoment) {
     writer.join();
     ASSERT_TRUE(ok) << error->message;
     ScratchDb restored("explore");
-    restored.exec("CREATE SCHEMA \"Sch ema\"");
     ASSERT_EQ(psql(restored.name(), path), 0);
     // No row twice, none of the original rows lost or changed, and the added rows a gapless run.
     EXPECT_EQ(restored.exec("SELECT count(*) = count(DISTINCT id) FROM " + kTable), "t");

@@ -113,7 +113,10 @@ TEST(CellViewer, ChoosingAViewerAndHiding) {
     corvane_interface_data_grid_cell_viewer_bind(p.get(), row.get(), 1);
     corvane_interface_data_grid_cell_viewer_set_active(p.get(), "text");
     EXPECT_STREQ(corvane_interface_data_grid_cell_viewer_get_active(p.get()), "text");
-    EXPECT_EQ(shown_text(p.get()), "");  // chosen, not bound yet
+    // The viewer chosen shows the cell the pane shows (never one it was bound to before, nor none).
+    auto held = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), 1));
+    CString held_text(corvane_providers_contracts_value_object_to_string(held.get()));
+    EXPECT_EQ(shown_text(p.get()), held_text.get());
     corvane_interface_data_grid_cell_viewer_bind(p.get(), row.get(), 0);
     EXPECT_EQ(shown_text(p.get()), "hello");
 

@@ -31,6 +31,7 @@
 #include "Interface/Shell/workbench.hpp"
 #include "Interface/Shell/workspace.hpp"
 #include "Interface/Shell/workspace_save_delegate.hpp"
+#include "tests/Interface/log_probe.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/activated_app.hpp"
@@ -800,8 +801,11 @@ TEST(WorkspaceLayout, RecordsTheBuiltPagesInOrder) {
 TEST(WorkspaceLayout, AMissingLayoutOpensNothing) {
     Activated a;
     Opened o(a, unique_title("Missing"));
+    MainLogProbe log;
     EXPECT_EQ(load_layout(WS(o.workspace)), 0);
     EXPECT_TRUE(o.titles().empty());
+    // A first open has no layout yet: nothing failed.
+    EXPECT_FALSE(log.has("Failed to load workspace layout")) << log.lines();
 }
 
 // A layout.json written by someone else: records of unknown classes and pages, and backup paths

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -201,6 +202,47 @@ Options with_table_facts(CorvaneProvidersContractsIProvider* provider, const Opt
     return out;
 }
 
+// An XML file holds no control character but tab and line ends (not even as a reference): before an
+// XML file is begun, the server looks for a value holding one, so that the export says which column
+// stops it instead of writing part of a file. False with the error when one is found.
+bool xml_values_fit(CorvaneProvidersContractsIProvider* provider, const Options& options, const std::string& query,
+                    const std::vector<Column>& columns, GError** error) {
+    namespace sql = corvane::brennic::sql;
+    const std::string pattern = sql::quote_literal("[\\x01-\\x08\\x0b\\x0c\\x0e-\\x1f]");
+    std::string names, which, found;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const std::string alias = "c" + std::to_string(i);
+        names += (i ? ", " : "") + alias;
+        // A bytea's text is its hexadecimal digits.
+        if (columns[i].type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY || columns[i].type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB)
+            continue;
+        const std::string text = "e." + alias + "::text";
+        which += " WHEN " + text + " ~ " + pattern + " THEN " + std::to_string(i);
+        found += (found.empty() ? "" : ", ") + ("substring(" + text + " FROM " + pattern + ")");
+    }
+    if (which.empty()) return true;
+    const std::string check = "SELECT x.c, pg_catalog.ascii(x.ch) FROM (SELECT CASE" + which + " END AS c, coalesce(" + found +
+                              ") AS ch FROM (" + query + ") AS e(" + names + ")) x WHERE x.c IS NOT NULL LIMIT 1";
+    auto* model = corvane_providers_contracts_iprovider_execute_model(provider, check.c_str(), 0, error);
+    if (!model) return false;
+    std::string scratch, code_scratch;
+    bool fit = true;
+    if (g_list_model_get_n_items(G_LIST_MODEL(model)) > 0) {
+        auto column = corvane::dravon::table_model_cell_text(model, 0, 0, scratch);
+        auto code = corvane::dravon::table_model_cell_text(model, 0, 1, code_scratch);
+        const size_t index = column ? size_t(g_ascii_strtoull(std::string(*column).c_str(), nullptr, 10)) : 0;
+        const std::string name = index < columns.size() ? columns[index].name : std::string();
+        const guint64 c = code ? g_ascii_strtoull(std::string(*code).c_str(), nullptr, 10) : 0;
+        g_set_error(error, DATA_ERROR, 13,
+                    "“%s”: the column “%s” holds the character U+%04X, which an XML 1.0 file cannot hold; nothing was written. "
+                    "Export it in another format (JSON, CSV or SQL keep every character).",
+                    options.get("TABLENAME").c_str(), name.c_str(), guint(c));
+        fit = false;
+    }
+    g_object_unref(model);
+    return fit;
+}
+
 gint64 export_query(Format format, const Options& options, CorvaneProvidersContractsServer* server, const std::string& query,
                     const std::string& path, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress, GError** error) {
     const gint64 started = g_get_monotonic_time();
@@ -209,11 +251,10 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
     // A cancel ends the statement that runs, a wait for a lock on the object included.
     corvane::brennic::pg::CloseOnCancel stop(cancellable, conn.get());
     FileReplacement file;
-    if (!file.open(path.c_str(), cancellable, error)) return -1;
     guint64 rows = 0;
     bool ok;
     {
-        TextOutput out(file.stream(), cancellable);
+        std::optional<TextOutput> out;
         ok = corvane::brennic::pg::connection_with_provider(
             conn.get(),
             [&](CorvaneProvidersContractsIProvider* provider, GError** e) {
@@ -228,10 +269,14 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                 g_object_unref(model);
                 int scale = -1;
                 corvane::dravon::postgre_sql_provider_money_format(provider, &scale, nullptr);
+                if (format == Format::Xml && !xml_values_fit(provider, options, query, columns, e)) return false;
+                // Only now is the file begun: a refused export leaves the old one as it was.
+                if (!file.open(path.c_str(), cancellable, e)) return false;
+                out.emplace(file.stream(), cancellable);
                 const Options writing = format == Format::SqlInsert ? with_table_facts(provider, options, columns) : options;
-                auto writer = make_writer(format, writing, out, e);
+                auto writer = make_writer(format, writing, *out, e);
                 if (!writer) return false;
-                if (!writer->begin(columns, e)) return output_failed(out, e);
+                if (!writer->begin(columns, e)) return output_failed(*out, e);
                 std::vector<std::optional<std::string>> values;
                 std::vector<Cell> cells(columns.size());
                 const std::string copy = "COPY (" + query + ") TO STDOUT";
@@ -243,7 +288,7 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                                                            : corvane::values::money_array_amounts(*values[i], scale);
                         for (size_t i = 0; i < cells.size(); ++i)
                             cells[i] = i < values.size() && values[i] ? Cell(*values[i]) : Cell();
-                        if (!writer->row(cells, re)) return output_failed(out, re);
+                        if (!writer->row(cells, re)) return output_failed(*out, re);
                         if ((++rows & 1023) == 0) {
                             if (g_cancellable_set_error_if_cancelled(cancellable, re)) return false;
                             progress_update(progress, rows, started);
@@ -251,9 +296,9 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                         return true;
                     }, e))
                     return false;
-                return writer->end(e) || output_failed(out, e);
+                return writer->end(e) || output_failed(*out, e);
             },
-            error) && out.flush(error);
+            error) && out->flush(error);
     }
     corvane_brennic_contracts_database_iconnection_close(conn.get());
     if (!ok || !file.commit(cancellable, error)) return -1;

@@ -553,7 +553,7 @@ TEST(ContentView, ExportWritesTheFilteredOrderedPageToAFileOrTheClipboard) {
     EXPECT_EQ(written.find("p3,"), std::string::npos) << written;
     EXPECT_TRUE(f.notes().empty()) << f.note_text();
 
-    // Without a file name the same rows go to the clipboard ("tsv" writes as "csv" does).
+    // Without a file name the same rows go to the clipboard ("tsv" with tabs where "csv" has commas).
     gtk_combo_box_set_active_id(GTK_COMBO_BOX(f.view->builder->combo_export_formats), "tsv");
     gtk_editable_set_text(GTK_EDITABLE(f.view->builder->entry_export), "");
     g_signal_emit_by_name(f.view->builder->btn_action_export, "clicked");
@@ -572,7 +572,9 @@ TEST(ContentView, ExportWritesTheFilteredOrderedPageToAFileOrTheClipboard) {
                                   },
                                   &target);
     ASSERT_TRUE(spin_until([&] { return read; }, 10000));
-    EXPECT_EQ(clipboard, written);
+    std::string tabs = written;
+    std::replace(tabs.begin(), tabs.end(), ',', '\t');
+    EXPECT_EQ(clipboard, tabs);
 }
 
 namespace {
