@@ -59,6 +59,8 @@ bool connect_line(const std::string& database, std::string& out, GError** error)
     std::string argument = "dbname='" + value + "'", quoted;
     for (char c : argument) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     out += "\\connect -reuse-previous=on \"" + quoted + "\"\n";
+    // A new session: the settings the script's values are written under again.
+    out += script_setting_lines();
     return true;
 }
 
@@ -606,6 +608,10 @@ bool Script::write_definitions(GOutputStream* out, const std::function<void(cons
     State& st = *state_;
     // A script of several databases connects to each in turn, as one that makes a database does.
     for (const auto& b : st.blocks) st.connects = st.connects || !b.create.empty() || st.blocks.size() > 1;
+    // The values are written as the program's sessions have the server write them (dates, intervals,
+    // floating numbers, bytea): the script reads them back under the same settings, whatever the
+    // database it runs in sets.
+    if (!st.blocks.empty() && !write(out, script_setting_lines(), error)) return false;
     for (auto& b : st.blocks) {
         if (g_cancellable_set_error_if_cancelled(st.options.cancellable, error)) return false;
         Error problem;

@@ -8,6 +8,7 @@
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
 
 namespace corvane::brennic {
 
@@ -56,6 +57,8 @@ bool writable_columns(Connection* connection, const char* schema, const char* ta
 void set_cancelled(GError** error) { g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CANCELLED, "The dump was stopped."); }
 
 }  // namespace
+
+const char* script_setting_lines() { return dravon::kSessionSettingLines; }
 
 Ref<Connection> open_own_connection(CorvaneProvidersContractsServer* server, const char* database, GError** error) {
     if (!server) {

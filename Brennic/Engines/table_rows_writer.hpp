@@ -44,6 +44,11 @@ private:
     Ref<CorvaneBrennicContractsDatabaseIConnection> connection_;
 };
 
+// The SET lines a script of rows starts with (and repeats after each \connect): the settings the
+// program's own sessions write values under (dates, intervals, floating numbers, bytea), so that the
+// script reads them back as they were whatever the database it runs in sets.
+const char* script_setting_lines();
+
 struct TableRowsOptions {
     // Rows fetched and written per page.
     int page_size = 1000;

@@ -23,8 +23,10 @@
 #include "Brennic/Transform/transfer_arrivals.hpp"
 #include "Brennic/Transform/transfer_keys.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Contracts/server.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
 
 using namespace corvane;
 namespace sql = corvane::brennic::sql;
@@ -1268,17 +1270,39 @@ private:
                     if (cell(computed, r, 0) == name) return true;
                 return false;
             };
+            // Amounts of money travel as numbers: the source writes them through numeric, and the
+            // target's money columns are given them as its own money input reads them (its decimal
+            // mark), whatever lc_monetary either database has.
+            Rows money;
+            if (!tgt_->query("SELECT a.attname, (a.atttypid = 'pg_catalog.money'::pg_catalog.regtype)::text FROM pg_catalog.pg_attribute a "
+                             "WHERE a.attrelid = pg_catalog.to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
+                             "AND a.atttypid IN ('pg_catalog.money'::pg_catalog.regtype, 'pg_catalog.money[]'::pg_catalog.regtype)",
+                             {target.c_str()}, money, error))
+                return false;
+            char mark = '.';
+            if (!money.empty() && !tgt_->with([&](CorvaneProvidersContractsIProvider* tp, GError**) {
+                    dravon::postgre_sql_provider_money_format(tp, nullptr, &mark);
+                    return true;
+                }, error))
+                return false;
+            MoneyFields amounts{mark, {}};
             std::string source_list, target_list;
+            size_t field = 0;
             for (const auto& [c, name] : plan) {
                 if (!c.generated.empty() && c.generated != " ") continue;  // the target computes it
                 if (target_computes(name)) continue;
                 if (!source_list.empty()) { source_list += ", "; target_list += ", "; }
                 source_list += sql::quote_ident(c.name);
+                if (c.type == "money") source_list += "::pg_catalog.numeric";
+                else if (c.type == "money[]") source_list += "::pg_catalog.numeric[]";
                 target_list += sql::quote_ident(name);
+                for (size_t r = 0; r < money.size(); ++r)
+                    if (cell(money, r, 0) == name) amounts.fields.emplace_back(field, cell(money, r, 1) == "true");
+                ++field;
             }
             // The table's own rows: its children's (partitions', inheriting tables') come with them.
             if (!copy_rows("COPY (SELECT " + source_list + " FROM ONLY " + source_relation(o) + where + ") TO STDOUT",
-                           "COPY " + target + " (" + target_list + ") FROM STDIN", o, rows_moved, error))
+                           "COPY " + target + " (" + target_list + ") FROM STDIN", o, rows_moved, error, amounts))
                 return false;
         }
         // Each sequence goes on where the source's is (a filtered copy as well: its values stay apart).
@@ -1480,7 +1504,37 @@ private:
     // Pipes the source's COPY data into the target's COPY. A reader thread takes the rows off the
     // source in buffers of 256 kB while this thread sends the previous ones, through a queue of at
     // most eight buffers, so both servers work at once and the memory stays the same for any table.
-    bool copy_rows(const std::string& out_sql, const std::string& in_sql, const Object& o, gint64& moved, GError** error) {
+    // The fields of the copied rows that go to money columns of the target (their position, and
+    // whether the column is money rather than money[]), with the target's decimal mark.
+    struct MoneyFields {
+        char mark = '.';
+        std::vector<std::pair<size_t, bool>> fields;
+    };
+
+    // A row of COPY text with its amounts written as the target's money input reads them.
+    static void put_amounts(std::string_view line, const MoneyFields& money, std::string& out) {
+        size_t field = 0, start = 0;
+        for (size_t i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && line[i] != '\t' && line[i] != '\n') continue;
+            const std::string_view text = line.substr(start, i - start);
+            bool done = false;
+            for (const auto& [at, scalar] : money.fields) {
+                if (at != field) continue;
+                if (scalar && values::is_plain_amount(text)) out += values::money_input(text, money.mark);
+                else if (!scalar) out += values::money_array_input(text, money.mark);
+                else out.append(text);
+                done = true;
+            }
+            if (!done) out.append(text);
+            if (i < line.size()) out += line[i];
+            start = i + 1;
+            ++field;
+        }
+    }
+
+    bool copy_rows(const std::string& out_sql, const std::string& in_sql, const Object& o, gint64& moved, GError** error,
+                   const MoneyFields& money) {
+        const bool amounts = money.mark != '.' && !money.fields.empty();
         constexpr size_t kChunk = 1 << 18;
         constexpr size_t kQueued = 8;
         const guint64 batch = guint64(std::max(1L, o.batch));
@@ -1509,7 +1563,8 @@ private:
             GError* e = nullptr;
             bool ok = src_->logged(out_sql, [&](CorvaneProvidersContractsIProvider* sp, GError** se) {
                 return dravon::postgre_sql_provider_copy_out(sp, out_sql.c_str(), [&](std::string_view line, GError** le) {
-                    buffer.append(line);
+                    if (amounts) put_amounts(line, money, buffer);
+                    else buffer.append(line);
                     if (++lines % batch == 0) update([](Progress*) {});
                     return buffer.size() < kChunk || hand_over(le);
                 }, se);

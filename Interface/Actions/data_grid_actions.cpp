@@ -265,7 +265,14 @@ bool run_data_grid_action(const char* name, View* grid, const char* schema, cons
     else if (n == "refresh") corvane_interface_data_grid_data_grid_view_page_refresh_clicked_handler(grid);
     else if (n == "copy_rows") corvane_interface_data_grid_icopyable_rows_copy_as_text(copyable);
     else if (n == "copy_sql_insert" || n == "copy_sql_update" || n == "copy_sql_delete") {
-        if (!schema || !object) return true;
+        if (!schema || !object || !*object) {
+            // A query's result names no table its rows belong to: the copy says so rather than nothing.
+            grid::show_error(GTK_WIDGET(grid),
+                             _("These rows are a query's result, which names no table to write them to: open the table's "
+                               "content to copy its rows as SQL statements."),
+                             "");
+            return true;
+        }
         if (n == "copy_sql_insert") corvane_interface_data_grid_icopyable_rows_copy_as_sql_insert(copyable, schema, object);
         else if (n == "copy_sql_update") corvane_interface_data_grid_icopyable_rows_copy_as_sql_update(copyable, schema, object);
         else corvane_interface_data_grid_icopyable_rows_copy_as_sql_delete(copyable, schema, object);

@@ -172,10 +172,7 @@ void add_json_value(brennic::JsonText& json, const Cell& cell, bool decimal) {
             json.number(shortest_number(d, kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT));
         return;
     }
-    if (value ? CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value) : is_binary_kind(kind)) {
-        json.null();
-        return;
-    }
+    // Bytes as the server writes a bytea ("\x00410042"), a string that reads back as the same bytes.
     json.string(valid_utf8(cell.text).c_str());
 }
 
@@ -388,6 +385,10 @@ std::string sql_literal(const Cell& cell) {
                                         : adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(
                                               corvane_providers_contracts_value_string_new(std::string(cell.text).c_str())));
     CString literal(corvane_brennic_helpers_database_helper_format_sql_value(cell.kind, value.get()));
+    // An array of amounts goes through numeric, as an amount does: the server's money input reads
+    // the point by its lc_monetary.
+    if (cell.money_array && literal && g_strcmp0(literal.get(), "NULL") != 0)
+        return std::string(literal.get()) + "::pg_catalog.numeric[]::pg_catalog.money[]";
     return str_or(literal.get(), "NULL");
 }
 

@@ -36,7 +36,8 @@ std::string as_lua(CellReader& reader, const Rows& rows);
 // column's numbers (numeric) are strings holding their exact text, every digit and the scale kept;
 // an amount of money is the exact amount as a number ("-1234.56"); floating numbers are written in
 // the shortest form that reads back as the same number (a float as a float: 0.1), and NaN and the
-// infinities, which JSON has no number for, as the strings "NaN", "Infinity" and "-Infinity".
+// infinities, which JSON has no number for, as the strings "NaN", "Infinity" and "-Infinity"; bytes
+// as the string of a bytea as the server writes one ("\x00410042").
 std::string as_json(CellReader& reader, const Rows& rows);
 
 // SQL statements, one per row, each followed by a newline, made by the core library's database

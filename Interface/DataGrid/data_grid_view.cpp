@@ -705,8 +705,7 @@ Pasted read_field(grid::CellReader& reader, Row* row, guint column, const std::s
     }
     if (!unset && !cell.null && (field == cell.text || field == grid::copy::escape_text(cell.text))) return out;
     Error error;
-    auto value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_ivalue_from_typed_text(
-        kind, field.c_str(), held ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(held.get()) : nullptr, error.out())));
+    auto value = grid::typed_value(kind, reader.column_money_array(column), field.c_str(), held.get(), error.out());
     if (!value) {
         out.refused = true;
         out.reason = error ? error->message : "";
@@ -741,8 +740,7 @@ Pasted read_exact(grid::CellReader& reader, Row* row, guint column, CorvaneProvi
     if (!same_kind(copied_kind, kind) && copied_kind != CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING) {
         CString text(corvane_providers_contracts_value_object_to_string(copied));
         Error error;
-        value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_ivalue_from_typed_text(
-            kind, str_or(text.get()), held ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(held.get()) : nullptr, error.out())));
+        value = grid::typed_value(kind, reader.column_money_array(column), str_or(text.get()), held.get(), error.out());
         if (!value) {
             out.refused = true;
             out.reason = error ? error->message : "";
@@ -842,7 +840,15 @@ void paste_text(Self* self, GTask* task, const char* text) {
     }
     auto selected = paste_targets(self);
     grid::CellReader reader(model);
-    auto lines = split(text, '\n');
+    // The line end after the last line (as most programs end a copy) makes no row of its own.
+    std::string whole = text;
+    if (!whole.empty() && whole.back() == '\n') whole.pop_back();
+    if (!whole.empty() && whole.back() == '\r') whole.pop_back();
+    if (whole.empty()) {
+        g_task_return_pointer(task, nullptr, nullptr);
+        return;
+    }
+    auto lines = split(whole, '\n');
     std::vector<std::vector<std::string>> fields(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         // Text from other programs may end its lines with CR LF.
@@ -1247,9 +1253,8 @@ void corvane_interface_data_grid_data_grid_view_update_cell_value(Self* self, co
         grid::CellReader reader(p->model.get());
         auto replaced = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), column));
         Error error;
-        auto value = adopt(corvane_providers_contracts_ivalue_from_typed_text(
-            reader.column_kind(guint(column)), new_value,
-            replaced ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced.get()) : nullptr, error.out()));
+        auto value = grid::typed_value(reader.column_kind(guint(column)), reader.column_money_array(guint(column)), new_value,
+                                       replaced.get(), error.out());
         if (!value) {
             grid::show_error(GTK_WIDGET(self), error ? error->message : "", "");
             return;

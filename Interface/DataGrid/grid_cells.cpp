@@ -12,6 +12,7 @@
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_money.hpp"
+#include "Providers/Contracts/value_string.hpp"
 
 namespace corvane::quillet::grid {
 
@@ -47,6 +48,27 @@ const std::vector<const char*>& kind_classes() {
 }
 
 std::string bytea_text(const guint8* data, size_t size) { return corvane::values::bytea_text(data, size); }
+
+Ref<ValueObject> typed_value(Kind kind, bool money_array, const char* text, ValueObject* replaced, GError** error) {
+    if (money_array && text) {
+        std::string amounts, reason;
+        if (!values::typed_amount_array(text, -1, amounts, reason)) {
+            g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, reason.c_str());
+            return {};
+        }
+        return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new(amounts.c_str())));
+    }
+    return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_ivalue_from_typed_text(
+        kind, text, replaced ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced) : nullptr, error)));
+}
+
+bool money_array_column(TableModel* model, guint column) {
+    if (!model) return false;
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
+    if (gint(column) >= gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns))) return false;
+    auto c = adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), gint(column))));
+    return values::column_money_array(c.get());
+}
 
 gint64 integer_of_value(ValueObject* value) {
     if (!value || !CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(value)) return 0;
@@ -115,7 +137,13 @@ void set_column_labels(CorvaneProvidersContractsColumnModel* column, std::vector
 
 std::shared_ptr<const LabelOrder> column_labels(CorvaneProvidersContractsColumnModel* column) {
     auto* kept = column ? static_cast<std::shared_ptr<const LabelOrder>*>(g_object_get_data(G_OBJECT(column), kLabels)) : nullptr;
-    return kept ? *kept : nullptr;
+    if (kept) return *kept;
+    // The labels the provider found for an enum column of a result.
+    if (const auto* labels = values::column_enum_labels(column)) {
+        set_column_labels(column, *labels);
+        return column_labels(column);
+    }
+    return nullptr;
 }
 
 CellReader::CellReader(TableModel* model) : model_(model) {
@@ -133,6 +161,7 @@ CellReader::CellReader(TableModel* model) : model_(model) {
                     (c.kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE &&
                      corvane_providers_contracts_column_model_get_data_size(column.get()) == gulong(-1));
         c.labels = quillet::grid::column_labels(column.get());
+        c.money_array = values::column_money_array(column.get());
         columns_.push_back(std::move(c));
     }
 }
@@ -157,8 +186,8 @@ Cell CellReader::from_value(ValueObject* value) {
     }
     cell.null = false;
     cell.kind = corvane_providers_contracts_value_object_get_data_type(value);
-    CString text(corvane_providers_contracts_value_object_to_string(value));
-    scratch_.assign(str_or(text.get()));
+    // The value's one text form: a bytea as the server writes one, as a row still held as text has it.
+    scratch_ = values::value_text(value);
     cell.text = scratch_;
     return cell;
 }
@@ -173,6 +202,7 @@ Cell CellReader::read(guint row, guint column) {
         cell.null = span.data == nullptr;
         cell.kind = cell.null ? CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL : columns_[column].kind;
         if (span.data) cell.text = std::string_view(span.data, size_t(span.len));
+        cell.money_array = columns_[column].money_array;
         // An amount of money in the server's monetary format reads as the exact amount its value holds.
         if (span.data && columns_[column].kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY && !values::is_plain_amount(cell.text)) {
             scratch_ = values::money_amount(cell.text);
@@ -182,14 +212,18 @@ Cell CellReader::read(guint row, guint column) {
     }
     if (row >= n_rows()) return cell;
     auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model_, gint(column), gint(row)));
-    return from_value(value.get());
+    Cell cell_of_value = from_value(value.get());
+    cell_of_value.money_array = columns_[column].money_array;
+    return cell_of_value;
 }
 
 Cell CellReader::read_row(RowModel* row, guint column) {
     if (!row || column >= columns_.size()) return Cell{};
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, gint(column)));
     if (!value) return Cell{};
-    return from_value(value.get());
+    Cell cell = from_value(value.get());
+    cell.money_array = columns_[column].money_array;
+    return cell;
 }
 
 Ref<RowModel> CellReader::made_row(guint row) {

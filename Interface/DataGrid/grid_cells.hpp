@@ -44,6 +44,13 @@ const std::vector<const char*>& kind_classes();
 // digits a byte.
 std::string bytea_text(const guint8* data, size_t size);
 
+// A value of a column of `kind` from a text a person typed or pasted (IValue's from_typed_text), or
+// for an array of amounts of money (`money_array`) the array with each element read as a money cell
+// reads its text; null with `error` saying why when the text is refused.
+Ref<ValueObject> typed_value(Kind kind, bool money_array, const char* text, ValueObject* replaced, GError** error);
+// Whether column `column` of `model` holds arrays of money (corvane::values::column_money_array).
+bool money_array_column(TableModel* model, guint column);
+
 // The sort keys of the grid's columns, read from a value as the column sorters read them.
 gint64 integer_of_value(ValueObject* value);  // IInteger, else 0
 double double_of_value(ValueObject* value);   // INumeric, else 0
@@ -80,6 +87,7 @@ struct Cell {
     Kind kind = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;  // the value's kind (the column's for stored text)
     std::string_view text;      // valid until the next read
     ValueObject* value = nullptr;  // the value object when the row exists as objects (borrowed)
+    bool money_array = false;   // the column holds arrays of amounts of money
 };
 
 // Reads cells by model row and column. Not thread-safe; the model must not change while a Cell is used.
@@ -89,6 +97,8 @@ public:
     guint n_columns() const { return guint(columns_.size()); }
     guint n_rows() const;
     Kind column_kind(guint column) const { return columns_[column].kind; }
+    // Whether the column holds arrays of amounts of money.
+    bool column_money_array(guint column) const { return columns_[column].money_array; }
     // Whether the column holds decimal numbers written exactly (numeric): a column of kind decimal, or
     // of kind double whose size the server gives as variable (a float's size is fixed).
     bool column_decimal(guint column) const { return columns_[column].decimal; }
@@ -111,6 +121,7 @@ private:
         std::string name;
         Kind kind;
         bool decimal = false;
+        bool money_array = false;
         std::shared_ptr<const LabelOrder> labels;
     };
     TableModel* model_;

@@ -358,7 +358,18 @@ void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContr
                                       ? corvane_providers_contracts_value_date_time_get_itsvalue(
                                             CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value))
                                       : nullptr;
-            quietly(editor, [&] { corvane_interface_widgets_date_time_picker_set_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor), datetime); });
+            // A moment no calendar holds (before the common era, after 9999, infinity) shows as the
+            // text it is stored as, never as another day.
+            const bool text_only = !defaulted && !null && value && !datetime;
+            // The same with a zone's offset, which the picker has no place for.
+            const bool zoned = datetime && corvane::values::offset_shown(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value));
+            if (text_only || zoned) {
+                CString text(corvane_providers_contracts_value_object_to_string(value));
+                adw_action_row_set_subtitle(ADW_ACTION_ROW(row), str_or(text.get()));
+            }
+            gtk_widget_set_visible(editor, !text_only);
+            if (!text_only)
+                quietly(editor, [&] { corvane_interface_widgets_date_time_picker_set_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor), datetime); });
         }
     } else if (editor && CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(editor) && data_row) {
         quietly(editor, [&] {

@@ -144,3 +144,32 @@ void corvane_providers_contracts_column_model_set_data_size(CorvaneProvidersCont
     self->data_size = value;
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_DATA_SIZE]);
 }
+
+namespace corvane::values {
+
+namespace {
+constexpr const char* kTypeOid = "COLUMN.TYPE-OID";
+constexpr guint32 kMoneyArray = 791;  // the server's money[]
+}  // namespace
+
+guint32 column_type_oid(CorvaneProvidersContractsColumnModel* column) {
+    return column ? GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(column), kTypeOid)) : 0;
+}
+
+void set_column_type_oid(CorvaneProvidersContractsColumnModel* column, guint32 oid) {
+    if (column) g_object_set_data(G_OBJECT(column), kTypeOid, GUINT_TO_POINTER(oid));
+}
+
+bool column_money_array(CorvaneProvidersContractsColumnModel* column) { return column_type_oid(column) == kMoneyArray; }
+
+void set_column_enum_labels(CorvaneProvidersContractsColumnModel* column, std::vector<std::string> labels) {
+    if (!column) return;
+    g_object_set_data_full(G_OBJECT(column), "COLUMN.ENUM-LABELS", new std::vector<std::string>(std::move(labels)),
+                           [](gpointer p) { delete static_cast<std::vector<std::string>*>(p); });
+}
+
+const std::vector<std::string>* column_enum_labels(CorvaneProvidersContractsColumnModel* column) {
+    return column ? static_cast<const std::vector<std::string>*>(g_object_get_data(G_OBJECT(column), "COLUMN.ENUM-LABELS")) : nullptr;
+}
+
+}  // namespace corvane::values

@@ -31,3 +31,21 @@ gulong corvane_providers_contracts_column_model_get_data_size(CorvaneProvidersCo
 void corvane_providers_contracts_column_model_set_data_size(CorvaneProvidersContractsColumnModel* self, gulong value);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+namespace corvane::values {
+// The server's own type of a result column (its type OID), as the provider that read it names it;
+// 0 when not known. A copy of a column does not carry it.
+guint32 column_type_oid(CorvaneProvidersContractsColumnModel* column);
+void set_column_type_oid(CorvaneProvidersContractsColumnModel* column, guint32 oid);
+// Whether a column holds arrays of amounts of money (money[]): their elements are read and written
+// as a money cell's are, each amount through numeric.
+bool column_money_array(CorvaneProvidersContractsColumnModel* column);
+// The labels of an enum column in its type's order, as the provider that read it found them (set
+// once, possibly from the thread that read the result); null when none were given.
+void set_column_enum_labels(CorvaneProvidersContractsColumnModel* column, std::vector<std::string> labels);
+const std::vector<std::string>* column_enum_labels(CorvaneProvidersContractsColumnModel* column);
+}  // namespace corvane::values
+#endif

@@ -38,10 +38,12 @@ CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_factory(Corv
 // kind reads all of it: whole numbers in the kind's range (decimal digits, nothing after them),
 // floating and decimal numbers written with the point (kept as written, every digit), booleans in
 // every form the server accepts (t, true, yes, on, 1 and their negatives, any case), an amount of
-// money as written ("-1234.56", every digit; one with a currency sign or separators is the server's
-// to read), dates and times that name a real moment and the server's own moments that no GLib
-// date-time holds (infinity, -infinity, a date before the common era with "BC", the time 24:00:00:
-// held as their text, as the server's texts of them are read), binary data as the server reads a
+// money as corvane::values::typed_amount reads it (a single point is the decimal mark, "-1.234,56 €"
+// reads as -1234.56, a text that could be two amounts is refused; the currency's decimals are those
+// of the money value replaced, when the session said), dates and times that name a real moment and
+// the server's own moments that no GLib date-time holds (infinity, -infinity, a date before the
+// common era with "BC", a date after 9999 up to the type's last day, the time 24:00:00: held as their
+// text, as the server's texts of them are read), binary data as the server reads a
 // bytea literal ("\x00ff" is two bytes; "\\" and octal escapes such as "\377" in the escape form).
 // Kinds the server judges better (uuid, json, intervals, network addresses, arrays, enums, unknown
 // types) keep the text as it was typed. A date and time or a time of day typed without a zone is

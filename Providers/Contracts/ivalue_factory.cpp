@@ -241,10 +241,35 @@ std::optional<Moment> read_moment(const char* text) {
 
 // Texts the server takes for a date, a date and time or a time of day that no GLib date-time holds:
 // infinity and -infinity (dates and timestamps, any case), a date before the common era with or
-// without a time of day ("2024-01-01 BC", the day checked against that year's calendar), and the end
-// of a day, 24:00:00 (a time of day). The text as the server reads it, the infinities in lower case;
+// without a time of day ("2024-01-01 BC", the day checked against that year's calendar), a date after
+// the year 9999 up to the type's last day ("5874897-12-31"), and the end of a day, 24:00:00 (a time
+// of day). The text as the server reads it, the infinities in lower case;
 // nullopt for any other text. A person's such text is held as its text, as the server's own texts of
 // them are.
+// A date (or a date and time) after the year 9999, up to the last day the server's type holds
+// (5874897-12-31 for a date, 294276-12-31 23:59:59.999999 for a timestamp): the day checked against
+// its year's calendar, the time of day against the clock; `s` in lower case. True when it is one.
+bool late_moment(Kind kind, const std::string& s) {
+    const size_t end = s.find_first_of("t ");
+    const std::string day = s.substr(0, end);
+    long long y = 0;
+    int m = 0, d = 0, read = 0;
+    if (day.find_first_not_of("0123456789-") != std::string::npos ||
+        std::sscanf(day.c_str(), "%lld-%2d-%2d%n", &y, &m, &d, &read) != 3 || size_t(read) != day.size() || y <= 9999 || m < 1 ||
+        m > 12)
+        return false;
+    const bool date = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE;
+    if (y > (date ? 5874897 : 294276)) return false;
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (d < 1 || d > g_date_get_days_in_month(GDateMonth(m), GDateYear(leap ? 2000 : 2001))) return false;
+    if (end == std::string::npos) return true;
+    if (date) return false;
+    const size_t rest = s.find_first_not_of(' ', end + 1);
+    auto t = rest == std::string::npos ? std::nullopt : read_time_of_day(s.substr(rest));
+    if (!t || t->hour > 23 || t->minute > 59 || t->seconds >= 60) return false;
+    return true;
+}
+
 std::optional<std::string> server_moment(Kind kind, const char* text) {
     const bool time_of_day = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME;
     corvane::CString lowered(g_ascii_strdown(trimmed(text).c_str(), -1));
@@ -255,6 +280,7 @@ std::optional<std::string> server_moment(Kind kind, const char* text) {
         return std::nullopt;
     }
     if (s == "infinity" || s == "-infinity") return s;
+    if (late_moment(kind, s)) return trimmed(text);
     if (s.size() < 3 || s.compare(s.size() - 3, 3, " bc") != 0) return std::nullopt;
     std::string moment = trimmed(std::string(s, 0, s.size() - 3).c_str());
     // The calendar day: year (1 BC is the year 0 of the proleptic calendar, a leap year), month, day.
@@ -496,29 +522,26 @@ bool written_number(const std::string& s) {
     return i == s.size();
 }
 
-// A plain amount of money as a person may write one: a sign, digits, a point with digits on either
-// side or both ("+5", "-.5", "12."), as money_amount writes it ("5", "-0.5", "12"); "" for other texts.
-std::string typed_amount(const std::string& s) {
-    const size_t sign = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
-    const size_t point = s.find('.', sign);
-    const std::string whole = s.substr(sign, point == std::string::npos ? std::string::npos : point - sign);
-    const std::string fraction = point == std::string::npos ? std::string() : s.substr(point + 1);
-    auto digits = [](const std::string& part) { return part.find_first_not_of("0123456789") == std::string::npos; };
-    if (!digits(whole) || !digits(fraction) || (whole.empty() && fraction.empty())) return {};
-    std::string out = s[0] == '-' ? "-" : "";
-    out.append(whole.empty() ? "0" : whole);
-    if (!fraction.empty()) out.append(".").append(fraction);
-    return out;
-}
-
-IValue* typed_number(Kind kind, const char* text, GError** error) {
+IValue* typed_number(Kind kind, const char* text, IValue* replaced, GError** error) {
     const std::string s = trimmed(text);
     if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY) {
-        // An amount of money as written, to the last digit; one with a currency sign, group separators
-        // or an exponent is left to the server, which reads those in its own monetary format.
-        const std::string amount = typed_amount(s);
-        if (!amount.empty()) return iv(corvane_providers_contracts_value_money_new_amount(amount.c_str()));
-        return iv(corvane_providers_contracts_value_xml_new(text));
+        // An amount of money as written, to the last digit, read so that it can never be another
+        // amount; a text only the server's own monetary format reads is left to the server.
+        const int scale = replaced && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_MONEY(replaced)
+                              ? corvane::values::money_scale(CORVANE_PROVIDERS_CONTRACTS_VALUE_MONEY(replaced))
+                              : -1;
+        std::string amount, reason;
+        switch (corvane::values::typed_amount(s, scale, amount, reason)) {
+        case corvane::values::TypedAmount::Amount: {
+            auto* value = corvane_providers_contracts_value_money_new_amount(amount.c_str());
+            corvane::values::set_money_scale(value, scale);
+            return iv(value);
+        }
+        case corvane::values::TypedAmount::Server: return iv(corvane_providers_contracts_value_xml_new(text));
+        case corvane::values::TypedAmount::Refused: break;
+        }
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, reason.c_str());
+        return nullptr;
     }
     if (written_number(s)) return iv(corvane_providers_contracts_value_double_new_text(s.c_str()));
     return refuse(error, _("“%s” is not a number (decimals are written with a point, as in 1.5)"), text);
@@ -562,6 +585,8 @@ IValue* typed_moment(Kind kind, const char* text, GError** error) {
                             : iv(corvane_providers_contracts_value_date_time_new_datetime(parsed));
         corvane_providers_contracts_value_date_time_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value), parsed);
         corvane_providers_contracts_value_date_time_set_zone_named(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value), moment->zoned);
+        // A zone typed with it is part of its text, as the server's own text of such a moment has it.
+        corvane::values::set_offset_shown(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value), moment->zoned);
     }
     g_date_time_unref(parsed);
     return value;
@@ -624,7 +649,7 @@ IValue* typed_bytes(Kind kind, const char* text, GError** error) {
 
 }  // namespace
 
-IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gchar* text, IValue* /*replaced*/, GError** error) {
+IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gchar* text, IValue* replaced, GError** error) {
     g_return_val_if_fail(text != NULL, nullptr);
     switch (kind) {
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN: {
@@ -644,7 +669,7 @@ IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gcha
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE:
-        return typed_number(kind, text, error);
+        return typed_number(kind, text, replaced, error);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME:

@@ -380,14 +380,7 @@ bool table_model_peek_raw(CorvaneProvidersContractsTableModel* model, guint row,
     if (row > guint(G_MAXINT) || column > guint(G_MAXINT)) return std::nullopt;
     auto value = corvane::adopt(corvane_providers_contracts_table_model_get_value_at(model, gint(column), gint(row)));
     if (!value || corvane_providers_contracts_value_object_get_is_null(value.get())) return std::nullopt;
-    // Binary values in the server's text of a bytea, as a stored cell holds it (their own text is
-    // the bytes themselves when those read as UTF-8, and hexadecimal digits otherwise).
-    if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value.get())) {
-        scratch = corvane::values::bytea_text(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value.get()));
-        return std::string_view(scratch);
-    }
-    corvane::CString text(corvane_providers_contracts_value_object_to_string(value.get()));
-    scratch.assign(corvane::str_or(text.get()));
+    scratch = corvane::values::value_text(value.get());
     return std::string_view(scratch);
 }
 

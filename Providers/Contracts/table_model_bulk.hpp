@@ -129,7 +129,8 @@ void table_model_bulk_commit(CorvaneProvidersContractsTableModel* model);
 bool table_model_peek_raw(CorvaneProvidersContractsTableModel* model, guint row, guint column, CellSpan* out);
 
 // Text of any cell, for grids and copies: the stored text while the row is held raw, otherwise the
-// text of the row's value (written into `scratch`, which the result may point into). nullopt for SQL
+// one text form of the row's value (corvane::values::value_text: a bytea as "\x..."), written into
+// `scratch`, which the result may point into. nullopt for SQL
 // NULL (stored NULL or a ValueNull) and for a cell that does not exist.
 std::optional<std::string_view> table_model_cell_text(CorvaneProvidersContractsTableModel* model, guint row,
                                                       guint column, std::string& scratch);

@@ -9,6 +9,7 @@
 struct CorvaneProvidersContractsValueDateTimePrivate {
     GDateTime* held = nullptr;
     bool zone_named = true;  // false: a wall-clock time, held in UTC, of the zone it is written to
+    bool offset_shown = false;  // the zone's offset is part of the text
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneProvidersContractsValueDateTime, corvane_providers_contracts_value_date_time,
@@ -48,11 +49,31 @@ gchar* format_with_year(CorvaneProvidersContractsValueDateTime* value, const gch
 }
 
 CorvaneProvidersContractsIValue* clone_wall_clock(GType object_type, CorvaneProvidersContractsValueDateTime* value) {
-    if (priv(value)->zone_named) return nullptr;
+    if (priv(value)->zone_named && !priv(value)->offset_shown) return nullptr;
     GDateTime* held = priv(value)->held;
     auto* copy = date_time_take(object_type, held ? g_date_time_ref(held) : nullptr);
-    priv(copy)->zone_named = false;
+    priv(copy)->zone_named = priv(value)->zone_named;
+    priv(copy)->offset_shown = priv(value)->offset_shown;
     return CORVANE_PROVIDERS_CONTRACTS_IVALUE(copy);
+}
+
+bool offset_shown(CorvaneProvidersContractsValueDateTime* value) { return value && priv(value)->offset_shown; }
+void set_offset_shown(CorvaneProvidersContractsValueDateTime* value, bool shown) {
+    if (value) priv(value)->offset_shown = shown;
+}
+
+gchar* with_offset(gchar* text, GDateTime* datetime) {
+    if (!text || !datetime) return text;
+    gint64 offset = g_date_time_get_utc_offset(datetime) / G_TIME_SPAN_SECOND;
+    const char sign = offset < 0 ? '-' : '+';
+    if (offset < 0) offset = -offset;
+    gchar zone[24];
+    if (offset % 60) g_snprintf(zone, sizeof zone, "%c%02d:%02d:%02d", sign, int(offset / 3600), int(offset / 60 % 60), int(offset % 60));
+    else if (offset % 3600) g_snprintf(zone, sizeof zone, "%c%02d:%02d", sign, int(offset / 3600), int(offset / 60 % 60));
+    else g_snprintf(zone, sizeof zone, "%c%02d", sign, int(offset / 3600));
+    gchar* out = g_strconcat(text, zone, nullptr);
+    g_free(text);
+    return out;
 }
 
 gchar* with_fraction(gchar* text, GDateTime* datetime) {
@@ -97,6 +118,7 @@ static void corvane_providers_contracts_value_date_time_class_init(CorvaneProvid
     vc->to_string = [](CorvaneProvidersContractsValueObject* s) {
         // Fractions of a second are part of the value: shown, so that an edit keeps them.
         gchar* text = corvane::values::with_fraction(corvane::values::format_with_year(VDT(s), "-%m-%d %H:%M:%S"), priv(VDT(s))->held);
+        if (priv(VDT(s))->offset_shown) text = corvane::values::with_offset(text, priv(VDT(s))->held);
         return text ? text : g_strdup("(NULL)");
     };
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {

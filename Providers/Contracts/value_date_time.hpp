@@ -63,7 +63,17 @@ gchar* format_with_year(CorvaneProvidersContractsValueDateTime* value, const gch
 // ".123456": no trailing zeros); `text` alone for whole seconds. Takes `text` over; new string.
 gchar* with_fraction(gchar* text, GDateTime* datetime);
 // The copy of a value whose zone is not named (a new value of `object_type` holding the same wall-clock
-// time, its zone still not named); null when the value's zone is named.
+// time, its zone still not named), or whose offset is part of its text (the same moment in the same
+// zone, so that a time of day with its zone stays that time in that zone); null otherwise.
 CorvaneProvidersContractsIValue* clone_wall_clock(GType object_type, CorvaneProvidersContractsValueDateTime* value);
+// Whether the offset of the held zone is part of the value's text, as it is for a timestamptz or a
+// timetz the server sent, or a moment typed with its zone ("00:00:00-12", "2024-01-01 10:00:00+05:30"):
+// the text then reads back as the same moment, or the same time in the same zone, in any session.
+// False for every other value (their text is as it always was). Copies keep it.
+bool offset_shown(CorvaneProvidersContractsValueDateTime* value);
+void set_offset_shown(CorvaneProvidersContractsValueDateTime* value, bool shown);
+// `text` followed by the offset of `datetime`'s zone as the server writes one ("+00", "-12",
+// "+05:30", "-03:30"); takes `text` over; new string.
+gchar* with_offset(gchar* text, GDateTime* datetime);
 }  // namespace corvane::values
 #endif

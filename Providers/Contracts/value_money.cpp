@@ -1,14 +1,19 @@
 #include "Providers/Contracts/value_money.hpp"
 
+#include <glib/gi18n-lib.h>
+
 #include "Common/private.hpp"
 #include "Providers/Contracts/scalar_value.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 struct CorvaneProvidersContractsValueMoneyPrivate {
     gdouble itsvalue = 0;
     std::string amount;  // the exact amount, while `exact`
     bool exact = false;  // false once the number changed
+    int scale = -1;      // the currency's decimals, when the session said
 };
 
 static void inumeric_init(CorvaneProvidersContractsINumericInterface* iface);
@@ -62,6 +67,7 @@ static void corvane_providers_contracts_value_money_class_init(CorvaneProvidersC
         auto* copy = corvane_providers_contracts_value_money_construct(G_OBJECT_TYPE(v), p->itsvalue);
         priv(copy)->amount = p->amount;
         priv(copy)->exact = p->exact;
+        priv(copy)->scale = p->scale;
         return CORVANE_PROVIDERS_CONTRACTS_IVALUE(copy);
     };
     auto* oc = G_OBJECT_CLASS(klass);
@@ -101,7 +107,8 @@ void corvane_providers_contracts_value_money_set_itsvalue(CorvaneProvidersContra
 
 CorvaneProvidersContractsValueMoney* corvane_providers_contracts_value_money_new_amount(const gchar* amount) {
     g_return_val_if_fail(amount != NULL, nullptr);
-    std::string exact = corvane::values::money_amount(amount);
+    // A plain amount is its own amount: its point is the decimal mark, whatever digits follow it.
+    std::string exact = corvane::values::is_plain_amount(amount) ? std::string(amount) : corvane::values::money_amount(amount);
     if (exact.empty()) exact.push_back('0');
     auto* self = corvane_providers_contracts_value_money_new(g_ascii_strtod(exact.c_str(), nullptr));
     priv(self)->amount = std::move(exact);
@@ -147,6 +154,311 @@ std::string money_amount(std::string_view s) {
         out.append(fraction);
     }
     return out;
+}
+
+std::string money_amount(std::string_view s, int scale) {
+    if (scale < 0) return money_amount(s);
+    // The last run of digits, and the mark before it.
+    size_t end = s.size();
+    while (end > 0 && !g_ascii_isdigit(s[end - 1])) --end;
+    size_t start = end;
+    while (start > 0 && g_ascii_isdigit(s[start - 1])) --start;
+    const bool fraction = scale > 0 && end - start == size_t(scale) && start >= 2 && !g_ascii_isdigit(s[start - 1]) &&
+                          g_ascii_isdigit(s[start - 2]);
+    if (scale > 0 && !fraction) return money_amount(s);
+    bool negative = false;
+    std::string whole;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '-' || s[i] == '(') negative = true;
+        if (g_ascii_isdigit(s[i]) && (scale == 0 || i < start)) whole += s[i];
+    }
+    if (whole.empty() && scale == 0) return {};
+    std::string out = negative ? "-" : "";
+    out += whole.empty() ? "0" : whole;
+    if (scale > 0) out.append(".").append(s.substr(start, end - start));
+    return out;
+}
+
+namespace {
+
+// The elements of an array literal as the server writes one: braces, elements separated by commas,
+// an element in double quotes with backslash escapes, NULL unquoted. `each` gets each element (and
+// whether it was NULL) and gives its new text; false when the text is no array literal or `each`
+// refused an element.
+template <typename Each> bool map_array(std::string_view s, std::string& out, Each each) {
+    size_t i = 0;
+    const size_t n = s.size();
+    auto blanks = [&] {
+        while (i < n && g_ascii_isspace(s[i])) ++i;
+    };
+    blanks();
+    // A dimension decoration ("[1:2]={...}") is kept as it is.
+    if (i < n && s[i] == '[') {
+        const size_t eq = s.find('=', i);
+        if (eq == std::string_view::npos) return false;
+        out.append(s.substr(i, eq + 1 - i));
+        i = eq + 1;
+        blanks();
+    }
+    if (i >= n || s[i] != '{') return false;
+    int depth = 0;
+    while (i < n) {
+        blanks();
+        if (i >= n) break;
+        const char c = s[i];
+        if (c == '{') {
+            ++depth;
+            out += '{';
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (depth == 0) return false;
+            --depth;
+            out += '}';
+            ++i;
+            if (depth == 0) break;
+            continue;
+        }
+        if (c == ',') {
+            out += ',';
+            ++i;
+            continue;
+        }
+        if (depth == 0) return false;
+        std::string element;
+        bool quoted = false;
+        if (c == '"') {
+            quoted = true;
+            for (++i; i < n && s[i] != '"'; ++i) {
+                if (s[i] == '\\' && i + 1 < n) ++i;
+                element += s[i];
+            }
+            if (i >= n) return false;
+            ++i;
+        } else {
+            while (i < n && s[i] != ',' && s[i] != '}' && s[i] != '{') element += s[i++];
+            while (!element.empty() && g_ascii_isspace(element.back())) element.pop_back();
+        }
+        const bool null = !quoted && g_ascii_strcasecmp(element.c_str(), "NULL") == 0;
+        std::string written;
+        if (!each(element, null, written)) return false;
+        out += written;
+    }
+    blanks();
+    return depth == 0 && i == n;
+}
+
+}  // namespace
+
+std::string money_array_amounts(std::string_view shown, int scale) {
+    std::string out;
+    const bool ok = map_array(shown, out, [&](const std::string& element, bool null, std::string& written) {
+        if (null) {
+            written = "NULL";
+            return true;
+        }
+        written = money_amount(element, scale);
+        if (written.empty()) written = "0";
+        return true;
+    });
+    return ok ? out : std::string(shown);
+}
+
+std::string money_input(std::string_view amount, char mark) {
+    std::string out(amount);
+    if (mark != '.')
+        for (char& c : out)
+            if (c == '.') c = mark;
+    return out;
+}
+
+std::string money_array_input(std::string_view amounts, char mark) {
+    if (mark == '.') return std::string(amounts);
+    std::string out;
+    const bool ok = map_array(amounts, out, [&](const std::string& element, bool null, std::string& written) {
+        if (null) {
+            written = "NULL";
+            return true;
+        }
+        if (!is_plain_amount(element)) return false;
+        written = "\"" + money_input(element, mark) + "\"";
+        return true;
+    });
+    return ok ? out : std::string(amounts);
+}
+
+namespace {
+
+// The digits of `part` when it is digits only (maybe none).
+bool all_digits(std::string_view part) {
+    for (char c : part)
+        if (!g_ascii_isdigit(c)) return false;
+    return true;
+}
+
+// Groups of thousands after the first group: three digits each.
+bool thousands(const std::vector<std::string_view>& groups) {
+    if (groups.empty() || groups[0].empty() || groups[0].size() > 3) return false;
+    for (size_t i = 1; i < groups.size(); ++i)
+        if (groups[i].size() != 3) return false;
+    return true;
+}
+
+std::vector<std::string_view> split_at(std::string_view s, char mark) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = s.find(mark, start);
+        parts.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
+template <typename... A> std::string say(const char* format, A... args) {
+    gchar* text = g_strdup_printf(format, args...);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+std::string quoted(std::string_view text) {
+    std::string shown;
+    for (char c : text) shown += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+    return shown;
+}
+
+}  // namespace
+
+TypedAmount typed_amount(std::string_view text, int scale, std::string& amount, std::string& reason) {
+    if (scale < 0) scale = 2;
+    amount.clear();
+    reason.clear();
+    std::string_view s = text;
+    while (!s.empty() && g_ascii_isspace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && g_ascii_isspace(s.back())) s.remove_suffix(1);
+    // The number itself: the run from the first digit or mark to the last digit; around it a sign,
+    // parentheses, a currency symbol and blanks.
+    size_t first = s.find_first_of("0123456789"), last = std::string_view::npos;
+    // A mark right before the first digit belongs to the number (".5"), unless it ends a word ("kr.").
+    if (first != std::string_view::npos && first > 0 && (s[first - 1] == '.' || s[first - 1] == ',') &&
+        (first == 1 || !g_ascii_isalpha(s[first - 2])))
+        --first;
+    for (size_t i = s.size(); i > 0; --i)
+        if (g_ascii_isdigit(s[i - 1])) {
+            last = i - 1;
+            break;
+        }
+    if (first == std::string_view::npos || last == std::string_view::npos || first > last) {
+        reason = say(_("“%s” is not an amount of money (write it as 1234.56)"), quoted(text).c_str());
+        return TypedAmount::Refused;
+    }
+    const std::string_view number = s.substr(first, last + 1 - first);
+    const std::string_view before = s.substr(0, first), after = s.substr(last + 1);
+    bool negative = false, symbol = false;
+    for (std::string_view around : {before, after})
+        for (char c : around) {
+            if (c == '-' || c == '(') negative = true;
+            else if (c != '+' && c != ')' && !g_ascii_isspace(c)) symbol = true;
+        }
+    const size_t points = size_t(std::count(number.begin(), number.end(), '.'));
+    const size_t commas = size_t(std::count(number.begin(), number.end(), ','));
+    for (char c : number)
+        if (!g_ascii_isdigit(c) && c != '.' && c != ',') {
+            // Blanks or other characters among the digits ("1 234,56"): a locale's own form.
+            if (symbol || !g_ascii_isspace(c)) {
+                reason = say(_("“%s” is not an amount of money (write it as 1234.56)"), quoted(text).c_str());
+                return TypedAmount::Refused;
+            }
+            return TypedAmount::Server;
+        }
+    std::string whole, fraction;
+    auto too_many = [&](size_t decimals) {
+        reason = decimals == 3 ? say(_("“%s” has more decimals than the currency holds (%d): where the point separates "
+                                                   "thousands it reads as a thousand times the amount, so write it with at most %d "
+                                                   "decimals, as in 1234.56"),
+                                                 quoted(text).c_str(), scale, scale)
+                               : say(_("“%s” has more decimals than the currency holds (%d): write it with at most %d "
+                                                   "decimals, as in 1234.56"),
+                                                 quoted(text).c_str(), scale, scale);
+        return TypedAmount::Refused;
+    };
+    auto grouped = [&](char mark, std::string_view part, std::string& digits) {
+        auto groups = split_at(part, mark);
+        if (!thousands(groups)) return false;
+        for (auto g : groups) digits.append(g);
+        return true;
+    };
+    if (points + commas == 0) {
+        whole = std::string(number);
+    } else if ((points == 0) != (commas == 0) && points + commas == 1) {
+        // One mark alone: the decimal mark, unless three digits follow a comma (either reading).
+        const char mark = points ? '.' : ',';
+        const size_t at = number.find(mark);
+        whole = std::string(number.substr(0, at));
+        fraction = std::string(number.substr(at + 1));
+        if (symbol && (fraction.size() == 3 || (mark == '.' && fraction.size() > size_t(scale)))) return TypedAmount::Server;
+        if (mark == ',' && fraction.size() == 3) {
+            reason = say(_("“%s” can be read as a decimal amount or as thousands: write it with a point before the "
+                                       "decimals, as in 1234.56"),
+                                     quoted(text).c_str());
+            return TypedAmount::Refused;
+        }
+        if (fraction.size() > size_t(scale)) return too_many(fraction.size());
+    } else if (points && commas) {
+        // Both kinds: the last mark is the decimal mark, the other kind separates thousands.
+        const size_t at = number.find_last_of(".,");
+        const char mark = number[at], group = mark == '.' ? ',' : '.';
+        const std::string_view head = number.substr(0, at);
+        fraction = std::string(number.substr(at + 1));
+        if (head.find(mark) != std::string_view::npos || !grouped(group, head, whole)) {
+            reason = say(_("“%s” is not an amount of money: its marks do not separate thousands and decimals"),
+                                     quoted(text).c_str());
+            return TypedAmount::Refused;
+        }
+        if (fraction.size() > size_t(scale)) return too_many(fraction.size());
+    } else {
+        // One kind of mark more than once: it separates thousands.
+        if (!grouped(points ? '.' : ',', number, whole)) {
+            reason = say(_("“%s” is not an amount of money: its marks do not separate thousands"), quoted(text).c_str());
+            return TypedAmount::Refused;
+        }
+    }
+    if (!all_digits(whole) || !all_digits(fraction) || (whole.empty() && fraction.empty())) {
+        reason = say(_("“%s” is not an amount of money (write it as 1234.56)"), quoted(text).c_str());
+        return TypedAmount::Refused;
+    }
+    amount = negative ? "-" : "";
+    amount += whole.empty() ? "0" : whole;
+    if (!fraction.empty()) amount.append(".").append(fraction);
+    return TypedAmount::Amount;
+}
+
+bool typed_amount_array(std::string_view text, int scale, std::string& amounts, std::string& reason) {
+    amounts.clear();
+    reason.clear();
+    const bool ok = map_array(text, amounts, [&](const std::string& element, bool null, std::string& written) {
+        if (null) {
+            written = "NULL";
+            return true;
+        }
+        if (typed_amount(element, scale, written, reason) == TypedAmount::Amount) return true;
+        if (reason.empty())
+            reason = say(_("“%s” is not an amount of money this array can hold (write it as 1234.56)"), quoted(element).c_str());
+        return false;
+    });
+    if (ok) return true;
+    if (reason.empty())
+        reason = say(_("“%s” is not an array of amounts (write it as {1234.56,0.01})"), quoted(text).c_str());
+    amounts.clear();
+    return false;
+}
+
+int money_scale(CorvaneProvidersContractsValueMoney* value) { return value ? priv(value)->scale : -1; }
+void set_money_scale(CorvaneProvidersContractsValueMoney* value, int scale) {
+    if (value) priv(value)->scale = scale;
 }
 
 bool is_plain_amount(std::string_view text) {

@@ -47,5 +47,45 @@ std::string money_amount(std::string_view shown);
 // Whether `text` is a plain amount as money_amount writes one: an optional "-", digits, and
 // optionally a point followed by digits.
 bool is_plain_amount(std::string_view text);
+
+// The amount of a money text the server wrote in a session whose currency has `scale` decimals (the
+// scale of its lc_monetary; -1 when not known): the text's digits, the last `scale` of them after the
+// point, whatever marks, symbol and sign the format puts around them ("1.234,56 €" and "$1,234.56"
+// with scale 2 give "1234.56", "¥1,234" with scale 0 gives "1234"). A text that does not end in
+// `scale` decimals after a mark, and any text when the scale is not known, is read by money_amount.
+std::string money_amount(std::string_view shown, int scale);
+// A server's money[] text ("{\"1.234,56 €\",\"0,01 €\"}", nested arrays and NULL too) with each element
+// read by money_amount(element, scale): "{1234.56,0.01}".
+std::string money_array_amounts(std::string_view shown, int scale);
+// A plain amount ("-1234.56") as the money input of a session reads it whatever its lc_monetary: the
+// point written as that session's decimal mark (`mark`), no group separators, no symbol.
+std::string money_input(std::string_view amount, char mark);
+// An array of plain amounts ("{1234.56,NULL}") as the money[] input of such a session reads it
+// ("{\"1234,56\",NULL}" where the mark is a comma); a text that is no array of plain amounts stays
+// as it is.
+std::string money_array_input(std::string_view amounts, char mark);
+
+// How a text a person wrote reads as an amount of money (typed into a cell, a filter, an element of
+// an array): `amount` is the plain amount when it is one, `reason` says why when it is refused.
+enum class TypedAmount { Amount, Server, Refused };
+// A text with a single point and no comma is a decimal amount ("1.5", "-0.01"), refused when it has
+// more decimals than the currency holds (`scale`; 2 when not known): "0.125" reads as 125 where the
+// point groups thousands, so it is never guessed. A single comma before one or two digits is the
+// decimal mark; before three it could be either, and is refused. Group separators count only where
+// nothing else reads: both kinds of mark ("-1.234,56 €", "$1,234.56": the last one is the decimal
+// mark), or one kind more than once ("1,234,567"), in groups of three digits. A currency symbol,
+// blanks, a sign or parentheses around those are allowed. A text in the form of one locale that only
+// the server can read (a symbol and a single mark, "1.234 €") is the server's (`Server`); anything
+// else is refused.
+TypedAmount typed_amount(std::string_view text, int scale, std::string& amount, std::string& reason);
+// An array of amounts typed as an array literal ("{1234.56,0.01}", quoted elements, NULL, nested
+// arrays): each element read as typed_amount reads a cell, or the whole text refused; `amounts` is
+// the array of plain amounts.
+bool typed_amount_array(std::string_view text, int scale, std::string& amounts, std::string& reason);
+
+// The number of decimals the currency of an amount has, as the session that read it said (its
+// lc_monetary's); -1 when not known. Copies keep it.
+int money_scale(CorvaneProvidersContractsValueMoney* value);
+void set_money_scale(CorvaneProvidersContractsValueMoney* value, int scale);
 }  // namespace corvane::values
 #endif

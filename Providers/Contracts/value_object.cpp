@@ -103,3 +103,20 @@ gboolean corvane_providers_contracts_value_object_get_is_null(CorvaneProvidersCo
     g_return_val_if_fail(self != NULL, FALSE);
     return KLASS(self)->get_is_null(self);
 }
+
+#include "Providers/Contracts/value_binary.hpp"
+
+namespace corvane::values {
+
+std::string value_text(CorvaneProvidersContractsValueObject* value) {
+    if (!value || corvane_providers_contracts_value_object_get_is_null(value)) return {};
+    if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value)) {
+        return bytea_text(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value));
+    }
+    gchar* text = corvane_providers_contracts_value_object_to_string(value);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+}  // namespace corvane::values

@@ -35,3 +35,14 @@ CorvaneProvidersContractsDataType corvane_providers_contracts_value_object_get_d
 gboolean corvane_providers_contracts_value_object_get_is_null(CorvaneProvidersContractsValueObject* self);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <string>
+namespace corvane::values {
+// The one text form of a value, as every copy, export and script writes it and the program reads it
+// back: bytes as the server writes a bytea ("\x" and two lower-case hexadecimal digits a byte, "\x"
+// for none), every other value its own text (an amount of money its plain amount, a moment with its
+// zone's offset where that is part of it). The empty text for NULL.
+std::string value_text(CorvaneProvidersContractsValueObject* value);
+}  // namespace corvane::values
+#endif

@@ -14,6 +14,7 @@ static void corvane_providers_contracts_value_time_class_init(CorvaneProvidersCo
     vc->to_string = [](CorvaneProvidersContractsValueObject* s) {
         gchar* text = corvane::values::with_fraction(
             corvane_providers_contracts_value_date_time_format(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(s), "%H:%M:%S"), HELD(s));
+        if (corvane::values::offset_shown(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(s))) text = corvane::values::with_offset(text, HELD(s));
         return text ? text : g_strdup("(NULL)");
     };
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {

@@ -2,7 +2,9 @@
 
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
 
 #include <map>
 #include <set>
@@ -52,6 +54,7 @@ struct Feed {
     size_t target;       // index in the table's columns
     std::string source;  // the file's column
     bool json = false;   // the target column is json or jsonb: the file's value goes to it as JSON
+    int money = 0;       // the target column is money (1) or money[] (2): amounts go as its session reads them
 };
 
 void progress_rows(CorvaneBrennicContractsThreadProgress* progress, guint64 rows, gint64 started) {
@@ -130,6 +133,9 @@ public:
             if (i) line_ += '\t';
             const size_t at = index_[i];
             if (at == npos || at >= cells.size() || !cells[at]) line_ += "\\N";
+            else if (feeds_[i].money == 1 && corvane::values::is_plain_amount(*cells[at]))
+                copy_text_escape(corvane::values::money_input(*cells[at], mark_), line_);
+            else if (feeds_[i].money == 2) copy_text_escape(corvane::values::money_array_input(*cells[at], mark_), line_);
             else copy_text_escape(*cells[at], line_);
         }
         line_ += '\n';
@@ -176,6 +182,9 @@ public:
     guint64 skipped() const { return skipped_; }
     // Delimited text has all its names from the first row: a missing source column is an error there.
     void set_strict(bool strict) { strict_ = strict; }
+    // The decimal mark of the session's money input: a plain amount ("-1234.56", as the program writes
+    // amounts) goes to a money column with it, so that the server reads that very amount.
+    void set_money_mark(char mark) { mark_ = mark; }
 
 private:
     static constexpr size_t npos = size_t(-1);
@@ -203,6 +212,7 @@ private:
     std::string line_, buffer_;
     guint64 sent_ = 0, skipped_ = 0;
     bool strict_ = false;
+    char mark_ = '.';
 };
 
 class Importer {
@@ -296,7 +306,9 @@ private:
                 return false;
             }
             const std::string& type = targets_[found].type;
-            feeds_.push_back({found, source, type == "pg_catalog.json" || type == "pg_catalog.jsonb"});
+            feeds_.push_back({found, source, type == "pg_catalog.json" || type == "pg_catalog.jsonb",
+                              type == "pg_catalog.money" ? 1 : type == "pg_catalog._money" ? 2 : 0});
+            if (feeds_.back().money) corvane::dravon::postgre_sql_provider_money_format(p_, nullptr, &money_mark_);
         }
         if (feeds_.empty()) {
             g_set_error(error, IMPORT_ERROR, 8, "No column of the table %s is mapped to a column of the file.", table_.c_str());
@@ -336,6 +348,7 @@ private:
             [&](CopyWriter& writer, GError** e) {
                 CopyRows sink(writer, feeds_, numbered, skip_, cancellable_, progress_, started_, logged_);
                 sink.set_strict(plan_.format == Format::Dsv);
+                sink.set_money_mark(money_mark_);
                 const bool done = read_file(plan_.format, plan_.options, cancellable_, sink, e) && sink.flush(e);
                 skipped = sink.skipped();
                 if (!done) *ours = true;
@@ -577,6 +590,7 @@ private:
     gint64 started_;
     std::string action_, table_;
     bool skip_ = false, to_null_ = true;
+    char money_mark_ = '.';
     std::vector<Target> targets_;
     std::vector<Feed> feeds_;
     guint64 skipped_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <map>
 #include <memory>
 #include <cstdlib>
 #include <string>
@@ -40,6 +41,7 @@ struct CorvaneInterfaceObjectsContentBuilderPrivate {
     gint limit = -1;
     gint brackets = 0;
     std::vector<std::string> names;
+    std::map<std::string, CorvaneProvidersContractsDataType> kinds;  // of the table's columns, by name
 };
 
 namespace {
@@ -674,6 +676,8 @@ void corvane_interface_objects_content_builder_initialize(Self* self, CorvaneBre
         auto column = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
         std::string name = corvane::str_or(corvane_brennic_meta_model_meta_object_get_name(column.get()));
         p->names.push_back(name);
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_COLUMN(column.get()))
+            p->kinds[name] = corvane_brennic_meta_model_meta_column_get_data_type(CORVANE_BRENNIC_META_MODEL_META_COLUMN(column.get()));
         GtkWidget* check = gtk_check_button_new_with_label(name.c_str());
         gtk_check_button_set_use_underline(GTK_CHECK_BUTTON(check), FALSE);
         corvane::on(check, "toggled", [self](GtkCheckButton*) { rebuild_columns(self); });
@@ -748,7 +752,11 @@ gint corvane_interface_objects_content_builder_get_toolbar_height(Self* self) {
 
 gchar* corvane_interface_objects_content_builder_build_where_expression(Self* self) {
     CHECK_VAL(self, nullptr);
-    return g_strdup(content::where_text(priv(self)->statement.get(), where_rows(self)).c_str());
+    auto* p = priv(self);
+    return g_strdup(content::where_text(p->statement.get(), where_rows(self), [p](const std::string& name) {
+                        auto found = p->kinds.find(name);
+                        return found != p->kinds.end() ? found->second : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
+                    }).c_str());
 }
 
 gchar* corvane_interface_objects_content_builder_build_order_expression(Self* self) {

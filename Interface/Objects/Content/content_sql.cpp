@@ -14,6 +14,7 @@
 #include "Interface/DataGrid/istorable.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/data_type.hpp"
+#include "Providers/Contracts/value_money.hpp"
 
 namespace corvane::quillet::content {
 
@@ -44,15 +45,26 @@ const std::vector<std::string>& operators() {
     return list;
 }
 
-std::string where_text(Statement* statement, const std::vector<WhereRow>& rows) {
+std::string where_text(Statement* statement, const std::vector<WhereRow>& rows,
+                       const std::function<CorvaneProvidersContractsDataType(const std::string&)>& kind_of) {
     std::string text;
     for (const auto& row : rows) {
         if (!row.active) continue;
+        // An amount compared with a money column goes through numeric, as a cell edit sends it.
+        const bool money = !row.bracket && row.parts.size() > 2 && kind_of && kind_of(row.parts[0]) == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY &&
+                           row.parts[1] != "LIKE";
         for (size_t i = 0; i < row.parts.size() && i < 4; ++i) {
             const std::string& part = row.parts[i];
             switch (i) {
             case 0: text += " " + (row.bracket ? part : quoted(statement, part)); break;
-            case 2: text += " " + literal(statement, part); break;
+            case 2: {
+                std::string amount, reason;
+                if (money && values::typed_amount(part, -1, amount, reason) == values::TypedAmount::Amount)
+                    text += " " + literal(statement, amount) + "::numeric::money";
+                else
+                    text += " " + literal(statement, part);
+                break;
+            }
             default: text += " " + part; break;
             }
         }
@@ -82,7 +94,8 @@ std::string columns_text(Statement* statement, const std::vector<std::string>& n
 }
 
 int64_t page_count(int64_t total, int64_t limit) {
-    if (total <= 0) return 0;
+    // A table without rows (or a filter that finds none) is one empty page.
+    if (total <= 0) return 1;
     if (limit <= 0) return 1;
     return total / limit + (total % limit != 0 ? 1 : 0);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,12 @@ struct WhereRow {
     std::vector<std::string> parts;
 };
 // " col op 'value' connector" for every active row in order: column names quoted, values as escaped
-// literals, operators, brackets and connectors as they stand. The empty text for no active row.
-std::string where_text(Statement* statement, const std::vector<WhereRow>& rows);
+// literals, operators, brackets and connectors as they stand. The empty text for no active row. A
+// value compared with a column of money (`kind_of` gives a column's kind by its name) is the amount
+// the grid shows, as a cell edit sends it: '1234567.89'::numeric::money, whatever the server's
+// lc_monetary.
+std::string where_text(Statement* statement, const std::vector<WhereRow>& rows,
+                       const std::function<CorvaneProvidersContractsDataType(const std::string&)>& kind_of = {});
 
 // One ORDER BY row: its check button, column and direction ("ASC" / "DESC").
 struct OrderRow {
@@ -45,7 +50,7 @@ std::string columns_text(Statement* statement, const std::vector<std::string>& n
 const std::vector<std::string>& operators();
 
 // Page arithmetic for a page size `limit`: pages needed for `total` rows (a limit <= 0 shows every row
-// on one page), and the offset of 1-based `page`.
+// on one page; no rows are one empty page), and the offset of 1-based `page`.
 int64_t page_count(int64_t total, int64_t limit);
 int64_t page_offset(int64_t page, int64_t limit);
 

@@ -7,7 +7,9 @@
 #include "Providers/Contracts/server.hpp"
 #include "Providers/Contracts/table_model.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Contracts/value_null.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_type.hpp"
 #include "Providers/Contracts/value_uint64.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_reader.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
@@ -18,6 +20,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -62,6 +65,11 @@ struct CorvaneProvidersSupportsPostgreSQLProviderPrivate {
     // Where the server's notices and warnings go while a batch streams (under the lock); they are
     // dropped at other times.
     corvane::dravon::StatementSink* notices = nullptr;
+    // The session's monetary format, read when it opened (under the lock): the decimals of its
+    // currency (-1: not known) and its decimal mark; `money_stale` once a statement may have changed it.
+    int money_scale = -1;
+    char money_mark = '.';
+    bool money_stale = false;
 };
 
 enum { PROP_0, PROP_IS_OPENED };
@@ -143,9 +151,12 @@ Params connection_params(CorvaneProvidersContractsServer* server, guint connect_
     }
     // A host that takes the connection and never answers ends the open after this many seconds.
     if (connect_timeout > 0) p.add("connect_timeout", std::to_string(connect_timeout).c_str());
-    // Cells are read as UTF-8 text, and dates in the ISO order the reader parses.
+    // Cells are read as UTF-8 text, in the one text form of each type whatever the database's or the
+    // role's own settings say: dates in the ISO order the reader parses, intervals as the postgres
+    // style writes them, floating numbers with every digit that reads back as the same number, bytea
+    // in the hexadecimal form.
     p.add("client_encoding", "UTF8");
-    p.add("options", "-c DateStyle=ISO");
+    p.add("options", corvane::dravon::kSessionOptions);
     return p;
 }
 
@@ -207,16 +218,79 @@ gint64 command_count(PGresult* r) {
 struct ColumnType {
     guint32 oid;
     int fmod;
+    int money_scale;
 };
 
 CorvaneProvidersContractsIValue* materialize(gpointer data, CorvaneProvidersContractsDataType, const char* raw,
                                              int len) {
     auto* type = static_cast<ColumnType*>(data);
-    return CORVANE_PROVIDERS_CONTRACTS_IVALUE(corvane::dravon::pg_cell_value(type->oid, type->fmod, raw, len));
+    return CORVANE_PROVIDERS_CONTRACTS_IVALUE(corvane::dravon::pg_cell_value(type->oid, type->fmod, raw, len, type->money_scale));
 }
 
-// A table model with the columns of `r` and none of its rows.
-Ref<TableModel> model_for(PGresult* r) {
+// Reads the session's monetary format: the decimals of its currency (the scale money has as numeric)
+// and the mark before them in its money output. Left unknown when the server does not say.
+void learn_money(CorvaneProvidersSupportsPostgreSQLProviderPrivate* p) {
+    p->money_stale = false;
+    PGconn* conn = p->connection;
+    if (!status_ok(conn) || PQtransactionStatus(conn) != PQTRANS_IDLE) return;
+    Result r(PQexec(conn, "SELECT pg_catalog.scale(0::pg_catalog.money::pg_catalog.numeric), "
+                          "(1::pg_catalog.numeric)::pg_catalog.money::pg_catalog.text"));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) {
+        notice_loss(conn, r.get());
+        return;
+    }
+    const int scale = int(g_ascii_strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10));
+    const std::string one = PQgetvalue(r.get(), 0, 1);
+    char mark = '.';
+    if (scale > 0) {
+        size_t end = one.size();
+        while (end > 0 && !g_ascii_isdigit(one[end - 1])) --end;
+        if (end > size_t(scale)) mark = one[end - size_t(scale) - 1];
+    }
+    p->money_scale = scale;
+    p->money_mark = mark;
+}
+
+// Whether a batch may change the session's monetary format (a SET or RESET of lc_monetary, RESET ALL,
+// DISCARD ALL): it is read again once the batch ends outside a transaction.
+bool touches_money(const char* sql) {
+    corvane::CString lower(g_ascii_strdown(sql, -1));
+    return std::strstr(lower.get(), "lc_monetary") || std::strstr(lower.get(), "reset") || std::strstr(lower.get(), "discard");
+}
+
+// The columns of a result whose type is one of the database's own (an enum say: OIDs from 16384 on
+// are made by users), which the provider knows nothing of.
+using UserTypes = std::vector<std::pair<Ref<CorvaneProvidersContractsColumnModel>, guint32>>;
+
+// Gives the enum columns among `columns` the labels of their type in the type's order (the order the
+// server sorts them in), read from the catalogue once the batch is done and the session is outside a
+// transaction: a read of the program's own never goes into a transaction the user began.
+void give_enum_labels(CorvaneProvidersSupportsPostgreSQLProviderPrivate* p, const UserTypes& columns) {
+    PGconn* conn = p->connection;
+    if (columns.empty() || !status_ok(conn) || PQtransactionStatus(conn) != PQTRANS_IDLE) return;
+    std::string oids;
+    for (const auto& [column, oid] : columns) oids += (oids.empty() ? "{" : ",") + std::to_string(oid);
+    oids += "}";
+    const char* params[] = {oids.c_str()};
+    Result r(PQexecParams(conn, "SELECT enumtypid::pg_catalog.text, enumlabel::pg_catalog.text FROM pg_catalog.pg_enum "
+                                "WHERE enumtypid = ANY($1::pg_catalog.oid[]) ORDER BY enumtypid, enumsortorder",
+                          1, nullptr, params, nullptr, nullptr, 0));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        notice_loss(conn, r.get());
+        return;
+    }
+    for (const auto& [column, oid] : columns) {
+        std::vector<std::string> labels;
+        const std::string wanted = std::to_string(oid);
+        for (int row = 0; row < PQntuples(r.get()); ++row)
+            if (wanted == PQgetvalue(r.get(), row, 0)) labels.emplace_back(PQgetvalue(r.get(), row, 1));
+        if (!labels.empty()) corvane::values::set_column_enum_labels(column.get(), std::move(labels));
+    }
+}
+
+// A table model with the columns of `r` and none of its rows; the columns of the database's own
+// types are added to `user_types`.
+Ref<TableModel> model_for(PGresult* r, int money_scale, UserTypes* user_types = nullptr) {
     auto model = corvane::adopt(corvane_providers_contracts_table_model_new());
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model.get());
     const int n = PQnfields(r);
@@ -224,9 +298,12 @@ Ref<TableModel> model_for(PGresult* r) {
         const guint32 oid = PQftype(r, c);
         auto column = corvane::adopt(corvane_providers_contracts_column_model_new_full_size(
             PQfname(r, c), corvane::dravon::pg_data_type(oid), gulong(PQfsize(r, c))));
+        corvane::values::set_column_type_oid(column.get(), oid);
+        if (user_types && oid >= 16384 && corvane::dravon::pg_data_type(oid) == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN)
+            user_types->emplace_back(column, oid);
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(columns), column.get());
         corvane::dravon::table_model_set_materializer(model.get(), guint(c), materialize,
-                                                      new ColumnType{oid, PQfmod(r, c)},
+                                                      new ColumnType{oid, PQfmod(r, c), money_scale},
                                                       [](gpointer p) { delete static_cast<ColumnType*>(p); });
     }
     return model;
@@ -259,18 +336,31 @@ bool stream(Self* self, const char* sql, corvane::dravon::StatementSink& sink, G
     GError* first = nullptr;
     bool in_table = false;
     std::vector<corvane::dravon::CellSpan> cells;
+    // The columns whose text is kept in a form of the program's own (money, bytea), and that text.
+    std::vector<std::pair<int, guint32>> own_form;
+    std::vector<std::string> kept;
+    const int money_scale = priv(self)->money_scale;
+    UserTypes user_types;
     while (PGresult* raw = PQgetResult(conn)) {
         Result r(raw);
         const ExecStatusType status = PQresultStatus(raw);
         if (first) {
             // Only draining after a failure.
         } else if (tuples(status)) {
+            const int rows = PQntuples(raw), n = PQnfields(raw);
             if (!in_table) {
-                Ref<TableModel> model = model_for(raw);
+                Ref<TableModel> model = model_for(raw, money_scale, &user_types);
                 sink.table_begin(model.release());
                 in_table = true;
+                own_form.clear();
+                for (int c = 0; c < n; ++c) {
+                    const guint32 oid = PQftype(raw, c);
+                    if (oid == CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_MONEY || oid == CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_MONEY_ARRAY ||
+                        oid == CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_BYTEA)
+                        own_form.emplace_back(c, oid);
+                }
+                kept.resize(own_form.size());
             }
-            const int rows = PQntuples(raw), n = PQnfields(raw);
             cells.resize(size_t(n));
             for (int row = 0; row < rows; ++row) {
                 for (int c = 0; c < n; ++c) {
@@ -279,6 +369,11 @@ bool stream(Self* self, const char* sql, corvane::dravon::StatementSink& sink, G
                     cells[size_t(c)] = len == 0 && PQgetisnull(raw, row, c)
                                            ? corvane::dravon::CellSpan{nullptr, 0}
                                            : corvane::dravon::CellSpan{PQgetvalue(raw, row, c), len};
+                }
+                for (size_t k = 0; k < own_form.size(); ++k) {
+                    auto& cell = cells[size_t(own_form[k].first)];
+                    if (cell.data && corvane::dravon::pg_cell_text(own_form[k].second, cell.data, cell.len, money_scale, kept[k]))
+                        cell = corvane::dravon::CellSpan{kept[k].c_str(), int(kept[k].size())};
                 }
                 sink.table_row(cells.data(), guint(n));
             }
@@ -295,6 +390,11 @@ bool stream(Self* self, const char* sql, corvane::dravon::StatementSink& sink, G
     }
     if (!first && in_table) {  // the rows ended without their closing result (connection lost)
         check_result(self, conn, nullptr, &first);
+    }
+    if (!first) give_enum_labels(priv(self), user_types);
+    if (priv(self)->money_stale || touches_money(sql)) {
+        priv(self)->money_stale = true;
+        learn_money(priv(self));
     }
     if (first) {
         g_propagate_error(error, first);
@@ -380,6 +480,9 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
         std::lock_guard guard(p->cancel_lock);
         p->cancel = std::make_shared<CancelHandle>(cancel);
     }
+    p->money_scale = -1;
+    p->money_mark = '.';
+    learn_money(p);
     corvane_debug("Connected to server: %s:%d", corvane::str_or(corvane_providers_contracts_server_get_host(server)),
                   int(corvane_providers_contracts_server_get_port(server)));
 }
@@ -428,7 +531,8 @@ ValueObject* provider_execute_scalar(Provider* provider, const gchar* statement,
     if (PQntuples(r.get()) < 1 || PQnfields(r.get()) < 1) return VO(corvane_providers_contracts_value_null_new());
     const bool null = PQgetisnull(r.get(), 0, 0);
     return corvane::dravon::pg_cell_value(PQftype(r.get(), 0), PQfmod(r.get(), 0),
-                                          null ? nullptr : PQgetvalue(r.get(), 0, 0), PQgetlength(r.get(), 0, 0));
+                                          null ? nullptr : PQgetvalue(r.get(), 0, 0), PQgetlength(r.get(), 0, 0),
+                                          priv(self)->money_scale);
 }
 
 GObject** provider_execute_statements(Provider* provider, const gchar* statements, gint32, gint32* length,
@@ -457,7 +561,7 @@ CorvaneProvidersContractsIDataReader* provider_execute_reader(Provider* provider
         g_set_error_literal(error, domain(), int(status), PQresStatus(status));
         return nullptr;
     }
-    return CORVANE_PROVIDERS_CONTRACTS_IDATA_READER(corvane::dravon::postgre_sql_reader_adopt(r.release()));
+    return CORVANE_PROVIDERS_CONTRACTS_IDATA_READER(corvane::dravon::postgre_sql_reader_adopt(r.release(), priv(self)->money_scale));
 }
 
 bool run_command(Provider* provider, const char* sql, GError** error) {
@@ -584,6 +688,19 @@ bool corvane::dravon::postgre_sql_provider_probe(CorvaneProvidersContractsIProvi
 void corvane::dravon::postgre_sql_provider_set_connect_timeout(CorvaneProvidersContractsIProvider* provider, guint seconds) {
     g_return_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider));
     priv(SELF(provider))->connect_timeout = seconds;
+}
+
+bool corvane::dravon::postgre_sql_provider_money_format(CorvaneProvidersContractsIProvider* provider, int* scale, char* mark) {
+    if (scale) *scale = -1;
+    if (mark) *mark = '.';
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    auto* p = priv(self);
+    if (p->money_stale) learn_money(p);
+    if (scale) *scale = p->money_scale;
+    if (mark) *mark = p->money_mark;
+    return p->money_scale >= 0;
 }
 
 std::string corvane::dravon::postgre_sql_provider_database(CorvaneProvidersContractsIProvider* provider) {

@@ -31,6 +31,7 @@
 #include <libpq-fe.h>
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,7 @@ struct CorvaneProvidersSupportsPostgreSQLReaderPrivate {
     gint32 row = -1;
     PGresult* result = nullptr;
     bool owns_result = false;
+    int money_scale = -1;
 };
 
 enum { PROP_0, PROP_FIELD_COUNT, PROP_IS_CLOSED };
@@ -100,8 +102,8 @@ guint8 read_char_byte(const char* s, int length) {
 }
 
 // A money text in the server's monetary format ("$1,234.56", "-1.234,56 €", "($5.00)") as a double.
-double read_money(const char* s, int length) {
-    const std::string amount = corvane::values::money_amount(std::string_view(s, size_t(length > 0 ? length : 0)));
+double read_money(const char* s, int length, int scale) {
+    const std::string amount = corvane::values::money_amount(std::string_view(s, size_t(length > 0 ? length : 0)), scale);
     return amount.empty() ? 0.0 : g_ascii_strtod(amount.c_str(), nullptr);
 }
 
@@ -360,7 +362,7 @@ gdouble reader_get_double(Reader* reader, guint16 column, GError** error) {
 
 gdouble reader_get_money(Reader* reader, guint16 column, GError** error) {
     CELL_OR(0.0);
-    return read_money(cell.text, cell.length);
+    return read_money(cell.text, cell.length, priv(SELF(reader))->money_scale);
 }
 
 // The server always writes a point, whatever the locale of this process.
@@ -426,7 +428,7 @@ CorvaneProvidersContractsValueObject* reader_get_value(Reader* reader, guint16 c
     CELL_OR(nullptr);
     const bool null = PQgetisnull(p->result, p->row, column);
     return corvane::dravon::pg_cell_value(PQftype(p->result, column), PQfmod(p->result, column),
-                                          null ? nullptr : cell.text, cell.length);
+                                          null ? nullptr : cell.text, cell.length, p->money_scale);
 }
 
 gint32 reader_get_field_count(Reader* reader) { return PQnfields(priv(SELF(reader))->result); }
@@ -514,9 +516,12 @@ CorvaneProvidersSupportsPostgreSQLReader* corvane_providers_supports_postgre_sql
 
 namespace corvane::dravon {
 
-CorvaneProvidersSupportsPostgreSQLReader* postgre_sql_reader_adopt(PGresult* result) {
+CorvaneProvidersSupportsPostgreSQLReader* postgre_sql_reader_adopt(PGresult* result, int money_scale) {
     auto* self = corvane_providers_supports_postgre_sql_reader_new(result);
-    if (self) priv(self)->owns_result = true;
+    if (self) {
+        priv(self)->owns_result = true;
+        priv(self)->money_scale = money_scale;
+    }
     return self;
 }
 
@@ -530,15 +535,41 @@ const char* postgre_sql_reader_peek_text(CorvaneProvidersSupportsPostgreSQLReade
 namespace {
 
 // A time or timestamp without zone is a wall-clock time (held in UTC): it is written back without an
-// offset, and a copy of it (a clone of its row) keeps that time whatever the local zone is.
+// offset, and a copy of it (a clone of its row) keeps that time whatever the local zone is. One with a
+// zone shows the offset the server wrote, wherever it is shown or written.
 void mark_wall_clock(ValueObject* value, bool wall_clock) {
-    if (wall_clock)
-        corvane_providers_contracts_value_date_time_set_zone_named(reinterpret_cast<CorvaneProvidersContractsValueDateTime*>(value), FALSE);
+    auto* moment = reinterpret_cast<CorvaneProvidersContractsValueDateTime*>(value);
+    if (wall_clock) corvane_providers_contracts_value_date_time_set_zone_named(moment, FALSE);
+    else corvane::values::set_offset_shown(moment, true);
 }
 
 }  // namespace
 
-ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) {
+bool pg_cell_text(guint32 oid, const char* text, int length, int money_scale, std::string& out) {
+    const std::string_view shown(text, size_t(length > 0 ? length : 0));
+    switch (oid) {
+    case CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_MONEY: out = corvane::values::money_amount(shown, money_scale); break;
+    case CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_MONEY_ARRAY: out = corvane::values::money_array_amounts(shown, money_scale); break;
+    case kOidBytea: {
+        if (shown.size() >= 2 && shown[0] == '\\' && shown[1] == 'x') return false;
+        // The escape form (a session's bytea_output): the same bytes in the hexadecimal form.
+        gint32 n = 0;
+        guint8* bytes = read_bytea(text, &n);
+        static const char digits[] = "0123456789abcdef";
+        out = "\\x";
+        for (gint32 i = 0; i < n; ++i) {
+            out += digits[bytes[i] >> 4];
+            out += digits[bytes[i] & 15];
+        }
+        g_free(bytes);
+        break;
+    }
+    default: return false;
+    }
+    return out != shown;
+}
+
+ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length, int money_scale) {
     (void)fmod;
     if (!text) return VO(corvane_providers_contracts_value_null_new());
     // Texts handed to constructors end at their length (libpq terminates them).
@@ -561,14 +592,26 @@ ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) 
         return VO(corvane_providers_contracts_value_int64_new(g_ascii_strtoll(text, nullptr, 0)));
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64:
         return VO(corvane_providers_contracts_value_uint64_new(g_ascii_strtoull(text, nullptr, 0)));
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY: {
         // The exact amount, whatever the server's lc_monetary wrote around it.
-        return VO(corvane_providers_contracts_value_money_new_amount(text));
+        auto* money = money_scale >= 0 ? corvane_providers_contracts_value_money_new_amount(
+                                             corvane::values::money_amount(std::string_view(text, size_t(length)), money_scale).c_str())
+                                       : corvane_providers_contracts_value_money_new_amount(text);
+        corvane::values::set_money_scale(money, money_scale);
+        return VO(money);
+    }
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
         return VO(corvane_providers_contracts_value_float_new(static_cast<gfloat>(g_ascii_strtod(text, nullptr))));
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE:
         if (oid == kOidNumeric) return VO(corvane_providers_supports_postgre_sql_numeric_new(text));
-        return VO(corvane_providers_contracts_value_double_new(g_ascii_strtod(text, nullptr)));
+        {
+            // A number a session writes with fewer digits (its extra_float_digits) may round past the
+            // largest double: it is kept as the text the server sent, never shown as infinity.
+            errno = 0;
+            const double number = g_ascii_strtod(text, nullptr);
+            if (errno == ERANGE && std::isinf(number)) return VO(corvane_providers_contracts_value_double_new_text(text));
+            return VO(corvane_providers_contracts_value_double_new(number));
+        }
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE: {
         const char* p = text;
         int y, m, d;
@@ -616,6 +659,11 @@ ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) 
         g_free(bytes);
         return v;
     }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_ARRAY:
+        if (oid == CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_MONEY_ARRAY)
+            return VO(corvane_providers_contracts_value_string_new(
+                corvane::values::money_array_amounts(std::string_view(text, size_t(length)), money_scale).c_str()));
+        return as_text();
     default:
         // string, array, pointer (void), unknown types, and the object kinds (interval, inet, cidr,
         // macaddr, varbit, tsvector, tsquery, refcursor, lseg, path, box, line, circle) as their text.

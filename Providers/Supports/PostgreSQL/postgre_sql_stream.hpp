@@ -74,4 +74,25 @@ void postgre_sql_provider_set_connect_timeout(CorvaneProvidersContractsIProvider
 // the provider is not open).
 std::string postgre_sql_provider_database(CorvaneProvidersContractsIProvider* provider);
 
+// The settings every session of the program starts with (its connections' "options"), which fix how
+// the server writes and reads values as text whatever the database or the role sets: the ISO date
+// style, the postgres interval style, floating numbers with every digit that reads back as the same
+// number, bytea in the hexadecimal form. A script that restores values written under them starts
+// with the same settings (kSessionSettingLines).
+inline constexpr const char* kSessionOptions =
+    "-c DateStyle=ISO -c IntervalStyle=postgres -c extra_float_digits=3 -c bytea_output=hex";
+inline constexpr const char* kSessionSettingLines =
+    "SET client_encoding = 'UTF8';\n"
+    "SET standard_conforming_strings = on;\n"
+    "SET DateStyle = 'ISO';\n"
+    "SET IntervalStyle = 'postgres';\n"
+    "SET extra_float_digits = 3;\n";
+
+// The monetary format of the provider's session, as it read it when it opened (and again after a
+// statement that may have changed it): the decimals of its currency in `scale` (-1 when not known)
+// and its decimal mark in `mark` ('.' when not known). Amounts go to that session as
+// corvane::values::money_input(amount, mark) writes them, and come from it as
+// corvane::values::money_amount(text, scale) reads them. False when the format is not known.
+bool postgre_sql_provider_money_format(CorvaneProvidersContractsIProvider* provider, int* scale, char* mark);
+
 }  // namespace corvane::dravon

@@ -145,7 +145,7 @@ TEST(CopyFormats, JsonOfAwkwardContentParsesBack) {
     EXPECT_EQ(json_object_get_int_member(first, "id"), 1);
     EXPECT_STREQ(json_object_get_string_member(first, "name"), "a\"b");  // escaped once, by the writer
     EXPECT_DOUBLE_EQ(json_object_get_double_member(first, "price"), 2.5);
-    EXPECT_TRUE(json_object_get_null_member(first, "data"));
+    EXPECT_STREQ(json_object_get_string_member(first, "data"), "\\x0102");  // bytes as the server writes a bytea
     EXPECT_TRUE(json_object_get_boolean_member(first, "flag"));
     JsonObject* second = json_array_get_object_element(rows, 1);
     EXPECT_STREQ(json_object_get_string_member(second, "name"), "x,y\tz\nw\r");
@@ -193,7 +193,7 @@ TEST(CopyFormats, JsonFollowsTheKindOfEachValue) {
     // A decimal keeps its own text (no rounding through a double).
     EXPECT_EQ(json_node_get_value_type(json_object_get_member(row, "n")), G_TYPE_STRING);
     EXPECT_EQ(std::string(json_object_get_string_member(row, "n")).rfind("12.5", 0), 0u);
-    EXPECT_TRUE(json_object_get_null_member(row, "b"));
+    EXPECT_STREQ(json_object_get_string_member(row, "b"), "\\x0102");
     EXPECT_TRUE(json_object_get_null_member(row, "z"));
     EXPECT_STREQ(json_object_get_string_member(row, "u"), "8a8f6c3e-2b8e-4f25-9a55-0f7b1c9d7e11");
     // Four-space indent.

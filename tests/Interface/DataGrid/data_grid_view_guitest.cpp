@@ -263,8 +263,8 @@ TEST(DataGridView, PasteWritesTheSelectedRowsThenNewOnes) {
     EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 0), (std::vector<std::string>{"5", "10", "4", "20", "3"}));
 
     h.select({0});
-    paste(h.view, "30\tl\n40\tm\n");  // ends with a newline: the empty last line still takes a row, and sets nothing
-    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 0), (std::vector<std::string>{"30", "40", "<null>", "10", "4", "20", "3"}));
+    paste(h.view, "30\tl\n40\tm\n");  // ends with a newline, as most programs copy rows: it makes no row of its own
+    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 0), (std::vector<std::string>{"30", "40", "10", "4", "20", "3"}));
     EXPECT_EQ(corvane_providers_contracts_row_model_get_version(item(G_LIST_MODEL(model.get()), 1).get()), kInsert);
 }
 

@@ -159,9 +159,9 @@ TEST(IFormable, LoadingShowsTheRowWithoutMarkingItDirty) {
     EXPECT_EQ(g_date_time_get_month(day), 2);
     EXPECT_EQ(g_date_time_get_day_of_month(day), 29);
     g_date_time_unref(day);
-    GDateTime* span = picked(rows[5]);  // a time span is no date-time: the picker gets none
-    EXPECT_EQ(g_date_time_get_hour(span) + g_date_time_get_minute(span) + g_date_time_get_second(span), 0);
-    g_date_time_unref(span);
+    // A time span is no date-time: no calendar shows another moment, the row shows the span's text.
+    EXPECT_FALSE(gtk_widget_get_visible(editor_of(rows[5])));
+    EXPECT_STREQ(adw_action_row_get_subtitle(ADW_ACTION_ROW(rows[5])), text_at(first.get(), 5).c_str());
     EXPECT_EQ(gtk_editable_get_text(GTK_EDITABLE(rows[7])), text_at(first.get(), 7));
 
     // The form cursor loads the next row, NULLs among its values, without an edit either.

@@ -14,6 +14,7 @@
 #include "Providers/Contracts/value_date_time.hpp"
 #include "Providers/Contracts/inumeric.hpp"
 #include "Providers/Contracts/value_error.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Contracts/value_time_span.hpp"
 
 using namespace corvane;
@@ -193,7 +194,9 @@ TEST(ValueFactory, TypedTextsAreTakenWholeOrRefused) {
         {17, "abc", nullptr, "is not a number"},
         {15, "12345678901234567890.0123456789", "12345678901234567890.0123456789", nullptr},
         {16, ".5", ".5", nullptr},
-        {14, "$1,000.50", "$1,000.50", nullptr},  // the server reads amounts of money
+        {14, "$1,000.50", "1000.50", nullptr},  // both kinds of mark: the last one is the decimal mark
+        {14, "0.125", nullptr, "more decimals than the currency holds (2)"},  // 125 where the point groups thousands
+        {14, "1,234", nullptr, "as a decimal amount or as thousands"},
         {2, "t", "true", nullptr},
         {2, " YES ", "true", nullptr},
         {2, "On", "true", nullptr},
@@ -211,7 +214,7 @@ TEST(ValueFactory, TypedTextsAreTakenWholeOrRefused) {
         {18, "2024-02-30", nullptr, "“2024-02-30” is not a date"},
         {18, "tomorrow", nullptr, "is not a date"},
         {22, "2024-05-02 12:00:00.123456", "2024-05-02 12:00:00.123456", nullptr},
-        {22, "2024-05-02T12:00:00+02:00", "2024-05-02 12:00:00", nullptr},
+        {22, "2024-05-02T12:00:00+02:00", "2024-05-02 12:00:00+02", nullptr},
         {22, "13:00", nullptr, "is not a date and time"},
         {20, "2024-06-01 25:00", nullptr, "is not a date and time"},
         {19, "13:45:30.25", "13:45:30.25", nullptr},
@@ -257,9 +260,9 @@ TEST(ValueFactory, TypedTextsAreTakenWholeOrRefused) {
     };
     for (const Moment& m : {Moment{22, "2024-07-02 12:00:00.123456", false, "2024-07-02 12:00:00.123456"},
                             Moment{22, "2024-07-02", false, "2024-07-02 00:00:00"},
-                            Moment{22, "2024-07-02 12:00:00+05:30", true, "2024-07-02 12:00:00"},
+                            Moment{22, "2024-07-02 12:00:00+05:30", true, "2024-07-02 12:00:00+05:30"},
                             Moment{19, "13:45:30.25", false, "13:45:30.25"},
-                            Moment{19, "13:45:30.25+02", true, "13:45:30.25"}}) {
+                            Moment{19, "13:45:30.25+02", true, "13:45:30.25+02"}}) {
         SCOPED_TRACE(m.text);
         auto typed = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(m.kind), m.text,
                                                                              CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced.get()), nullptr));
@@ -443,9 +446,59 @@ TEST(ValuesLandAsStored, ATypedAmountOfMoneyKeepsEveryDigit) {
         {14, " -1234.56 ", "-1234.56", "CorvaneProvidersContractsValueMoney"},
         {14, "+.5", "0.5", "CorvaneProvidersContractsValueMoney"},
         {14, "12.", "12", "CorvaneProvidersContractsValueMoney"},
-        {14, "-$1,234.56", "-$1,234.56", "CorvaneProvidersContractsValueXml"},  // the server reads its own format
+        {14, "-$1,234.56", "-1234.56", "CorvaneProvidersContractsValueMoney"},
+        {14, "-1.234,56 €", "-1234.56", "CorvaneProvidersContractsValueMoney"},
+        {14, "1.234 €", "1.234 €", "CorvaneProvidersContractsValueXml"},  // one locale's own form: the server reads it
+        {14, "1.234", nullptr, nullptr},
     };
     for (const auto& c : cases) check_kept(c);
     auto amount = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(14), "92233720368547758.07", nullptr, nullptr));
     EXPECT_EQ(corvane_providers_contracts_inumeric_to_double(CORVANE_PROVIDERS_CONTRACTS_INUMERIC(amount.get())), 92233720368547758.07);
+}
+
+// An amount the server wrote is read with the decimals of the session's currency, so that a point or
+// a comma never makes it another amount; a plain amount goes back written with the session's own
+// decimal mark, one by one in an array; an amount typed is read so that it can never be two amounts.
+TEST(ValuesCrossText, AmountsAreReadWithTheSessionsDecimalsAndWrittenWithItsMark) {
+    struct Read {
+        const char* shown;
+        int scale;
+        const char* amount;
+    };
+    for (const Read& r : {Read{"1.234,56 €", 2, "1234.56"}, Read{"-0,01 €", 2, "-0.01"}, Read{"$1,234.56", 2, "1234.56"},
+                          Read{"¥1,234", 0, "1234"}, Read{"1.234", 0, "1234"}, Read{"1.234", 3, "1.234"}, Read{"BD 1,234.567", 3, "1234.567"},
+                          Read{"-1234.56", 2, "-1234.56"}}) {
+        SCOPED_TRACE(r.shown);
+        EXPECT_EQ(corvane::values::money_amount(r.shown, r.scale), r.amount);
+    }
+    EXPECT_EQ(corvane::values::money_array_amounts("{\"1.234,56 €\",NULL,\"-0,50 €\"}", 2), "{1234.56,NULL,-0.50}");
+    EXPECT_EQ(corvane::values::money_array_amounts("{{\"1,00 €\"},{\"2,00 €\"}}", 2), "{{1.00},{2.00}}");
+    EXPECT_EQ(corvane::values::money_input("-1234.56", ','), "-1234,56");
+    EXPECT_EQ(corvane::values::money_array_input("{1234.56,NULL}", ','), "{\"1234,56\",NULL}");
+    EXPECT_EQ(corvane::values::money_array_input("{1234.56}", '.'), "{1234.56}");
+
+    struct Typed {
+        const char* text;
+        int scale;
+        corvane::values::TypedAmount how;
+        const char* amount;
+    };
+    using T = corvane::values::TypedAmount;
+    for (const Typed& t : {Typed{"0.125", -1, T::Refused, ""}, Typed{"0.005", 2, T::Refused, ""}, Typed{"1.234", 2, T::Refused, ""},
+                           Typed{"1.234", 3, T::Amount, "1.234"}, Typed{"1,5", 2, T::Amount, "1.5"}, Typed{"1,234", 2, T::Refused, ""},
+                           Typed{"1,234,567", 2, T::Amount, "1234567"}, Typed{"1.234.567,8", 2, T::Amount, "1234567.8"},
+                           Typed{"(1,234.56)", 2, T::Amount, "-1234.56"}, Typed{"1.23.4", 2, T::Refused, ""}, Typed{"12,50 €", 2, T::Amount, "12.50"},
+                           Typed{"1.234 €", 2, T::Server, ""}, Typed{"abc", 2, T::Refused, ""}, Typed{"1.5", 0, T::Refused, ""}}) {
+        SCOPED_TRACE(t.text);
+        std::string amount, reason;
+        EXPECT_EQ(corvane::values::typed_amount(t.text, t.scale, amount, reason), t.how);
+        EXPECT_EQ(amount, t.amount);
+        EXPECT_EQ(reason.empty(), t.how != T::Refused) << reason;
+    }
+    std::string amounts, reason;
+    EXPECT_TRUE(corvane::values::typed_amount_array("{1234.56, 0.01,NULL}", -1, amounts, reason)) << reason;
+    EXPECT_EQ(amounts, "{1234.56,0.01,NULL}");
+    EXPECT_FALSE(corvane::values::typed_amount_array("{1.234}", -1, amounts, reason));
+    EXPECT_NE(reason, "");
+    EXPECT_FALSE(corvane::values::typed_amount_array("1234.56", -1, amounts, reason));
 }

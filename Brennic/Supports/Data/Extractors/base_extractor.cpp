@@ -11,7 +11,9 @@
 #include "Common/task.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -67,6 +69,21 @@ std::vector<Column> columns_of(CorvaneProvidersContractsTableModel* model) {
         auto* c = static_cast<CorvaneProvidersContractsColumnModel*>(gee_list_get(GEE_LIST(list), i));
         out.push_back({corvane::str_or(corvane_providers_contracts_column_model_get_name(c)),
                        corvane_providers_contracts_column_model_get_data_type(c)});
+        g_object_unref(c);
+    }
+    return out;
+}
+
+// Per column of `model`: 1 for money, 2 for money[], 0 for every other type.
+std::vector<int> money_columns(CorvaneProvidersContractsTableModel* model) {
+    std::vector<int> out;
+    GeeArrayList* list = corvane_providers_contracts_table_model_get_columns(model);
+    const gint n = gee_collection_get_size(GEE_COLLECTION(list));
+    for (gint i = 0; i < n; ++i) {
+        auto* c = static_cast<CorvaneProvidersContractsColumnModel*>(gee_list_get(GEE_LIST(list), i));
+        out.push_back(corvane::values::column_money_array(c) ? 2
+                      : corvane_providers_contracts_column_model_get_data_type(c) == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY ? 1
+                                                                                                                   : 0);
         g_object_unref(c);
     }
     return out;
@@ -246,7 +263,12 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                 auto* model = corvane_providers_contracts_iprovider_execute_model(provider, describe.c_str(), 0, e);
                 if (!model) return false;
                 const std::vector<Column> columns = columns_of(model);
+                // Amounts of money are written as their plain amounts, the one text form the program
+                // reads back, whatever the session's lc_monetary writes.
+                std::vector<int> money = money_columns(model);
                 g_object_unref(model);
+                int scale = -1;
+                corvane::dravon::postgre_sql_provider_money_format(provider, &scale, nullptr);
                 if (format == Format::Xml && !xml_values_fit(provider, options, query, columns, e)) return false;
                 // Only now is the file begun: a refused export leaves the old one as it was.
                 if (!file.open(path.c_str(), cancellable, e)) return false;
@@ -260,6 +282,10 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                 const std::string copy = "COPY (" + query + ") TO STDOUT";
                 if (!corvane::dravon::postgre_sql_provider_copy_out(provider, copy.c_str(), [&](std::string_view line, GError** re) {
                         copy_text_split(line, values);
+                        for (size_t i = 0; i < values.size() && i < money.size(); ++i)
+                            if (money[i] && values[i])
+                                *values[i] = money[i] == 1 ? corvane::values::money_amount(*values[i], scale)
+                                                           : corvane::values::money_array_amounts(*values[i], scale);
                         for (size_t i = 0; i < cells.size(); ++i)
                             cells[i] = i < values.size() && values[i] ? Cell(*values[i]) : Cell();
                         if (!writer->row(cells, re)) return output_failed(*out, re);

@@ -207,11 +207,12 @@ TEST(CellsHoldWhatWasTyped, AMomentTypedWithoutAZoneIsTheSessionsWallClock) {
         const char* stored;  // the value before, in the session's zone (NULL: none)
         const char* typed;
         const char* expected;
+        const char* shown;  // with the offset of the session's zone that day
     };
     const Case cases[] = {
-        {"Europe/Berlin", "'2024-03-07 09:00:00.5'", "2024-07-07 09:00:00.5", "2024-07-07 09:00:00.5"},
-        {"Asia/Kolkata", "NULL", "2024-06-01 10:00:00", "2024-06-01 10:00:00"},
-        {"America/New_York", "'2024-11-04 08:30:00'", "2024-10-04 08:30:00", "2024-10-04 08:30:00"},
+        {"Europe/Berlin", "'2024-03-07 09:00:00.5'", "2024-07-07 09:00:00.5", "2024-07-07 09:00:00.5", "2024-07-07 09:00:00.5+02"},
+        {"Asia/Kolkata", "NULL", "2024-06-01 10:00:00", "2024-06-01 10:00:00", "2024-06-01 10:00:00+05:30"},
+        {"America/New_York", "'2024-11-04 08:30:00'", "2024-10-04 08:30:00", "2024-10-04 08:30:00", "2024-10-04 08:30:00-04"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone);
@@ -228,7 +229,7 @@ TEST(CellsHoldWhatWasTyped, AMomentTypedWithoutAZoneIsTheSessionsWallClock) {
         std::string there = f.db.exec("SELECT " + local + " FROM " + f.table);
         if (there.size() > 2 && there.compare(there.size() - 2, 2, ".0") == 0) there.resize(there.size() - 2);
         EXPECT_EQ(there, c.expected) << f.writes();
-        EXPECT_EQ(f.cell_text(0, 1), c.expected);
+        EXPECT_EQ(f.cell_text(0, 1), c.shown);
     }
 }
 

@@ -260,11 +260,11 @@ TEST(ValuesLandAsStored, TheClipboardsTextOfALargeCopyLeavesTheProgramAnsweringW
     EXPECT_FALSE(f.dirty());
 }
 
-// An empty table shows the pager "1 / 0". Rows pasted and saved are counted: one page of three rows;
+// An empty table shows the pager "1 / 1", one empty page. Rows pasted and saved are counted: one page of three rows;
 // a row deleted and saved leaves two.
 TEST(ValuesLandAsStored, ThePagerCountsTheRowsASaveAddedOrRemoved) {
     Typed f("CREATE TABLE %t (id int PRIMARY KEY, v text);", "cache");
-    EXPECT_EQ(pager(f).first, "1 / 0");
+    EXPECT_EQ(pager(f).first, "1 / 1");
     quillet::grid::clipboard_set_text("1\ta\n2\tb\n3\tc");
     ASSERT_TRUE(f.paste());
     ASSERT_EQ(f.rows(), 3u);

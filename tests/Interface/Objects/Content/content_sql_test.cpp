@@ -74,7 +74,7 @@ TEST(ContentSql, OrderAndColumnTexts) {
 
 TEST(ContentSql, PageArithmetic) {
     const struct { int64_t total, limit, pages; } counts[] = {
-        {25, 10, 3}, {95, 10, 10}, {100, 10, 10}, {0, 10, 0}, {1, 1000, 1}, {25, 0, 1}, {25, -1, 1}, {0, -1, 0},
+        {25, 10, 3}, {95, 10, 10}, {100, 10, 10}, {0, 10, 1}, {1, 1000, 1}, {25, 0, 1}, {25, -1, 1}, {0, -1, 1},
         {5'000'000'000LL, 1000, 5'000'000},
     };
     for (const auto& c : counts) EXPECT_EQ(content::page_count(c.total, c.limit), c.pages) << c.total << " / " << c.limit;

@@ -62,8 +62,8 @@ TEST(RowsLandEqual, RowsPastedAsNewRowsAndOntoOtherRowsCompareEqualOnTheServer) 
     f.run("copy_rows");
     EXPECT_EQ(f.clipboard_text(),
               "1\t{\\\"a\\\":1,\\\"a\\\":2}\t{\\\"b\\\": [1, \\\"x\\\"]}\t\\x00ff\t{\\\"x,y\\\",\\\"NULL\\\",NULL}\t"
-              "12345678901234567890.12345678901234567890\t2024-04-07 01:45:00\tx\\ty\n"
-              "2\t[]\tnull\t\\x\t{}\t1.50000000000000000000\t2024-04-07 01:45:00\t\n"
+              "12345678901234567890.12345678901234567890\t2024-04-07 01:45:00+11\tx\\ty\n"
+              "2\t[]\tnull\t\\x\t{}\t1.50000000000000000000\t2024-04-07 01:45:00+10:30\t\n"
               "3\t\t\t\t\t\t\t")
         << "the text other programs read";
 

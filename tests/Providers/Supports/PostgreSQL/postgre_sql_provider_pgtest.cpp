@@ -450,10 +450,10 @@ TEST(PostgreSQLProvider, TypesRoundTrip) {
         {"date", "'0044-03-15 BC'", "CorvaneProvidersContractsValueString", "0044-03-15 BC"},
         {"timestamp", "'2024-03-05 10:20:30.5'", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30.5"},
         {"timestamp", "'-infinity'", "CorvaneProvidersContractsValueString", "-infinity"},
-        {"timestamptz", "'2024-03-05 10:20:30+00'", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30"},
+        {"timestamptz", "'2024-03-05 10:20:30+00'", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30+00"},
         {"time", "'13:45:30'", "CorvaneProvidersContractsValueTime", "13:45:30"},
         {"time", "'24:00:00'", "CorvaneProvidersContractsValueString", "24:00:00"},
-        {"timetz", "'13:45:30+02'", "CorvaneProvidersContractsValueTime", "13:45:30"},
+        {"timetz", "'13:45:30+02'", "CorvaneProvidersContractsValueTime", "13:45:30+02"},
         {"money", "12.5", "CorvaneProvidersContractsValueMoney", "12.50"},
     };
     std::string create = "CREATE TABLE v(", insert = "INSERT INTO v VALUES (";
@@ -469,14 +469,16 @@ TEST(PostgreSQLProvider, TypesRoundTrip) {
     Open o(db.name());
     auto m = o.model("SELECT * FROM v");
     ASSERT_TRUE(m);
-    // The server's own texts, for comparison with the raw cells.
+    // The server's own texts, for comparison with the raw cells: the same but for an amount of
+    // money, which is kept as its plain amount ("$12.50" as 12.50).
     PGresult* r = PQexec(db.conn(), "SELECT * FROM v");
     ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(m.get())), 3u);
     for (guint row = 0; row < 3; ++row)
         for (size_t i = 0; i < G_N_ELEMENTS(cases); ++i) {
             dravon::CellSpan raw{};
             ASSERT_TRUE(dravon::table_model_peek_raw(m.get(), row, guint(i), &raw));
-            EXPECT_EQ(std::string(raw.data, raw.len), PQgetvalue(r, int(row), int(i))) << cases[i].type << " row " << row;
+            const std::string server = PQgetvalue(r, int(row), int(i));
+            EXPECT_EQ(std::string(raw.data, raw.len), std::string(cases[i].type) == "money" ? "12.50" : server) << cases[i].type << " row " << row;
             EXPECT_EQ(raw.data[raw.len], '\0');
         }
     // The rows are made last to first, so a row that holds a repeated text is made before the row

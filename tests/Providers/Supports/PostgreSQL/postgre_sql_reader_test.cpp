@@ -371,9 +371,9 @@ TEST(PostgreSQLReader, ValuesKeepWhatTheServerWrote) {
         {1082, "0044-03-15 BC", "CorvaneProvidersContractsValueString", "0044-03-15 BC"},
         {1114, "2024-03-05 10:20:30", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30"},
         {1114, "-infinity", "CorvaneProvidersContractsValueString", "-infinity"},
-        {1184, "2024-03-05 10:20:30+05:30", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30"},
+        {1184, "2024-03-05 10:20:30+05:30", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30+05:30"},
         {1083, "13:45:30.25", "CorvaneProvidersContractsValueTime", "13:45:30.25"},
-        {1266, "13:45:30+02", "CorvaneProvidersContractsValueTime", "13:45:30"},
+        {1266, "13:45:30+02", "CorvaneProvidersContractsValueTime", "13:45:30+02"},
         {1083, "24:00:00", "CorvaneProvidersContractsValueString", "24:00:00"},
     };
     // Whatever the local zone, a timestamp without zone reads as written.
