@@ -1,5 +1,6 @@
 #include "Interface/Objects/worksheet.hpp"
 
+#include <algorithm>
 #include <glib/gi18n-lib.h>
 #include <functional>
 #include <memory>
@@ -169,7 +170,7 @@ void show_not_opened(Self* self, const std::string& text) {
 
 // The page's database could not be opened: it says so in one note for all the pages of that
 // database, and on itself. While that note is on screen, what then fails on the page for that reason
-// is logged, not told again; once the user has closed it, what the user asks of the page (a refresh,
+// (a note that carries the same error) is logged, not told again; once the user has closed it, what the user asks of the page (a refresh,
 // a save) says how it ended, as it does elsewhere.
 void not_opened(Self* self, const GError* error) {
     auto* p = priv(self);
@@ -180,7 +181,15 @@ void not_opened(Self* self, const GError* error) {
     tell_not_opened(p->kept, text, GTK_WIDGET(self));
     show_not_opened(self, text);
     corvane::ui::set_note_sink(GTK_WIDGET(self), [self](const char* note, const char* detail) {
-        if (!priv(self)->own.open_error || !corvane::ui::note_on_screen(not_opened_heading(priv(self)->kept))) return false;
+        const auto& failed = priv(self)->own.open_error;
+        if (!failed || !corvane::ui::note_on_screen(not_opened_heading(priv(self)->kept))) return false;
+        // Only what failed for that reason: a note of another cause (a file that can't be read, say)
+        // is told as always.
+        const std::string said = std::string(corvane::str_or(note)) + "\n" + corvane::str_or(detail);
+        const std::string reasons[] = {corvane::str_or(failed.get()->message), "The connection is not open.", "The connection is closed."};
+        if (std::none_of(std::begin(reasons), std::end(reasons),
+                         [&](const std::string& r) { return !r.empty() && said.find(r) != std::string::npos; }))
+            return false;
         corvane_brennic_foundation_logging_service_warning(nullptr, "%s %s", corvane::str_or(note), corvane::str_or(detail));
         return true;
     });

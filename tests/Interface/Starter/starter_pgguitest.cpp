@@ -282,10 +282,14 @@ TEST(StarterOpenOnServer, TwoProfilesOfOneTitleGetFoldersOfTheirOwn) {
         for (const auto& note : a.notes()) n += note == "Failed to open connection";
         return n;
     };
+    // Each failure is told; the user closes its note before opening the other (a note just like one
+    // still on screen is not shown twice).
     for (size_t n = 0; n < twins.size(); n++) {
         gtk_single_selection_set_selected(corvane_interface_starter_starter_view_get_selection(a.starter()), twins[n]);
         ASSERT_TRUE(a.activate("starter.open"));
-        ASSERT_TRUE(spin_until([&] { return failures() == n + 1; }, 10000));
+        ASSERT_TRUE(spin_until([&] { return failures() == 1; }, 10000));
+        gtk_window_destroy(GTK_WINDOW(a.note("Failed to open connection")));
+        ASSERT_TRUE(spin_until([&] { return failures() == 0; }));
     }
     EXPECT_EQ(adw_tab_view_get_n_pages(tabs_of(a)), 0);
     std::string provider = path_join(corvane_interface_kapplication_get_document(a.app.get()), "PostgreSQL");

@@ -94,13 +94,33 @@ std::vector<Seen> tables_on_show(Dialog* d) {
     for (auto& [toggle, item] : all) {
         if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(item.get())) continue;
         graphene_rect_t bounds;
-        if (!gtk_widget_compute_bounds(GTK_WIDGET(toggle), frame, &bounds)) continue;
+        if (!gtk_widget_compute_bounds(GTK_WIDGET(toggle), frame, &bounds) || bounds.size.width <= 0) continue;
         if (bounds.origin.y < 0 || bounds.origin.y + bounds.size.height > gtk_widget_get_height(frame)) continue;
         graphene_point_t centre = GRAPHENE_POINT_INIT(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
         out.push_back({centre, meta_name(item.get())});
     }
     std::sort(out.begin(), out.end(), [](const Seen& a, const Seen& b) { return a.at.y < b.at.y; });
     return out;
+}
+
+// The tables on show once the list stands still (at least `least` of them): a list still being laid
+// out moves its rows under the pointer.
+std::vector<Seen> settled_tables(Dialog* d, size_t least) {
+    std::vector<Seen> before, now;
+    auto same = [](const std::vector<Seen>& a, const std::vector<Seen>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); i++)
+            if (a[i].name != b[i].name || a[i].at.x != b[i].at.x || a[i].at.y != b[i].at.y) return false;
+        return true;
+    };
+    spin_until([&] {
+        before = tables_on_show(d);
+        if (before.size() < least) return false;
+        spin_for(100);
+        now = tables_on_show(d);
+        return same(before, now);
+    }, 20000);
+    return now;
 }
 
 // A click on the switch at `at` of the list's window, as the pointer lands on whatever is there now.
@@ -252,7 +272,7 @@ END $$)SQL");
     spin_until([&] { return gtk_widget_get_height(GTK_WIDGET(d)) >= 900; });
     expand(d, "sales");
     std::vector<Seen> shown;
-    ASSERT_TRUE(spin_until([&] { return (shown = tables_on_show(d)).size() >= 6; }));
+    ASSERT_GE((shown = settled_tables(d, 6)).size(), 6u);
     std::set<std::string> expected;
     // The first five as they stand on screen before any click.
     const std::vector<Seen> first(shown.begin() + 1, shown.begin() + 6);
@@ -264,7 +284,7 @@ END $$)SQL");
     ASSERT_GT(gtk_adjustment_get_upper(scroll), gtk_adjustment_get_page_size(scroll) * 2);
     gtk_adjustment_set_value(scroll, gtk_adjustment_get_value(scroll) + gtk_adjustment_get_page_size(scroll) * 1.5);
     spin_for(200);
-    ASSERT_TRUE(spin_until([&] { return (shown = tables_on_show(d)).size() >= 5; }));
+    ASSERT_GE((shown = settled_tables(d, 5)).size(), 5u);
     const std::vector<Seen> then(shown.begin() + 1, shown.begin() + 5);
     for (const Seen& s : then) {
         EXPECT_EQ(expected.count(s.name), 0u) << s.name << " was on show before the scroll";
