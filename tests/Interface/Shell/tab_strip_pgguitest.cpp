@@ -149,15 +149,27 @@ void expect_titles_fit(GtkWidget* strip, const char* when) {
     for (const std::string& fault : title_faults(strip)) ADD_FAILURE() << fault;
 }
 
+// Waits until the strip stands still: a page that ends its loading late can make the strip bring
+// the tab in front into view again, on a busy machine after the test has scrolled it.
+void settle(GtkWidget* strip) {
+    GtkAdjustment* a = scroll_of(strip);
+    spin_until([&] {
+        const double value = gtk_adjustment_get_value(a), upper = gtk_adjustment_get_upper(a);
+        spin_for(250);
+        return value == gtk_adjustment_get_value(a) && upper == gtk_adjustment_get_upper(a);
+    }, 15000);
+}
+
 // Scrolls the strip to `value` and waits until its tabs are placed there.
 void scroll_to(GtkWidget* strip, double value) {
+    settle(strip);
     GtkAdjustment* a = scroll_of(strip);
     GtkWidget* first = below(strip, "AdwTab").front();
     const float x = bounds_in(first, strip).origin.x;
     const double from = gtk_adjustment_get_value(a);
     gtk_adjustment_set_value(a, value);
     const double by = gtk_adjustment_get_value(a) - from;
-    EXPECT_TRUE(spin_until([&] { return std::abs(bounds_in(first, strip).origin.x - (x - float(by))) < 1.f; }))
+    EXPECT_TRUE(spin_until([&] { return std::abs(bounds_in(first, strip).origin.x - (x - float(by))) < 1.f; }, 15000))
         << "the tabs moved with the strip's scroll";
 }
 
@@ -207,6 +219,7 @@ TEST(TabStrip, TitlesEndInAnEllipsisInsideWhatShowsAndTheFrontTabStaysInView) {
     // Scrolled halfway into the third tab: the first tab shown is cut at its start.
     std::vector<GtkWidget*> tabs = below(strip, "AdwTab");
     ASSERT_GE(tabs.size(), 8u);
+    settle(strip);
     graphene_rect_t third = bounds_in(tabs[2], strip);
     scroll_to(strip, gtk_adjustment_get_value(scroll_of(strip)) + third.origin.x + third.size.width / 2);
     third = bounds_in(tabs[2], strip);

@@ -94,7 +94,7 @@ std::vector<Seen> tables_on_show(Dialog* d) {
     for (auto& [toggle, item] : all) {
         if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(item.get())) continue;
         graphene_rect_t bounds;
-        if (!gtk_widget_compute_bounds(GTK_WIDGET(toggle), frame, &bounds) || bounds.size.width <= 0) continue;
+        if (!gtk_widget_compute_bounds(GTK_WIDGET(toggle), frame, &bounds) || bounds.size.width <= 0 || bounds.origin.x < 0) continue;
         if (bounds.origin.y < 0 || bounds.origin.y + bounds.size.height > gtk_widget_get_height(frame)) continue;
         graphene_point_t centre = GRAPHENE_POINT_INIT(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
         out.push_back({centre, meta_name(item.get())});
