@@ -180,9 +180,14 @@ void not_opened(Self* self, const GError* error) {
     corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.c_str());
     tell_not_opened(p->kept, text, GTK_WIDGET(self));
     show_not_opened(self, text);
-    corvane::ui::set_note_sink(GTK_WIDGET(self), [self](const char* note, const char* detail) {
+    // The note may come to the screen a moment after the first follow-on failure: until it has been
+    // seen and closed, those stay quiet.
+    auto seen = std::make_shared<bool>(false);
+    corvane::ui::set_note_sink(GTK_WIDGET(self), [self, seen](const char* note, const char* detail) {
         const auto& failed = priv(self)->own.open_error;
-        if (!failed || !corvane::ui::note_on_screen(not_opened_heading(priv(self)->kept))) return false;
+        if (!failed) return false;
+        if (corvane::ui::note_on_screen(not_opened_heading(priv(self)->kept))) *seen = true;
+        else if (*seen) return false;
         // Only what failed for that reason: a note of another cause (a file that can't be read, say)
         // is told as always.
         const std::string said = std::string(corvane::str_or(note)) + "\n" + corvane::str_or(detail);
