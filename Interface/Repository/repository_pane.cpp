@@ -30,6 +30,7 @@
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Compat/gtk_shims.hpp"
 #include "Interface/Repository/database_proxy.hpp"
 #include "Interface/Repository/repository_menu.hpp"
 #include "Interface/Repository/repository_services.hpp"
@@ -1134,6 +1135,14 @@ bool resettable(Kind kind) {
            kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE;
 }
 
+// The rows listed anew come back where the user had them: the selected row (else `fallback`) stays
+// in view, as rows above it may have come or gone meanwhile.
+void keep_in_view(Pane* self, GtkTreeListRow* fallback) {
+    auto chosen = selected_row(self);
+    guint position = position_of(self, chosen ? chosen.get() : fallback);
+    if (position != GTK_INVALID_LIST_POSITION) corvane_interface_compat_column_view_scroll_to(self->repository, position, FALSE, FALSE);
+}
+
 void real_tree_list_refresh(Self* iface, GtkTreeListRow* row) {
     auto* self = P(iface);
     auto* p = priv(self);
@@ -1185,12 +1194,16 @@ void real_tree_list_refresh(Self* iface, GtkTreeListRow* row) {
             Pane* self = keep.get();
             if (priv(self)->disposed || priv(self)->build != build) return;
             expand_again(self, target.get(), below);
-            if (selected.empty()) return;
-            walk_down(self, target, std::move(selected), 0, [keep](Ref<GtkTreeListRow> row) {
-                if (!row) return;
-                priv(keep.get())->restoring = true;
-                select_row(keep.get(), row.get());
-                priv(keep.get())->restoring = false;
+            if (selected.empty()) {
+                keep_in_view(self, target.get());
+                return;
+            }
+            walk_down(self, target, std::move(selected), 0, [keep, target](Ref<GtkTreeListRow> row) {
+                Pane* self = keep.get();
+                priv(self)->restoring = true;
+                if (row) select_row(self, row.get());
+                priv(self)->restoring = false;
+                keep_in_view(self, row ? row.get() : target.get());
             });
         });
     }

@@ -41,6 +41,35 @@ std::vector<std::string> tree_shows(OpenedWorkspace& ws) {
     return out;
 }
 
+// Every row the tree holds, drawn or not, as depth:name (+ when expanded): what a failure reports.
+std::vector<std::string> all_rows(OpenedWorkspace& ws) {
+    std::vector<std::string> out;
+    auto* repo = corvane_interface_contracts_ide_iworkspace_get_repository(ws.workspace());
+    std::function<GtkColumnView*(GtkWidget*)> find = [&](GtkWidget* w) -> GtkColumnView* {
+        if (GTK_IS_COLUMN_VIEW(w)) return GTK_COLUMN_VIEW(w);
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c))
+            if (auto* found = find(c)) return found;
+        return nullptr;
+    };
+    GtkColumnView* view = repo ? find(GTK_WIDGET(repo)) : nullptr;
+    GListModel* rows = view ? G_LIST_MODEL(gtk_column_view_get_model(view)) : nullptr;
+    for (guint i = 0; rows && i < g_list_model_get_n_items(rows); i++) {
+        auto item = adopt(G_OBJECT(g_list_model_get_item(rows, i)));
+        if (!GTK_IS_TREE_LIST_ROW(item.get())) continue;
+        auto* row = GTK_TREE_LIST_ROW(item.get());
+        auto object = adopt(G_OBJECT(gtk_tree_list_row_get_item(row)));
+        CString name;
+        if (object && g_object_class_find_property(G_OBJECT_GET_CLASS(object.get()), "name")) {
+            char* text = nullptr;
+            g_object_get(object.get(), "name", &text, NULL);
+            name = CString(text);
+        }
+        out.emplace_back(std::to_string(gtk_tree_list_row_get_depth(row)) + ":" + str_or(name.get()) +
+                         (gtk_tree_list_row_get_expanded(row) ? "+" : ""));
+    }
+    return out;
+}
+
 // The names the object list shows (each row's first value).
 std::vector<std::string> list_shows(OpenedWorkspace& ws) {
     std::vector<std::string> out;
@@ -97,11 +126,12 @@ void schema_renamed_in_its_editor_shows_in_the_tree() {
     }, &done);
     ASSERT_TRUE(spin_until([&] { return done; }, 30000));
     ASSERT_EQ(ws.db.exec("SELECT count(*) FROM pg_namespace WHERE nspname = 'New \"s\"'"), "1");
-    // The tree shows the new name, without a refresh by the user, and not the old one.
+    // The tree shows the new name, without a refresh by the user, and not the old one; the row stays
+    // in view however many databases the server lists above it.
     EXPECT_TRUE(spin_until([&] {
         auto shown = tree_shows(ws);
         return has(shown, "New \"s\"") && !has(shown, "Old s");
-    }, 15000)) << joined(tree_shows(ws));
+    }, 15000)) << joined(tree_shows(ws)) << " | " << ws.db.name() << " | " << joined(all_rows(ws));
 }
 
 // ---- the tree's Refresh ---------------------------------------------------------------------------
