@@ -53,19 +53,27 @@ bool start_own_server() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     pid_t parent = getpid();
+    // Everything the child needs is made before the fork: between fork and exec it only calls
+    // what is safe there (no allocation).
+    char fd_text[16];
+    std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
     pid_t child = fork();
-    if (child < 0) return false;
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
     if (child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(1);
-        int fd = dup(fds[1]);  // without close-on-exec
-        std::string fd_text = std::to_string(fd);
+        // The server inherits the pipe's writing end.
+        if (fcntl(fds[1], F_SETFD, 0) != 0) _exit(1);
         int null = open("/dev/null", O_WRONLY);
         if (null >= 0) {
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
         }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }
