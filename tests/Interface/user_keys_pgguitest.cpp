@@ -859,6 +859,16 @@ TEST_F(UserKeys, ARightClickOnACollapsedDatabaseOpensItsMenuAtItsRow) {
         GtkWidget* row = expander_of(tree(), name);
         return row && !gtk_tree_list_row_get_expanded(gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(row))) ? row : nullptr;
     };
+    // The tree has opened the tab's database down to its tables (rows it adds later would move the
+    // row the user scrolled to).
+    ASSERT_TRUE(spin_until([&] {
+        GListModel* rows = G_LIST_MODEL(gtk_column_view_get_model(GTK_COLUMN_VIEW(tree())));
+        for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+            auto item = adopt(G_OBJECT(g_list_model_get_item(rows, i)));
+            if (GTK_IS_TREE_LIST_ROW(item.get()) && name_of_row(GTK_TREE_LIST_ROW(item.get())) == "orders") return true;
+        }
+        return false;
+    }, 20000));
     const std::string names[] = {other.name(), tab.db.name()};
     for (int round = 0; round < 6; round++) {
         const std::string& name = names[round % 2];
