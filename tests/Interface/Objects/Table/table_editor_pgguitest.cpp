@@ -592,6 +592,11 @@ TEST(TableEditor, EditingCellsOfAWideTablePrintsNoToolkitWarning) {
     };
 
     WarningWatch warnings;
+    auto warned = [&] {
+        std::string all;
+        for (const auto& line : warnings.seen()) all += line + "\n";
+        return all;
+    };
     ASSERT_TRUE(click_real(cell_of(columns, row_at(columns, 0).get(), "name")));
     type_real(list, "_a");
     EXPECT_EQ(name_of(0), "c1_a");
@@ -613,6 +618,7 @@ TEST(TableEditor, EditingCellsOfAWideTablePrintsNoToolkitWarning) {
     EXPECT_EQ(caret().first, held);
     EXPECT_FALSE(whole_text_selected(held)) << "a hidden cell selects nothing";
     EXPECT_EQ(name_of(3), "n3");
+    EXPECT_EQ(warned(), "");
 
     // Tab goes on to the type in that row, which comes back into view with the type selected.
     send_real_key(list, GDK_KEY_Tab);
@@ -622,10 +628,7 @@ TEST(TableEditor, EditingCellsOfAWideTablePrintsNoToolkitWarning) {
                  "text");
     spin_for(300);  // a caret blinking over a selection is told at the next frames
 
-    const auto seen = warnings.seen();
-    std::string all;
-    for (const auto& line : seen) all += line + "\n";
-    EXPECT_TRUE(seen.empty()) << all;
+    EXPECT_EQ(warned(), "");
     EXPECT_EQ(preview_text(view), "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c1\" TO \"c1_a\";\n"
                                   "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c2\" TO \"n1\";\n"
                                   "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c3\" TO \"n2\";\n"
