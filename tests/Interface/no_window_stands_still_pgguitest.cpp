@@ -226,6 +226,9 @@ TEST(NoWindowStandsStill, AStartWithPagesOfARenamedDatabaseSaysSoOnce) {
         EXPECT_TRUE(app->activate("app.exit"));
         EXPECT_TRUE(spin_until([&] { return gtk_application_get_windows(GTK_APPLICATION(app->app.get())) == nullptr; }, 15000));
         app->window = nullptr;
+        // What the pages were still reading when the program quit ends quietly.
+        spin_for(300);
+        EXPECT_EQ(notes(), std::vector<std::string>{});
     }
     corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
     pg_exec(admin, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" + target + "'");
