@@ -144,7 +144,10 @@ TEST(NoWindowStandsStill, TheTriggerEditorReadsItsListsOffTheMainLoopAndOffersOn
     }
     ASSERT_TRUE(spin_until([&] { return e.general() && active_id(e.combo("combo_function_schema")) == "pg_catalog" && !e.offered().empty(); },
                            kEditorOutcome));
-    EXPECT_EQ(TriggerPage::sorted(e.offered()), e.trigger_functions("pg_catalog"));
+    // The list fills a slice at a time.
+    const auto catalog = e.trigger_functions("pg_catalog");
+    spin_until([&] { return TriggerPage::sorted(e.offered()) == catalog; }, kEditorOutcome);
+    EXPECT_EQ(TriggerPage::sorted(e.offered()), catalog);
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
 
     {
