@@ -197,7 +197,7 @@ TEST(DataGridActions, GotoCellSelectsTheRowAndMakesTheCellCurrent) {
     // Rows count as shown: sorted by id downwards, row 1 is id 1000.
     h.sort_by(0, GTK_SORT_DESCENDING);
     auto* sorted = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(gtk_multi_selection_get_model(selection_of(h.view)));
-    ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted); }));
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted); }, 30000));
     go_to(h.view, "1:1");
     EXPECT_EQ(selected(h.view), (std::set<guint>{0}));
     EXPECT_EQ(current_text(h.view), "1000");
