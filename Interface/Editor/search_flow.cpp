@@ -449,12 +449,15 @@ namespace {
 // A caret placed far into a long text with wrapped lines: the view scrolls to where the lines
 // above it are estimated to end, and lands elsewhere once they have been measured. It looks again
 // for a while after each frame and scrolls the caret back into the middle until it stays on screen
-// (or the caret is moved).
+// (or the caret is moved). Only checks after a new frame count: on a busy machine the frames that
+// measure the lines come later, not fewer.
 struct Sight {
     Ref<GObject> view;
     int offset = 0;   // where the caret was put
     int steady = 0;   // checks in a row that found it on screen
-    int checks = 0;
+    int checks = 0;   // after a new frame
+    int waits = 0;    // without one
+    gint64 frame = -1;
 };
 
 bool caret_on_screen(GtkTextView* view, GtkTextBuffer* buffer) {
@@ -473,7 +476,15 @@ gboolean look_again(gpointer data) {
     GtkTextIter it;
     if (!buffer || !gtk_widget_get_mapped(GTK_WIDGET(view))) return G_SOURCE_REMOVE;
     gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
-    if (gtk_text_iter_get_offset(&it) != sight->offset || ++sight->checks > 60) return G_SOURCE_REMOVE;
+    if (gtk_text_iter_get_offset(&it) != sight->offset) return G_SOURCE_REMOVE;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view));
+    const gint64 frame = clock ? gdk_frame_clock_get_frame_counter(clock) : sight->frame + 1;
+    if (frame == sight->frame) {
+        if (caret_on_screen(view, buffer)) return ++sight->steady >= 3 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        return ++sight->waits > 600 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    }
+    sight->frame = frame;
+    if (++sight->checks > 60) return G_SOURCE_REMOVE;
     if (caret_on_screen(view, buffer)) return ++sight->steady >= 3 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
     sight->steady = 0;
     gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
@@ -490,8 +501,9 @@ void keep_caret_in_sight(GtkTextView* view) {
     GtkTextIter it;
     gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
     auto* sight = new Sight{retain(G_OBJECT(view)), gtk_text_iter_get_offset(&it)};
-    // Below the frames, so each look follows the layout the last frame made.
-    const guint source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 10, 50, look_again, sight, [](gpointer data) {
+    // Just below the frames, so each look follows the layout the last frame made, and above the
+    // view's own measuring of the lines, which on a long text would hold it off until the end.
+    const guint source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 1, 50, look_again, sight, [](gpointer data) {
         auto* sight = static_cast<Sight*>(data);
         g_object_set_data(sight->view.get(), kKey, nullptr);
         delete sight;
@@ -500,3 +512,4 @@ void keep_caret_in_sight(GtkTextView* view) {
 }
 
 }  // namespace corvane::editor
+

@@ -42,6 +42,12 @@ struct CorvaneInterfaceObjectsWorksheetPrivate {
     bool closed = false;
     GtkWidget* banner = nullptr;  // says that the page's database could not be opened, once it could not
     GtkWidget* banner_rule = nullptr;
+    // What the page tells of its own session's failures (see own_session_notes): notes of a lost
+    // session told while it was still opening, held until the open ends; whether the note that its
+    // database could not be opened has been on screen; whether the page has let go of its sessions.
+    std::vector<std::pair<std::string, std::string>> held;
+    bool not_opened_seen = false;
+    bool let_go = false;
 };
 using Private = CorvaneInterfaceObjectsWorksheetPrivate;
 using Slot = Private::Slot;
@@ -168,10 +174,15 @@ void show_not_opened(Self* self, const std::string& text) {
     gtk_widget_set_visible(p->banner_rule, TRUE);
 }
 
+// Whether a note says only that the page's session is not there, which is what every call waiting on
+// an open that failed hears.
+bool says_session_lost(const char* note, const char* detail) {
+    const std::string said = std::string(corvane::str_or(note)) + "\n" + corvane::str_or(detail);
+    return said.find("The connection is not open.") != std::string::npos || said.find("The connection is closed.") != std::string::npos;
+}
+
 // The page's database could not be opened: it says so in one note for all the pages of that
-// database, and on itself. While that note is on screen, what then fails on the page for that reason
-// (a note that carries the same error) is logged, not told again; once the user has closed it, what the user asks of the page (a refresh,
-// a save) says how it ended, as it does elsewhere.
+// database, and on itself (what then fails on the page for that reason: see own_session_notes).
 void not_opened(Self* self, const GError* error) {
     auto* p = priv(self);
     if (p->closed) return;
@@ -180,24 +191,48 @@ void not_opened(Self* self, const GError* error) {
     corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.c_str());
     tell_not_opened(p->kept, text, GTK_WIDGET(self));
     show_not_opened(self, text);
-    // The note may come to the screen a moment after the first follow-on failure: until it has been
-    // seen and closed, those stay quiet.
-    auto seen = std::make_shared<bool>(false);
-    corvane::ui::set_note_sink(GTK_WIDGET(self), [self, seen](const char* note, const char* detail) {
-        const auto& failed = priv(self)->own.open_error;
-        if (!failed) return false;
-        if (corvane::ui::note_on_screen(not_opened_heading(priv(self)->kept))) *seen = true;
-        else if (*seen) return false;
-        // Only what failed for that reason: a note of another cause (a file that can't be read, say)
-        // is told as always.
-        const std::string said = std::string(corvane::str_or(note)) + "\n" + corvane::str_or(detail);
-        const std::string reasons[] = {corvane::str_or(failed.get()->message), "The connection is not open.", "The connection is closed."};
-        if (std::none_of(std::begin(reasons), std::end(reasons),
-                         [&](const std::string& r) { return !r.empty() && said.find(r) != std::string::npos; }))
-            return false;
+    p->not_opened_seen = false;
+}
+
+// The notes of a page that keeps a session of its own, about failures that come of that session:
+// - while it opens, calls made on it wait; when the open fails they end, and their notes may come
+//   before the open's own answer: such notes are held until the open ends, and told then if it
+//   opened after all (else the one note that names the database says it, see not_opened);
+// - once its database could not be opened, while that note is on screen, what then fails on the page
+//   for that reason is logged, not told again; once the user has closed it, what the user asks of
+//   the page (a refresh, a save) says how it ended, as it does elsewhere. A note of another cause (a
+//   file that can't be read, say) is told as always;
+// - once the page has let go of its sessions (it closes, or the program quits), what was still
+//   running on them and ends for that reason is logged: the user asked for it to end.
+void own_session_notes(Self* self) {
+    corvane::ui::set_note_sink(GTK_WIDGET(self), [self](const char* note, const char* detail) {
+        auto* p = priv(self);
+        const bool lost = says_session_lost(note, detail);
+        if (lost && p->own.opening) {
+            p->held.emplace_back(corvane::str_or(note), corvane::str_or(detail));
+            return true;
+        }
+        bool quiet = lost && p->let_go;
+        if (const auto& failed = p->own.open_error; failed && !quiet) {
+            if (corvane::ui::note_on_screen(not_opened_heading(p->kept))) p->not_opened_seen = true;
+            else if (p->not_opened_seen) return false;
+            const std::string said = std::string(corvane::str_or(note)) + "\n" + corvane::str_or(detail);
+            const std::string reason = corvane::str_or(failed.get()->message);
+            quiet = lost || (!reason.empty() && said.find(reason) != std::string::npos);
+        }
+        if (!quiet) return false;
         corvane_brennic_foundation_logging_service_warning(nullptr, "%s %s", corvane::str_or(note), corvane::str_or(detail));
         return true;
     });
+}
+
+// The page's own session has ended its open: what was held is told now if it opened, else logged.
+void release_held(Self* self, bool opened) {
+    auto held = std::exchange(priv(self)->held, {});
+    for (const auto& [note, detail] : held) {
+        if (opened && !priv(self)->closed) corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), note.c_str(), detail.c_str());
+        else corvane_brennic_foundation_logging_service_warning(nullptr, "%s %s", note.c_str(), detail.c_str());
+    }
 }
 
 // Opens a session of the page's on the database it keeps, through the profile of the workspace's
@@ -207,6 +242,7 @@ void open_session(Self* self, Slot Private::*which) {
     auto& slot = p->*which;
     slot.opening = true;
     slot.open_error.reset();
+    if (which == &Private::own) own_session_notes(self);
     struct Call {
         corvane::Ref<Self> self;
         Slot Private::*which;
@@ -225,6 +261,7 @@ void open_session(Self* self, Slot Private::*which) {
             if (error) slot.open_error = corvane::Error(g_error_copy(error.get()));
             if (error && call->which == &Private::own) {
                 not_opened(call->self.get(), error.get());
+                release_held(call->self.get(), false);
             } else if (call->which == &Private::own && priv(call->self.get())->banner) {
                 // Its database opened after all (the page keeps another one now).
                 gtk_widget_set_visible(priv(call->self.get())->banner, FALSE);
@@ -232,6 +269,7 @@ void open_session(Self* self, Slot Private::*which) {
             }
             auto waiting = std::exchange(slot.waiting, {});
             for (auto& ready : waiting) ready(error.get());
+            if (!error && call->which == &Private::own) release_held(call->self.get(), true);
         },
         new Call{corvane::retain(self), which}));
 }
@@ -302,7 +340,10 @@ void real_finish(Self*, GAsyncResult* result) {
     if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
 }
 // The page's own sessions go with it.
-void real_closing(Self* self) { close_sessions(self); }
+void real_closing(Self* self) {
+    priv(self)->let_go = true;
+    close_sessions(self);
+}
 
 const gchar* real_get_database(Self* self) { return priv(self)->database.c_str(); }
 void real_set_database(Self* self, const gchar* value) {
@@ -609,3 +650,4 @@ CorvaneBrennicContractsDatabaseIConnection* worksheet_open_transaction(CorvaneIn
 }
 
 }  // namespace corvane::ui
+

@@ -1352,8 +1352,14 @@ constexpr const char* kFocusPending = "corvane-focus-on-map";
 
 // Whether a pointer button is down on the window of `widget`: a page opened from a press (a double
 // click, say) is shown while the widget pressed still waits for the release, on which it takes the
-// keyboard (a list takes it for the row clicked).
+// keyboard (a list takes it for the row clicked). The window's own events say it (see
+// watch_presses): the button may be up on the X server already while its release still waits to be
+// handled here.
+constexpr const char* kPressed = "corvane-button-pressed";
+
 bool button_down(GtkWidget* widget) {
+    GtkRoot* root = gtk_widget_get_root(widget);
+    if (root && g_object_get_data(G_OBJECT(root), kPressed)) return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(root), kPressed)) == 2;
     GtkNative* native = gtk_widget_get_native(widget);
     GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
@@ -1362,6 +1368,28 @@ bool button_down(GtkWidget* widget) {
     GdkModifierType mask = GdkModifierType(0);
     gdk_surface_get_device_position(surface, pointer, nullptr, nullptr, &mask);
     return mask & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK);
+}
+
+// Follows the presses and releases of the window that holds `widget` as the window handles them
+// (1: up, 2: down).
+void watch_presses(GtkWidget* widget) {
+    GtkRoot* root = gtk_widget_get_root(widget);
+    if (!root || g_object_get_data(G_OBJECT(root), kPressed)) return;
+    g_object_set_data(G_OBJECT(root), kPressed, GINT_TO_POINTER(1));
+    GtkEventController* watch = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(watch, GTK_PHASE_CAPTURE);
+    g_signal_connect(watch, "event", G_CALLBACK(+[](GtkEventControllerLegacy* controller, GdkEvent* event, gpointer) -> gboolean {
+        const GdkEventType type = gdk_event_get_event_type(event);
+        bool down = false;
+        if (type == GDK_BUTTON_PRESS) down = true;
+        else if (type == GDK_MOTION_NOTIFY)  // also ends a press whose release went elsewhere (a drag's)
+            down = gdk_event_get_modifier_state(event) & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK);
+        else if (type != GDK_BUTTON_RELEASE) return FALSE;
+        GtkWidget* window = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+        g_object_set_data(G_OBJECT(window), kPressed, GINT_TO_POINTER(down ? 2 : 1));
+        return FALSE;
+    }), nullptr);
+    gtk_widget_add_controller(GTK_WIDGET(root), watch);
 }
 
 // Gives `page` the keyboard again once the button that is down comes up and the widget under it has
@@ -1673,6 +1701,7 @@ static void corvane_interface_workspace_init(CorvaneInterfaceWorkspace* self) {
     corvane_interface_starter_starter_view_scroll_to_page(p->view_starter, guint(general_int("starter-page", 0)));
     gtk_widget_grab_focus(GTK_WIDGET(p->view_starter));
     corvane_interface_widgets_toolbar_apply_user_setting(CORVANE_INTERFACE_WIDGETS_TOOLBAR(p->toolbar), TRUE);
+    g_signal_connect(self, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) { watch_presses(w); }), nullptr);
 }
 
 GtkWidget* corvane_interface_workspace_new(void) {

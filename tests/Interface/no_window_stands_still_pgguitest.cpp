@@ -144,7 +144,10 @@ TEST(NoWindowStandsStill, TheTriggerEditorReadsItsListsOffTheMainLoopAndOffersOn
     }
     ASSERT_TRUE(spin_until([&] { return e.general() && active_id(e.combo("combo_function_schema")) == "pg_catalog" && !e.offered().empty(); },
                            kEditorOutcome));
-    EXPECT_EQ(TriggerPage::sorted(e.offered()), e.trigger_functions("pg_catalog"));
+    // The list fills a slice at a time.
+    const auto catalog = e.trigger_functions("pg_catalog");
+    spin_until([&] { return TriggerPage::sorted(e.offered()) == catalog; }, kEditorOutcome);
+    EXPECT_EQ(TriggerPage::sorted(e.offered()), catalog);
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
 
     {
@@ -226,6 +229,9 @@ TEST(NoWindowStandsStill, AStartWithPagesOfARenamedDatabaseSaysSoOnce) {
         EXPECT_TRUE(app->activate("app.exit"));
         EXPECT_TRUE(spin_until([&] { return gtk_application_get_windows(GTK_APPLICATION(app->app.get())) == nullptr; }, 15000));
         app->window = nullptr;
+        // What the pages were still reading when the program quit ends quietly.
+        spin_for(300);
+        EXPECT_EQ(notes(), std::vector<std::string>{});
     }
     corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
     pg_exec(admin, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" + target + "'");

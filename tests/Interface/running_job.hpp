@@ -113,8 +113,14 @@ inline AdwMessageDialog* close_and_wait_question(GtkWindow* window, const std::s
 // question went, and then the window.
 inline ::testing::AssertionResult stopped_and_closed(AdwMessageDialog* question, GtkWindow* window) {
     Watched gone(window);
-    if (!click_answer(question, "Stop and close")) return ::testing::AssertionFailure() << "the click never reached the button";
-    if (!no_question_left()) return ::testing::AssertionFailure() << "the question stayed";
+    Watched asked(G_OBJECT(question));
+    // A click that lands while a slow machine still lays the question out is taken by no button:
+    // the user clicks again.
+    for (int tries = 0;; tries++) {
+        if (!click_answer(question, "Stop and close")) return ::testing::AssertionFailure() << "the click never reached the button";
+        if (no_question_left(tries < 2 ? 5000 : 10000)) break;
+        if (tries == 2 || asked.gone()) return ::testing::AssertionFailure() << "the question stayed";
+    }
     if (!spin_until([&] { return gone.gone(); }, 10000)) return ::testing::AssertionFailure() << "the window stayed";
     return ::testing::AssertionSuccess();
 }

@@ -67,6 +67,19 @@ GtkWidget* expander_of(GtkWidget* view, const std::string& name) {
     });
 }
 
+// Scrolls the tree to the first row called `name`, as the user does.
+void scroll_tree_to(GtkWidget* tree, const std::string& name) {
+    GListModel* rows = G_LIST_MODEL(gtk_column_view_get_model(GTK_COLUMN_VIEW(tree)));
+    for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+        auto item = adopt(G_OBJECT(g_list_model_get_item(rows, i)));
+        if (GTK_IS_TREE_LIST_ROW(item.get()) && name_of_row(GTK_TREE_LIST_ROW(item.get())) == name) {
+            GtkWidget* inner = find_widget(tree, [](GtkWidget* w) { return GTK_IS_LIST_VIEW(w); });
+            gtk_widget_activate_action(inner, "list.scroll-to-item", "u", i);
+            return;
+        }
+    }
+}
+
 // Where to click on a row: on its name.
 GtkWidget* label_of(GtkWidget* expander) {
     GtkWidget* label = find_widget(expander, [](GtkWidget* w) { return GTK_IS_INSCRIPTION(w) || GTK_IS_LABEL(w); });
@@ -302,7 +315,12 @@ TEST_F(UserKeys, TheToolbarsQueryButtonGivesTheNewWorksheetTheKeyboard) {
 // columns.
 TEST_F(UserKeys, APageOpenedFromTheTreeOrAMenuTakesTheKeyboard) {
     GtkWidget* row = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (row = expander_of(tree(), "orders")) != nullptr; }, 15000));
+    // The user scrolls the tree to the row (the server may list many databases above this one).
+    ASSERT_TRUE(spin_until([&] {
+        scroll_tree_to(tree(), "orders");
+        return (row = expander_of(tree(), "orders")) != nullptr;
+    }, 15000));
+    ASSERT_TRUE(steady(row));
     ASSERT_TRUE(click_real(label_of(row), GDK_BUTTON_PRIMARY, 2));
     GtkWidget* content = front_page(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
     ASSERT_TRUE(content);
@@ -841,6 +859,16 @@ TEST_F(UserKeys, ARightClickOnACollapsedDatabaseOpensItsMenuAtItsRow) {
         GtkWidget* row = expander_of(tree(), name);
         return row && !gtk_tree_list_row_get_expanded(gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(row))) ? row : nullptr;
     };
+    // The tree has opened the tab's database down to its tables (rows it adds later would move the
+    // row the user scrolled to).
+    ASSERT_TRUE(spin_until([&] {
+        GListModel* rows = G_LIST_MODEL(gtk_column_view_get_model(GTK_COLUMN_VIEW(tree())));
+        for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+            auto item = adopt(G_OBJECT(g_list_model_get_item(rows, i)));
+            if (GTK_IS_TREE_LIST_ROW(item.get()) && name_of_row(GTK_TREE_LIST_ROW(item.get())) == "orders") return true;
+        }
+        return false;
+    }, 20000));
     const std::string names[] = {other.name(), tab.db.name()};
     for (int round = 0; round < 6; round++) {
         const std::string& name = names[round % 2];

@@ -92,19 +92,19 @@ public:
         std::ifstream in(path_, std::ios::binary | std::ios::ate);
         from_ = in ? std::streamoff(in.tellg()) : 0;
     }
-    // How many statements the sessions other than `others` (process ids) sent so far.
-    size_t sent_by_all_but(const std::set<std::string>& others) const {
+    // The statements the sessions other than `others` (process ids) sent so far, as logged.
+    std::vector<std::string> sent_by_all_but(const std::set<std::string>& others) const {
         std::ifstream in(path_, std::ios::binary);
         in.seekg(from_);
-        size_t n = 0;
+        std::vector<std::string> sent;
         std::string line;
         while (std::getline(in, line)) {
             const size_t at = line.find("] LOG:  statement: ");
             const size_t open = line.rfind('[', at);
             if (at == std::string::npos || open == std::string::npos) continue;
-            if (!others.count(line.substr(open + 1, at - open - 1))) n++;
+            if (!others.count(line.substr(open + 1, at - open - 1))) sent.push_back(line);
         }
-        return n;
+        return sent;
     }
 
 private:
@@ -233,8 +233,11 @@ TEST(SyncStaysResponsive, AListingOrAComparisonWaitingForALockAnswersAndStopAndC
 // once the lock is free and the job has ended no further statement reached either database.
 TEST(SyncStaysResponsive, AStructureComparisonOfThousandsOfTablesAnswersAndStopsSendingNoMore) {
     Responsive f(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_STRUCTURE);
-    f.source.exec("DO $$ BEGIN FOR i IN 1..2000 LOOP EXECUTE format('CREATE TABLE %I (id int PRIMARY KEY, a text, b int)', 't' || i); "
-                  "END LOOP; END $$");
+    // In batches: one transaction making all of them would take more locks than the server holds
+    // while other tests run.
+    for (int from = 1; from <= 2000; from += 250)
+        f.source.exec("DO $$ BEGIN FOR i IN " + std::to_string(from) + ".." + std::to_string(from + 249) +
+                      " LOOP EXECUTE format('CREATE TABLE %I (id int PRIMARY KEY, a text, b int)', 't' || i); END LOOP; END $$");
     ASSERT_NO_FATAL_FAILURE(f.connect("public", "public"));
     DatabaseStatements source_log(f.source), target_log(f.target);
     HeldLock held(f.source.name(), "pg_catalog.pg_constraint");
@@ -250,8 +253,8 @@ TEST(SyncStaysResponsive, AStructureComparisonOfThousandsOfTablesAnswersAndStops
     f.assistant = nullptr;
     EXPECT_TRUE(stopped_and_closed(question, window));
     EXPECT_TRUE(spin_until([&] { return f.sessions(f.source, held) == "0"; }, 10000)) << "the comparison's session stayed";
-    const size_t source_sent = source_log.sent_by_all_but(tests), target_sent = target_log.sent_by_all_but(tests);
-    EXPECT_GT(source_sent, 0u) << "the comparison's statements were not seen";
+    const auto source_sent = source_log.sent_by_all_but(tests), target_sent = target_log.sent_by_all_but(tests);
+    EXPECT_FALSE(source_sent.empty()) << "the comparison's statements were not seen";
     held.release();
     // The page goes once its job has ended.
     ASSERT_TRUE(spin_until([&] { return schema_page.gone(); }, 30000)) << "the comparison never ended";

@@ -121,7 +121,10 @@ bool cancel_prompt_or_file_dialog() {
             return prompt || chooser;
         }, 10000))
         return false;
-    spin_for(200);  // a dialog closed the moment it shows trips GTK 4.8
+    // A dialog closed the moment it shows trips GTK 4.8: the user sees it first (the file chooser
+    // is on screen and has read its folder, also in a slow sanitized build).
+    spin_until([&] { return gtk_widget_get_mapped(prompt ? GTK_WIDGET(prompt) : chooser); }, 10000);
+    spin_for(chooser ? 1000 : 200);
     if (prompt) gtk_window_close(prompt);
     else gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
     return true;

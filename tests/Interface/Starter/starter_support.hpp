@@ -69,10 +69,11 @@ struct Activated : ActivatedApp {
         : ActivatedApp(10, [&](const std::string& home) { seed_profile(home, seed); }),
           profile(profile_of(app_home.path())),
           servers_file(path_join(profile, "servers.json")) {
-        // The start page is filled from an idle step of the window; it always shows the placeholder.
+        // The start page is filled from an idle step of the window; it always shows the placeholder
+        // (a sanitized build on a busy machine takes its time to come that far).
         EXPECT_TRUE(spin_until([&] {
             return g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_starter_starter_view_get_selection(starter()))) > 0;
-        }));
+        }, 30000));
     }
     ~Activated() { close_toplevels(); }
     static std::string profile_of(const std::string& home) { return path_join(home, ".org.gnome.Corvane"); }

@@ -187,10 +187,8 @@ void name_guess(GtkEditable* entry, Self* self) {
 void name_activate(GtkEntry*, Self* self) {
     gint next = corvane_interface_objects_itable_page_row_focus_next(CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(self));
     if (next < 0) return;
-    frame::show_row(PAGE(self), guint(next));
-    GListModel* columns = gtk_column_view_get_columns(self->view_detail);
-    auto first = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, 0)));
-    corvane_interface_compat_column_view_scroll_to_column(self->view_detail, guint(next), first.get(), FALSE, TRUE);
+    // The caret goes on to the next row's name, in view.
+    frame::focus_cell(PAGE(self), self->view_detail, guint(next), "name");
 }
 
 void type_written(GtkComboBox* combo, Self* self) { update_visible_for(self, GTK_WIDGET(combo)); }

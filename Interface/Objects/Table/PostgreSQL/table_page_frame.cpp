@@ -378,11 +378,87 @@ void cell_pressed(GtkGestureClick* gesture, gint, gdouble, gdouble, Page* page) 
     select_row_of(cell, page);
 }
 
+// The caret to put into a cell once the view shows it: into the cell of `row` that edits
+// `property`, or back into the widget of `cell` that holds it (given again, an entry selects its
+// text, as when the caret comes in from another cell).
+struct CaretRequest {
+    Ref<GObject> row;
+    std::string property;
+    Ref<GtkWidget> cell;
+    int ticks = 0;
+};
+
+constexpr const char* kCaretRequest = "TablePage.caret-request";
+// Frames to wait for the view to lay out the row before the request is dropped (about a second).
+constexpr int kCaretTicks = 60;
+
+GtkWidget* shown_cell(GtkWidget* view, GObject* row, const std::string& property) {
+    for (GtkWidget* child = gtk_widget_get_first_child(view); child; child = gtk_widget_get_next_sibling(child)) {
+        const char* edits = property_of(child);
+        if (edits && property == edits && attached(child) == row) return child;
+        if (GtkWidget* found = shown_cell(child, row, property)) return found;
+    }
+    return nullptr;
+}
+
+gboolean caret_tick(GtkWidget* view, GdkFrameClock*, gpointer data) {
+    auto* request = static_cast<CaretRequest*>(data);
+    GtkWidget* cell = request->cell ? request->cell.get() : shown_cell(view, request->row.get(), request->property);
+    if (cell && gtk_widget_get_mapped(cell)) {
+        g_object_set_data(G_OBJECT(view), kCaretRequest, nullptr);
+        if (!request->cell) {
+            gtk_widget_grab_focus(cell);
+        } else if (GtkRoot* root = gtk_widget_get_root(cell)) {
+            // Unless the caret went elsewhere meanwhile.
+            GtkWidget* focus = gtk_root_get_focus(root);
+            if (focus && (focus == cell || gtk_widget_is_ancestor(focus, cell))) gtk_widget_grab_focus(focus);
+        }
+        return G_SOURCE_REMOVE;
+    }
+    if (++request->ticks < kCaretTicks) return G_SOURCE_CONTINUE;
+    g_object_set_data(G_OBJECT(view), kCaretRequest, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+// Replaces the request waiting on `view`, if any.
+void request_caret(GtkWidget* view, CaretRequest* request) {
+    if (guint waiting = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(view), kCaretRequest)))
+        gtk_widget_remove_tick_callback(view, waiting);
+    guint id = gtk_widget_add_tick_callback(view, caret_tick, request, [](gpointer d) { delete static_cast<CaretRequest*>(d); });
+    g_object_set_data(G_OBJECT(view), kCaretRequest, GUINT_TO_POINTER(id));
+}
+
+// The position of the row a cell shows, in the page's rows (and in its view, which shows a prefix of
+// them); false when the cell shows none.
+bool position_of(GtkWidget* cell, Page* page, guint* position) {
+    GObject* row = attached(cell);
+    if (!row || !CORVANE_INTERFACE_CONTRACTS_IS_ILIST_ACTIONS(page)) return false;
+    GListStore* rows = store(corvane_interface_contracts_ilist_actions_get_model(CORVANE_INTERFACE_CONTRACTS_ILIST_ACTIONS(page)));
+    return rows && g_list_store_find(rows, row, position);
+}
+
+// A list view hides (unmaps) the rows it scrolls out of view, the row with the caret too, which
+// keeps the caret. The caret moved into a cell of such a row (Tab from the cell the user left there)
+// brings the row back into view: the user sees where it is, and the keys typed next reach the cell
+// (a hidden cell takes none).
+void show_hidden_cell(GtkWidget* cell, Page* page) {
+    if (gtk_widget_get_mapped(cell)) return;
+    GtkWidget* view = gtk_widget_get_ancestor(cell, GTK_TYPE_COLUMN_VIEW);
+    guint position = 0;
+    if (!view || !position_of(cell, page, &position)) return;
+    GtkSelectionModel* shown = gtk_column_view_get_model(GTK_COLUMN_VIEW(view));
+    if (!shown || position >= g_list_model_get_n_items(G_LIST_MODEL(shown))) return;
+    corvane_interface_compat_column_view_scroll_to(GTK_COLUMN_VIEW(view), position, FALSE, FALSE);
+    // Once shown, the cell takes the caret again, as a cell in view does.
+    request_caret(view, new CaretRequest{nullptr, {}, retain(cell)});
+}
+
 // The caret arriving in a cell of another row (Tab, Shift+Tab, a cell focused by the page) selects
 // that row, as a click does. The caret coming back to the row it was last in (the window active
 // again, a move between the cells of one row) leaves the selection the user made.
 void cell_focused(GtkEventControllerFocus* focus, Page* page) {
     GtkWidget* cell = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(focus));
+    show_hidden_cell(cell, page);
     GObject* row = attached(cell);
     Frame& f = frame(page);
     auto last = adopt(static_cast<GObject*>(g_weak_ref_get(&f.caret_row)));
@@ -391,7 +467,32 @@ void cell_focused(GtkEventControllerFocus* focus, Page* page) {
     select_row_of(cell, page);
 }
 
+// GTK 4.8 hands the caret back to the hidden row that holds it when the row goes out of view (the
+// window moves the focus off a hidden widget to the list, and the list gives it to its focus row),
+// and the entry that takes it then selects its whole text, out of sight. A hidden entry skips the
+// update of its caret's blinking, so its caret would go on blinking over that selection (GTK warns
+// "unexpected blinking selection"), and the first key typed once the row is back would replace a
+// text the user never saw selected. A cell out of view keeps its caret where it was and no
+// selection.
+void drop_hidden_selection(GtkEditable* editable, GParamSpec*, gpointer) {
+    if (gtk_widget_get_mapped(GTK_WIDGET(editable))) return;
+    int start = 0, end = 0;
+    if (!gtk_editable_get_selection_bounds(editable, &start, &end)) return;
+    gtk_editable_set_position(editable, gtk_editable_get_position(editable));
+}
+
+void no_hidden_selection(GtkWidget* cell) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* editable = GTK_IS_COMBO_BOX(cell) ? gtk_combo_box_get_child(GTK_COMBO_BOX(cell)) : cell;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (!GTK_IS_EDITABLE(editable)) return;
+    // Selecting all moves the bound, the cursor or both.
+    g_signal_connect(editable, "notify::selection-bound", G_CALLBACK(drop_hidden_selection), nullptr);
+    g_signal_connect(editable, "notify::cursor-position", G_CALLBACK(drop_hidden_selection), nullptr);
+}
+
 void select_on_press(Page* page, GtkWidget* cell) {
+    no_hidden_selection(cell);
     GtkGesture* press = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
@@ -844,6 +945,28 @@ Table* kept_table(Page* page) {
 void show_row(Page* page, guint position) {
     Frame* f = frame_of(page);
     if (auto* revealed = f ? f->revealed.get() : nullptr) corvane_interface_objects_revealed_selection_show_through(revealed, position);
+}
+
+void focus_cell(Page* page, GtkColumnView* view, guint position, const char* property) {
+    g_return_if_fail(GTK_IS_COLUMN_VIEW(view) && property != nullptr);
+    GtkMultiSelection* selection =
+        CORVANE_INTERFACE_CONTRACTS_IS_ILIST_ACTIONS(page)
+            ? corvane_interface_contracts_ilist_actions_get_model(CORVANE_INTERFACE_CONTRACTS_ILIST_ACTIONS(page))
+            : nullptr;
+    if (!selection || position >= g_list_model_get_n_items(G_LIST_MODEL(selection))) return;
+    show_row(page, position);
+    GListModel* columns = gtk_column_view_get_columns(view);
+    Ref<GtkColumnViewColumn> first;
+    for (guint i = 0, n = g_list_model_get_n_items(columns); i < n && !first; i++) {
+        auto column = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, i)));
+        if (gtk_column_view_column_get_visible(column.get())) first = column;
+    }
+    corvane_interface_compat_column_view_scroll_to_column(view, position, first.get(), FALSE, FALSE);
+    // The row's cells are laid out and shown at the next frames: the caret goes into the cell then
+    // (an entry given the caret while hidden selects its text out of sight). A later request
+    // replaces this one.
+    request_caret(GTK_WIDGET(view),
+                  new CaretRequest{adopt(static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(selection), position))), property});
 }
 
 namespace {

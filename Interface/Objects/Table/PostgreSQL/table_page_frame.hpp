@@ -229,6 +229,9 @@ void keep_table(Page* page, Table* table);
 Table* kept_table(Page* page);
 // Makes the view show row `position` now, when a loaded list is still being shown step by step.
 void show_row(Page* page, guint position);
+// Brings row `position` of the page into `view` (its list view) and puts the caret into the row's
+// cell that edits `property` once the view shows that cell (a frame or two later).
+void focus_cell(Page* page, GtkColumnView* view, guint position, const char* property);
 // Makes the row store the elements of `list` that are `row_type` instances, selects row 0 alone and
 // clears dirty. The view shows the first rows at once and the others step by step in idle turns
 // (the store and the selection hold them all at once).

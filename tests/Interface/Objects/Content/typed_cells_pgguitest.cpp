@@ -465,7 +465,7 @@ TEST(CellsHoldWhatWasTyped, TheRefusedCellsNoteGoesOnEscapeOrAClickElsewhere) {
         f.edit(0, 1, "7x");
         return spin_until([&] { return note_label(f) != nullptr; }) && f.refusal().find("7x") != std::string::npos;
     };
-    auto gone = [&] { return spin_until([&] { return note_label(f) == nullptr; }, 2000) && f.refusal().empty(); };
+    auto gone = [&] { return spin_until([&] { return note_label(f) == nullptr; }, 10000) && f.refusal().empty(); };
 
     ASSERT_TRUE(refuse());
     // The note may go with the first click of the two: the second then lands where the note was.

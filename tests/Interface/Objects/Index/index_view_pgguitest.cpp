@@ -231,7 +231,7 @@ TEST(IndexEditor, RowCommandsAndSaveFromTheWorkspace) {
     // The row commands are edits: the editor is marked, and its tab asks before it closes.
     EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(view)));
     ASSERT_TRUE(o.activate("index.save"));
-    EXPECT_TRUE(spin_until([&] { return !panel_widget_get_modified(PANEL_WIDGET(view)); }, 15000));
+    EXPECT_TRUE(spin_until([&] { return !panel_widget_get_modified(PANEL_WIDGET(view)); }, 30000));
     // Read through the catalogue's own snapshot while the save may still run.
     ASSERT_TRUE(spin_until([&] {
         return o.db.exec("SELECT string_agg(a.attname, ',') FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_attribute a "

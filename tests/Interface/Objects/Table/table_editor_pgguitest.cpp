@@ -5,7 +5,10 @@
 #include <json-glib/json-glib.h>
 
 #include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Objects/Table/PostgreSQL/revealed_selection.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
+#include "tests/Interface/real_keys.hpp"
+#include "tests/Interface/warning_watch.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -542,4 +545,93 @@ TEST(TableEditor, AFailedPasteLeavesTheEditorUnmodifiedAndSaysWhy) {
         EXPECT_EQ(preview_text(view), "");
         columns = show_tab(view, kColumns);
     }
+}
+
+
+// A table of 200 columns edited from the keyboard, where the view shows a few of its rows: Enter in
+// a name takes the caret on to the next row's name; the row with the caret scrolled out of view
+// keeps its text unselected, and Tab from it brings the row back with the next cell's text selected.
+// GTK has nothing to warn about on the way (an entry given the caret while hidden selected its text
+// and blinked over it).
+TEST(TableEditor, EditingCellsOfAWideTablePrintsNoToolkitWarning) {
+    std::string create = "CREATE TABLE w (c1 int";
+    for (int i = 2; i <= 200; i++) create += ", c" + std::to_string(i) + " int";
+    EditorTab tab(create + ")");
+    Editor* view = tab.edit("w");
+    ASSERT_TRUE(view);
+    GtkWidget* columns = show_tab(view, kColumns);
+    GtkWidget* list = find_widget(columns, [](GtkWidget* w) { return GTK_IS_COLUMN_VIEW(w); });
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(real_keys_available(list));
+    auto* shown = CORVANE_INTERFACE_OBJECTS_REVEALED_SELECTION(gtk_column_view_get_model(GTK_COLUMN_VIEW(list)));
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_objects_revealed_selection_get_pending(shown); }, 60000));
+    auto name_of = [&](guint i) {
+        return std::string(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(row_at(columns, i).get())));
+    };
+    // The cell with the caret, and the row and property it edits.
+    auto caret = [&]() -> std::pair<GtkWidget*, std::string> {
+        GtkWidget* cell = gtk_root_get_focus(gtk_widget_get_root(list));
+        while (cell && !ui::table_page::edited_property(cell)) cell = gtk_widget_get_parent(cell);
+        return {cell, cell ? ui::table_page::edited_property(cell) : ""};
+    };
+    auto caret_in = [&](guint i, const char* property) {
+        auto [cell, edits] = caret();
+        return cell && edits == property && g_object_get_data(G_OBJECT(cell), "ListItem") == row_at(columns, i).get() &&
+               gtk_widget_get_mapped(cell);
+    };
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    auto editable_of = [](GtkWidget* cell) {
+        return GTK_EDITABLE(GTK_IS_COMBO_BOX(cell) ? gtk_combo_box_get_child(GTK_COMBO_BOX(cell)) : cell);
+    };
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    auto whole_text_selected = [&](GtkWidget* cell) {
+        int start = 0, end = 0;
+        GtkEditable* editable = editable_of(cell);
+        return gtk_editable_get_selection_bounds(editable, &start, &end) && start == 0 &&
+               end == int(g_utf8_strlen(gtk_editable_get_text(editable), -1));
+    };
+
+    WarningWatch warnings;
+    auto warned = [&] {
+        std::string all;
+        for (const auto& line : warnings.seen()) all += line + "\n";
+        return all;
+    };
+    ASSERT_TRUE(click_real(cell_of(columns, row_at(columns, 0).get(), "name")));
+    type_real(list, "_a");
+    EXPECT_EQ(name_of(0), "c1_a");
+    // Enter: the caret goes on to the next name, in view, with its text selected; typing replaces it.
+    for (guint i = 1; i <= 3; i++) {
+        send_real_key(list, GDK_KEY_Return);
+        ASSERT_TRUE(spin_until([&] { return caret_in(i, "name") && whole_text_selected(caret().first); })) << "row " << i;
+        type_real(list, "n" + std::to_string(i));
+        EXPECT_EQ(name_of(i), "n" + std::to_string(i));
+    }
+
+    // The user scrolls far down: the row with the caret is hidden, with its text as it was.
+    GtkWidget* held = caret().first;
+    ASSERT_TRUE(held);
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(find_widget(list, [](GtkWidget* w) { return GTK_IS_LIST_VIEW(w); })));
+    gtk_adjustment_set_value(adjustment, gtk_adjustment_get_upper(adjustment) * 0.6);
+    ASSERT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(held); }));
+    spin_for(300);  // the window moves the caret off the hidden row, and the list gives it back
+    EXPECT_EQ(caret().first, held);
+    EXPECT_FALSE(whole_text_selected(held)) << "a hidden cell selects nothing";
+    EXPECT_EQ(name_of(3), "n3");
+    EXPECT_EQ(warned(), "");
+
+    // Tab goes on to the type in that row, which comes back into view with the type selected.
+    send_real_key(list, GDK_KEY_Tab);
+    ASSERT_TRUE(spin_until([&] { return caret_in(3, "raw-type") && whole_text_selected(caret().first); }));
+    type_real(list, "text");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_column_get_raw_type(CORVANE_BRENNIC_META_MODEL_META_COLUMN(row_at(columns, 3).get())),
+                 "text");
+    spin_for(300);  // a caret blinking over a selection is told at the next frames
+
+    EXPECT_EQ(warned(), "");
+    EXPECT_EQ(preview_text(view), "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c1\" TO \"c1_a\";\n"
+                                  "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c2\" TO \"n1\";\n"
+                                  "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c3\" TO \"n2\";\n"
+                                  "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c4\" TO \"n3\";\n"
+                                  "ALTER TABLE \"public\".\"w\" ALTER COLUMN \"n3\" TYPE text USING \"n3\"::text;");
 }
