@@ -93,6 +93,10 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     std::string uuid_conn;
     std::string provider;
     bool completion_enabled = false;
+
+    // The frame clock the view follows while it is on screen, and its handler (see lay_out_again).
+    GdkFrameClock* clock = nullptr;
+    gulong layout_handler = 0;
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceEditorCodeView, corvane_interface_editor_code_view, ADW_TYPE_BIN)
@@ -982,6 +986,45 @@ void dispose(GObject* obj) {
     G_OBJECT_CLASS(corvane_interface_editor_code_view_parent_class)->dispose(obj);
 }
 
+// GtkSourceMap 5.6 (the overview beside the text) lays its lines out during its own allocation the
+// first time it is shown, in a notebook tab switched to for one, and asks for a new size from
+// there. GTK 4.8 keeps that request for a later frame but paints this one first, with the view not
+// laid out: it is drawn empty and GTK warns. So once GTK has laid the window out for a frame, and
+// before it paints, a view on screen lays itself out again where its parent put it (nothing to do
+// when nothing asked).
+void lay_out_again(GdkFrameClock*, Self* self) {
+    GtkWidget* widget = GTK_WIDGET(self);
+    if (!gtk_widget_get_mapped(widget) || !gtk_widget_get_parent(widget)) return;
+    GtkAllocation box;
+    gtk_widget_get_allocation(widget, &box);
+    // The parent's allocation, margins included (the widget's own leaves them out).
+    const bool rtl = gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL;
+    const int left = rtl ? gtk_widget_get_margin_end(widget) : gtk_widget_get_margin_start(widget);
+    const int right = rtl ? gtk_widget_get_margin_start(widget) : gtk_widget_get_margin_end(widget);
+    box.x -= left;
+    box.y -= gtk_widget_get_margin_top(widget);
+    box.width += left + right;
+    box.height += gtk_widget_get_margin_top(widget) + gtk_widget_get_margin_bottom(widget);
+    if (box.width <= 0 || box.height <= 0) return;
+    gtk_widget_size_allocate(widget, &box, gtk_widget_get_allocated_baseline(widget));
+}
+
+void map(GtkWidget* widget) {
+    GTK_WIDGET_CLASS(corvane_interface_editor_code_view_parent_class)->map(widget);
+    auto* p = priv(CORVANE_INTERFACE_EDITOR_CODE_VIEW(widget));
+    if (p->layout_handler) return;
+    p->clock = gtk_widget_get_frame_clock(widget);
+    if (p->clock)
+        p->layout_handler = g_signal_connect_after(p->clock, "layout", G_CALLBACK(lay_out_again), widget);
+}
+
+void unmap(GtkWidget* widget) {
+    auto* p = priv(CORVANE_INTERFACE_EDITOR_CODE_VIEW(widget));
+    if (p->layout_handler) g_signal_handler_disconnect(p->clock, std::exchange(p->layout_handler, 0));
+    p->clock = nullptr;
+    GTK_WIDGET_CLASS(corvane_interface_editor_code_view_parent_class)->unmap(widget);
+}
+
 void finalize(GObject* obj) {
     auto* p = priv(CORVANE_INTERFACE_EDITOR_CODE_VIEW(obj));
     if (p->encoding) gtk_source_encoding_free(p->encoding);
@@ -1002,6 +1045,8 @@ static void corvane_interface_editor_code_view_class_init(CorvaneInterfaceEditor
     oc->constructed = constructed;
     oc->dispose = dispose;
     oc->finalize = finalize;
+    GTK_WIDGET_CLASS(klass)->map = map;
+    GTK_WIDGET_CLASS(klass)->unmap = unmap;
 
     gtk_source_init();
     g_type_ensure(GTK_SOURCE_TYPE_VIEW);

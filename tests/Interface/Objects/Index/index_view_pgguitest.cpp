@@ -19,8 +19,12 @@
 #include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/Objects/View/view_advanced_materialized.hpp"
+#include "Brennic/Contracts/Setting/editor_setting.hpp"
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "tests/Interface/real_keys.hpp"
+#include "tests/Interface/warning_watch.hpp"
 #include "tests/Interface/widget_probe.hpp"
 
 using namespace corvane;
@@ -532,4 +536,61 @@ TEST(IndexEditor, TheMainLoopRunsWhileTheIndexIsRead) {
     EXPECT_EQ(e.element_texts(), std::vector<std::string>{"id"});
     EXPECT_EQ(active_id(e.general_combo("combo_general_table")), "Item");
     EXPECT_FALSE(e.modified());
+}
+
+namespace {
+
+// The overview map beside an editor's text, as a user has it: on (it is on unless turned off).
+void show_overview_maps() {
+    auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
+    ASSERT_TRUE(setting);
+    corvane_brennic_contracts_setting_editor_setting_set_overview_map(corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()),
+                                                                      TRUE);
+}
+
+}  // namespace
+
+// Editors opened one after another in the workspace; on each the user clicks the Comment tab and
+// then the SQL Preview tab (once with a comment typed, once without): the preview is laid out
+// before it is drawn, and the toolkit warns of nothing ("Trying to snapshot … without a current
+// allocation" is the overview map's first layout left for a later frame).
+TEST(IndexEditor, SwitchingToThePreviewPrintsNoToolkitWarning) {
+    OpenedWorkspace o({"CREATE TABLE t (a int, b int, c int)", "CREATE INDEX t_abc ON t (a, b, c)"});
+    show_overview_maps();
+    WarningWatch watch;
+    for (int round = 0; round < 4; round++) {
+        auto* page = corvane_interface_contracts_ide_iworkspace_build_page(o.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW, "t_abc",
+                                                                           "corvane-object-index", o.db.name().c_str(), "public", "t_abc", "t", FALSE);
+        ASSERT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_INDEX_VIEW(page));
+        auto* view = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(page);
+        GtkNotebook* book = view->book_main;
+        ASSERT_TRUE(spin_until([&] {
+            auto* columns = corvane_interface_objects_index_view_get_columns(view);
+            return gtk_notebook_get_n_pages(book) == 4 && columns && g_list_model_get_n_items(G_LIST_MODEL(gtk_column_view_get_model(columns))) == 3;
+        }, kEditorOutcome));
+        panel_widget_raise(PANEL_WIDGET(view));
+        ASSERT_TRUE(spin_until([&] { return o.current() == G_OBJECT(view); }, 5000));
+        spin_for(100);
+        ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(view->editor_preview->overview)));
+        const int preview = gtk_notebook_get_n_pages(book) - 1, comment = preview - 1;
+        auto tab = [&](int i) { return gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, i)); };
+        ASSERT_TRUE(click_real(tab(comment)));
+        ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == comment; }, 5000));
+        if (round % 2) {
+            auto* editor = CORVANE_INTERFACE_OBJECTS_COMMENT_PAGE(gtk_notebook_get_nth_page(book, comment))->editor_comment;
+            gtk_text_buffer_set_text(GTK_TEXT_BUFFER(editor->buffer), "a comment long enough to wrap in a narrow preview, "
+                                     "as the index it describes is one that many queries of the day lean on", -1);
+        }
+        ASSERT_TRUE(click_real(tab(preview)));
+        ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == preview; }, 5000));
+        spin_for(300);
+        // The preview says what a save would send, and it is on screen.
+        EXPECT_EQ(EditorFixture::text_of(view->editor_preview).find("COMMENT ON INDEX") != std::string::npos, round % 2 == 1)
+            << EditorFixture::text_of(view->editor_preview);
+        EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(view->editor_preview)));
+        panel_widget_set_modified(PANEL_WIDGET(view), FALSE);
+        panel_widget_close(PANEL_WIDGET(view));
+        spin_for(100);
+    }
+    EXPECT_EQ(watch.seen(), std::vector<std::string>{});
 }
