@@ -481,7 +481,10 @@ gboolean look_again(gpointer data) {
     const gint64 frame = clock ? gdk_frame_clock_get_frame_counter(clock) : sight->frame + 1;
     if (frame == sight->frame) {
         if (caret_on_screen(view, buffer)) return ++sight->steady >= 3 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-        return ++sight->waits > 600 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        if (++sight->waits > 600) return G_SOURCE_REMOVE;
+        // No frame came of the last scroll (the view found nothing to move): ask again now and then.
+        if (sight->waits % 10 == 0) gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+        return G_SOURCE_CONTINUE;
     }
     sight->frame = frame;
     if (++sight->checks > 60) return G_SOURCE_REMOVE;
