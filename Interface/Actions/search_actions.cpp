@@ -270,10 +270,19 @@ Kind source_kind(guint category) {
     }
 }
 
+// The name the database operations take for a hit: a routine read from the server (it has its
+// schema) is named with its identity arguments, so that an overloaded name means the overload of the
+// hit, the one without arguments too.
+std::string object_name(const Hit& hit) {
+    const bool routine = hit.category == kFunction || hit.category == kProcedure;
+    return routine && !hit.schema.empty() ? hit.name + "(" + hit.arguments + ")" : hit.name;
+}
+
 void source_activated(GSimpleAction*, GVariant*, gpointer group) {
     Hit hit;
     if (!hit_of(group, hit)) return;
-    corvane::CString title(g_strdup_printf(_("%s - Source"), hit.name.c_str()));
+    const std::string object = object_name(hit);
+    corvane::CString title(g_strdup_printf(_("%s - Source"), object.c_str()));
     auto page = open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, title.get(), "corvane-object-query", hit.database, hit.schema, hit.name);
     Kind kind = source_kind(hit.category);
     auto* explorer = explorer_of(hit.workspace);
@@ -282,7 +291,7 @@ void source_activated(GSimpleAction*, GVariant*, gpointer group) {
         Ref<GObject> page;
     };
     corvane_interface_mixin_iexploration_object_source_async(
-        CORVANE_INTERFACE_MIXIN_IEXPLORATION(explorer), kind, hit.database.c_str(), hit.schema.c_str(), hit.name.c_str(), nullptr,
+        CORVANE_INTERFACE_MIXIN_IEXPLORATION(explorer), kind, hit.database.c_str(), hit.schema.c_str(), object.c_str(), nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Call> call(static_cast<Call*>(data));
             corvane::Error error;

@@ -7,6 +7,7 @@
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/log.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/data_helper.hpp"
@@ -135,6 +136,93 @@ std::string bare_qualified(CorvaneBrennicContractsDatabaseIConnection* connectio
     std::string out;
     if (!qualifier.empty()) out = (is_bare(qualifier) ? qualifier : quote(connection, qualifier)) + ".";
     return out + (is_bare(name) ? name : quote(connection, name));
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && g_ascii_isspace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && g_ascii_isspace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Whether `text` is one group in parentheses: the "(" at its start closes at its very end (quotes
+// and nested parentheses skipped).
+bool one_group(std::string_view text) {
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;  // a doubled quote closes and opens again
+            continue;
+        }
+        if (c == '\'' || c == '"') quote = c;
+        else if (c == '(') depth++;
+        else if (c == ')' && --depth == 0) return i + 1 == text.size();
+    }
+    return false;
+}
+
+// Whether `text` holds the word AND outside quotes and parentheses.
+bool has_and(std::string_view text) {
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') quote = c;
+        else if (c == '(') depth++;
+        else if (c == ')') depth--;
+        else if (depth == 0 && i + 3 <= text.size() && g_ascii_strncasecmp(text.data() + i, "and", 3) == 0 &&
+                 (i == 0 || !(g_ascii_isalnum(text[i - 1]) || text[i - 1] == '_')) &&
+                 (i + 3 == text.size() || !(g_ascii_isalnum(text[i + 3]) || text[i + 3] == '_')))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string alias_name(std::string_view typed) {
+    std::string_view text = trimmed(typed);
+    std::string schema, name;
+    if (parse_quoted_qualified(text, schema, name) && schema.empty()) return name;
+    return std::string(text);
+}
+
+std::string alias_text(std::string_view typed) {
+    std::string name = alias_name(typed);
+    return name.empty() ? std::string() : brennic::sql::quote_ident_if_needed(name);
+}
+
+bool takes_no_operand(std::string_view op) { return op == "IS NULL" || op == "IS NOT NULL"; }
+
+std::string operand_for(std::string_view op, std::string_view operand) {
+    std::string_view text = trimmed(operand);
+    if (op == "IN" || op == "NOT IN") {
+        if (one_group(text)) return std::string(text);
+        return "(" + std::string(text) + ")";
+    }
+    if ((op == "BETWEEN" || op == "NOT BETWEEN") && !has_and(text)) {
+        auto parts = split_list(text);
+        if (parts.size() == 2) return std::string(trimmed(parts[0])) + " AND " + std::string(trimmed(parts[1]));
+    }
+    return std::string(operand);
+}
+
+std::string join_condition(const std::vector<std::string>& columns) {
+    std::string out;
+    for (size_t i = 0; i < columns.size(); i += 2) {
+        if (!out.empty()) out += " AND ";
+        out += columns[i];
+        if (i + 1 < columns.size()) out += " = " + columns[i + 1];
+    }
+    return out;
 }
 
 bool is_hidden_schema(std::string_view name) {

@@ -39,6 +39,23 @@ std::string quote(CorvaneBrennicContractsDatabaseIConnection* connection, const 
 std::string bare_qualified(CorvaneBrennicContractsDatabaseIConnection* connection, const std::string& name,
                            const std::string& qualifier);
 
+// The name an alias as typed stands for: a single double-quoted identifier without its quotes, any
+// other text trimmed of blanks ("" for none).
+std::string alias_name(std::string_view typed);
+// An alias as the statement writes it: the name of alias_name(), quoted where the server would not
+// read it back bare (blanks, capitals, key words), as the server's quote_ident does.
+std::string alias_text(std::string_view typed);
+
+// The operand of a condition as its operator takes it: an IN list in parentheses (a sub-query too),
+// a BETWEEN range written "low, high" as "low AND high"; other operators take it as it stands.
+std::string operand_for(std::string_view op, std::string_view operand);
+// Whether the operator takes no operand (IS NULL, IS NOT NULL).
+bool takes_no_operand(std::string_view op);
+
+// A join condition made of picked columns: each two, in the order picked, compared with "=", the
+// pairs joined with AND; a column left over stands alone.
+std::string join_condition(const std::vector<std::string>& columns);
+
 // Whether the server keeps this schema to itself (its toast and temporary schemas).
 bool is_hidden_schema(std::string_view name);
 // Whether the schema is one of the catalogues a server of `provider` brings along (PostgreSQL's

@@ -14,6 +14,7 @@
 #include "Interface/Builder/order_view.hpp"
 #include "Interface/Builder/select_view.hpp"
 #include "Interface/Builder/where_view.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 
 using Connection = CorvaneBrennicContractsDatabaseIConnection;
 using Page = CorvaneInterfaceBuilderExpressionView;
@@ -32,6 +33,9 @@ struct CorvaneInterfaceBuilderBuilderViewPrivate {
     CorvaneInterfaceBuilderBuilderActions* actions = nullptr;  // owned
     corvane::Ref<Connection> connection;
     corvane::Ref<GtkWidget> child;
+    std::string built;    // the statement last put into the statement pane
+    bool asking = false;  // the question about a hand edit is open
+    bool disposed = false;
 };
 
 namespace {
@@ -76,10 +80,42 @@ void refill(Self* self, GtkWidget* page) {
 
 void switch_page_handler(GtkNotebook*, GtkWidget* page, guint, gpointer data) { refill(SELF(data), page); }
 
+std::string pane_text(Self* self) {
+    if (!self->statement) return {};
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(self->statement->buffer);
+    GtkTextIter a, b;
+    gtk_text_buffer_get_bounds(buffer, &a, &b);
+    corvane::CString text(gtk_text_buffer_get_text(buffer, &a, &b, FALSE));
+    return corvane::str_or(text.get());
+}
+
+void show_built(Self* self) {
+    corvane::CString text(corvane_interface_builder_builder_view_build_statements(self));
+    priv(self)->built = corvane::str_or(text.get());
+    corvane_interface_editor_code_view_set_text(self->statement, priv(self)->built.c_str());
+}
+
+// A page changed: the statement pane shows the statement built anew, unless the user edited the pane
+// by hand; then the user is asked before the edit is replaced, and a kept edit stays.
 void expr_changed_handler(Page*, Page*, gpointer data) {
     auto* self = SELF(data);
-    corvane::CString text(corvane_interface_builder_builder_view_build_statements(self));
-    corvane_interface_editor_code_view_set_text(self->statement, text.get());
+    auto* p = priv(self);
+    if (!self->statement) return;
+    if (!corvane::builder::statement_edited(self)) {
+        show_built(self);
+        return;
+    }
+    if (p->asking) return;
+    p->asking = true;
+    auto keep = corvane::retain(self);
+    corvane::ui::ask_confirm(GTK_WIDGET(self), _("Build the statement again from the pages?"),
+                             _("The statement was edited by hand. Building it again from the pages replaces the edit."),
+                             {_("Keep my edit"), _("Build again")}, [keep](int answer) {
+                                 Self* self = keep.get();
+                                 priv(self)->asking = false;
+                                 if (priv(self)->disposed || !self->statement) return;
+                                 if (answer == 1) show_built(self);
+                             });
 }
 
 // ---- buildable -------------------------------------------------------------------------------------
@@ -121,6 +157,7 @@ void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec
 static void dispose(GObject* obj) {
     auto* self = SELF(obj);
     auto* p = priv(self);
+    p->disposed = true;
     if (p->book) g_signal_handlers_disconnect_by_func(p->book, reinterpret_cast<gpointer>(switch_page_handler), self);
     // Every widget laid out here goes, whether or not it is the kept child.
     while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(self))) gtk_widget_unparent(child);
@@ -257,3 +294,25 @@ void corvane_interface_builder_builder_view_set_child(Self* self, GtkWidget* chi
     p->child = corvane::retain(child);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_CHILD]);
 }
+
+namespace corvane::builder {
+
+bool statement_edited(CorvaneInterfaceBuilderBuilderView* view) {
+    g_return_val_if_fail(CORVANE_INTERFACE_BUILDER_IS_BUILDER_VIEW(view), false);
+    const std::string text = pane_text(view);
+    return text.find_first_not_of(" \t\r\n") != std::string::npos && text != priv(view)->built;
+}
+
+std::string statement_made(CorvaneInterfaceBuilderBuilderView* view) {
+    g_return_val_if_fail(CORVANE_INTERFACE_BUILDER_IS_BUILDER_VIEW(view), std::string());
+    if (statement_edited(view)) return pane_text(view);
+    corvane::CString text(corvane_interface_builder_builder_view_build_statements(view));
+    return corvane::str_or(text.get());
+}
+
+bool has_table(CorvaneInterfaceBuilderBuilderView* view) {
+    g_return_val_if_fail(CORVANE_INTERFACE_BUILDER_IS_BUILDER_VIEW(view), false);
+    return text_of(priv(view)->from).find_first_not_of(" \n") != std::string::npos;
+}
+
+}  // namespace corvane::builder

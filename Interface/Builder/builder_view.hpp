@@ -55,3 +55,17 @@ GtkWidget* corvane_interface_builder_builder_view_get_child(CorvaneInterfaceBuil
 void corvane_interface_builder_builder_view_set_child(CorvaneInterfaceBuilderBuilderView* self, GtkWidget* child);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <string>
+
+namespace corvane::builder {
+// Whether the user edited the statement pane by hand: it holds another text than the statement the
+// pages last built (an emptied pane counts as no edit).
+bool statement_edited(CorvaneInterfaceBuilderBuilderView* view);
+// The statement the user made: the pane's text when edited by hand, otherwise the pages' statement.
+std::string statement_made(CorvaneInterfaceBuilderBuilderView* view);
+// Whether the FROM page names a table (or anything to select from).
+bool has_table(CorvaneInterfaceBuilderBuilderView* view);
+}  // namespace corvane::builder
+#endif

@@ -379,6 +379,10 @@ ConditionRow read_condition_row(GtkBox* box) {
         else if (role == "WIDGET_CONNECT") row.connector = label;
         else if (is_custom_operator(child)) continue;  // the mark of a typed condition writes nothing
         else if (role == "WIDGET_VALUE" && is_placeholder(child, label)) value_missing = true;
+        // The value is written as the operator takes it: none after IS NULL, an IN list in
+        // parentheses, a BETWEEN range with its AND.
+        else if (role == "WIDGET_VALUE" && takes_no_operand(op)) continue;
+        else if (role == "WIDGET_VALUE") row.condition.emplace_back(role, operand_for(op, label));
         else {
             if (role == "WIDGET_OPERATOR") op = label;
             if (role == "WIDGET_NAME" && is_placeholder(child, label)) row.complete = false;
@@ -659,11 +663,33 @@ void corvane_interface_builder_expression_view_make_dirty(Self* self) {
 
 // ---- row operations --------------------------------------------------------------------------------
 
+namespace {
+GtkListBoxRow* insert_at_current(Self* self, const gchar* expr_value, gboolean is_custom);
+
+// Inserts `parts` one below the other, in their order, starting at the current row: each part goes
+// below the one inserted before it. The current row stays the row that was addressed.
+void insert_in_order(Self* self, const std::vector<std::string>& parts) {
+    auto addressed = corvane::retain(current(self));
+    for (const auto& part : parts) {
+        GtkListBoxRow* row = insert_at_current(self, part.c_str(), FALSE);
+        if (row) b::set_current_row(self, row);
+    }
+    b::set_current_row(self, addressed.get());
+}
+}  // namespace
+
 void corvane_interface_builder_expression_view_insert_expression(Self* self, const gchar* expr_value, gboolean is_custom) {
     CHECK(self);
     g_return_if_fail(expr_value != NULL);
+    insert_at_current(self, expr_value, is_custom);
+}
+
+namespace {
+// The insertion of insert_expression; gives the row that holds the new expression (NULL when there
+// is no current row).
+GtkListBoxRow* insert_at_current(Self* self, const gchar* expr_value, gboolean is_custom) {
     GtkListBoxRow* cur = current(self);
-    if (!cur) return;
+    if (!cur) return nullptr;
     GtkBox* box = b::row_box(cur);
     const gint m = margin(cur);
     gint index = gtk_list_box_row_get_index(cur);
@@ -684,10 +710,13 @@ void corvane_interface_builder_expression_view_insert_expression(Self* self, con
         corvane_interface_builder_expression_view_build_expression_widgets(self, target, expr_value, is_custom);
     }
     if (action) gtk_box_append(target, action.get());
+    GtkListBoxRow* inserted = b::row_of(GTK_WIDGET(target));
     GtkListBoxRow* next = row_at(self, target_index + 1);
     if (next && margin(next) == m) corvane_interface_builder_expression_view_build_join_widgets(self, target);
     corvane_interface_builder_expression_view_make_dirty(self);
+    return inserted;
 }
+}  // namespace
 
 void corvane_interface_builder_expression_view_insert_bracket(Self* self) {
     CHECK(self);
@@ -1003,7 +1032,7 @@ void corvane_interface_builder_expression_view_assign_or_insert_expression(Self*
         else parts = b::split_list(expression);
     }
     if (!target) {
-        for (auto& part : parts) corvane_interface_builder_expression_view_insert_expression(self, part.c_str(), FALSE);
+        insert_in_order(self, parts);
         return;
     }
     std::string fallback = b::data_string(target, b::kDefault);
@@ -1014,8 +1043,7 @@ void corvane_interface_builder_expression_view_assign_or_insert_expression(Self*
             // The other names go into rows of their own below the target's row.
             GtkListBoxRow* row = b::row_of(target);
             if (row && gtk_widget_get_parent(GTK_WIDGET(row)) == GTK_WIDGET(list_of(self))) b::set_current_row(self, row);
-            for (size_t i = 1; i < parts.size(); i++)
-                corvane_interface_builder_expression_view_insert_expression(self, parts[i].c_str(), FALSE);
+            insert_in_order(self, std::vector<std::string>(parts.begin() + 1, parts.end()));
         }
     }
     corvane_interface_builder_expression_view_make_dirty(self);

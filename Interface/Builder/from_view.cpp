@@ -8,6 +8,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Builder/builder_support.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 
 namespace b = corvane::builder;
 
@@ -33,6 +34,8 @@ using View = CorvaneInterfaceBuilderExpressionView;
 #define SELF(o) CORVANE_INTERFACE_BUILDER_FROM_VIEW(o)
 
 bool is_placeholder(const std::string& text) { return text.empty() || text[0] == '<'; }
+// The joins that take no ON condition.
+bool takes_no_condition(const std::string& keyword) { return keyword == "," || keyword == "CROSS JOIN"; }
 bool is_join_keyword(const std::string& text) {
     for (const char* k : kJoinKeywords)
         if (text == k) return true;
@@ -79,7 +82,8 @@ struct FromText {
                 text += "\n" + indent(stack.size() + 2) + table(label);
                 if (i + 1 < buttons.size() && b::identity_of(buttons[i + 1]) == "WIDGET_ALIAS") {
                     const std::string alias = b::text_of(buttons[++i]);
-                    if (!is_placeholder(alias)) text += " " + b::quote(b::connection_of(view), alias);
+                    if (!is_placeholder(alias) && !b::alias_name(alias).empty())
+                        text += " " + b::quote(b::connection_of(view), b::alias_name(alias));
                 }
                 on_line();
             } else if (role == "WIDGET_CONNECT") {
@@ -176,14 +180,68 @@ void from_name_clicked(View* view, GtkButton* sender) {
     open_popover(view, GTK_WIDGET(sender), nullptr);
 }
 
-// The alias and the condition buttons.
+// The alias and the condition buttons. A condition is picked from the columns of the chosen tables
+// (each table opens its columns) or typed; one already given opens where it can be edited.
 void from_value_clicked(View* view, GtkButton* sender) {
     if (b::identity_of(GTK_WIDGET(sender)) == "WIDGET_CONDITION") {
         corvane::Ref<GeeMap> map = corvane::adopt(corvane_interface_builder_from_view_get_entity_mapping(SELF(view)));
         corvane_interface_builder_popover_values_load_columns_with_alias(corvane_interface_builder_expression_view_get_values(view),
                                                                          map.get(), FALSE);
+        open_popover(view, GTK_WIDGET(sender), is_placeholder(b::text_of(GTK_WIDGET(sender))) ? nullptr : "customize");
+        return;
     }
     open_popover(view, GTK_WIDGET(sender), "customize");
+}
+
+// The join button of the join row that holds `condition`.
+GtkWidget* join_of(GtkWidget* condition) {
+    GtkWidget* box = gtk_widget_get_parent(condition);
+    GtkWidget* first = box ? gtk_widget_get_first_child(box) : nullptr;
+    return first && GTK_IS_BUTTON(first) && b::identity_of(first) == "WIDGET_CONNECT" ? first : nullptr;
+}
+
+// A condition on a join that takes none is shown struck through, and its tooltip says why.
+void mark_unused_conditions(View* view) {
+    for (GtkListBoxRow* row : b::all_rows(view)) {
+        GtkBox* box = b::row_box(row);
+        if (!box) continue;
+        for (GtkWidget* child : b::children_of(GTK_WIDGET(box))) {
+            if (!GTK_IS_BUTTON(child) || b::identity_of(child) != "WIDGET_CONDITION") continue;
+            GtkWidget* join = join_of(child);
+            const std::string keyword = join ? b::text_of(join) : std::string();
+            const bool unused = join && takes_no_condition(keyword) && !is_placeholder(b::text_of(child));
+            if (unused) {
+                gtk_widget_add_css_class(child, "unused-condition");
+                corvane::CString why(g_strdup_printf(_("Not used: a “%s” join takes no condition. Choose INNER JOIN to join on it."),
+                                                     keyword.c_str()));
+                gtk_widget_set_tooltip_text(child, why.get());
+            } else if (gtk_widget_has_css_class(child, "unused-condition")) {
+                gtk_widget_remove_css_class(child, "unused-condition");
+                gtk_widget_set_tooltip_text(child, nullptr);
+            }
+        }
+    }
+}
+
+void from_changed(View* view, View*, gpointer) { mark_unused_conditions(view); }
+
+// A condition given to a join that takes none: the join offers to become an INNER JOIN, so that the
+// condition is used; kept as it is, the condition stays marked as unused.
+void offer_inner_join(View* view, GtkWidget* condition) {
+    GtkWidget* join = join_of(condition);
+    if (!join || !takes_no_condition(b::text_of(join)) || is_placeholder(b::text_of(condition))) return;
+    const std::string keyword = b::text_of(join);
+    corvane::CString detail(g_strdup_printf(
+        _("A “%s” join takes no condition: the tables are joined on it only as an INNER JOIN."), keyword.c_str()));
+    corvane::CString keep(g_strdup_printf(_("Keep “%s”"), keyword.c_str()));
+    auto held = corvane::retain(join);
+    auto owner = corvane::retain(view);
+    corvane::ui::ask_confirm(GTK_WIDGET(view), _("Join on this condition with INNER JOIN?"), detail.get(), {keep.get(), _("INNER JOIN")},
+                             [held, owner, keyword](int answer) {
+                                 if (answer != 1 || !gtk_widget_get_parent(held.get()) || b::text_of(held.get()) != keyword) return;
+                                 b::set_text_of(held.get(), "INNER JOIN");
+                                 corvane_interface_builder_expression_view_make_dirty(owner.get());
+                             });
 }
 
 }  // namespace
@@ -218,6 +276,7 @@ static void corvane_interface_builder_from_view_init(CorvaneInterfaceBuilderFrom
     }
     p->joins = corvane::adopt(corvane_interface_builder_expression_view_create_menu_model(
         CORVANE_INTERFACE_BUILDER_EXPRESSION_VIEW(self), labels.data(), gint(labels.size()), keywords.data(), gint(keywords.size())));
+    g_signal_connect(self, "changed", G_CALLBACK(from_changed), nullptr);
 }
 
 CorvaneInterfaceBuilderFromView* corvane_interface_builder_from_view_new(void) {
@@ -252,5 +311,19 @@ void corvane_interface_builder_from_view_from_value_completed_handler(CorvaneInt
     g_return_if_fail(CORVANE_INTERFACE_BUILDER_IS_FROM_VIEW(self));
     auto* view = CORVANE_INTERFACE_BUILDER_EXPRESSION_VIEW(self);
     b::disconnect_completed(view);
+    if (target && GTK_IS_BUTTON(target) && b::identity_of(target) == "WIDGET_CONDITION") {
+        // Columns picked for a condition are compared pairwise, in the order picked; a typed
+        // condition is taken as it stands.
+        auto* values = corvane_interface_builder_expression_view_get_values(view);
+        if (!b::is_custom_result(values)) {
+            const std::string condition = b::join_condition(b::picked_texts(values));
+            if (!condition.empty()) b::set_text_of(target, condition);
+            corvane_interface_builder_expression_view_make_dirty(view);
+        } else {
+            corvane_interface_builder_expression_view_assign_or_insert_expression(view, target);
+        }
+        offer_inner_join(view, target);
+        return;
+    }
     corvane_interface_builder_expression_view_assign_or_insert_expression(view, target);
 }

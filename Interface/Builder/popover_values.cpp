@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <adwaita.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,12 +32,19 @@ struct CorvaneInterfaceBuilderPopoverValuesPrivate {
 
     Ref<Connection> connection;
     bool is_from = false;
+    // The tree lists the columns of chosen tables (load_columns_with_alias), whatever is_from says.
+    bool columns = false;
+    // The objects picked in the tree, in the order the user picked them.
+    std::vector<Ref<GObject>> picked;
     Ref<GtkWidget> target;
     bool customized = false;
     Ref<GtkTreeListModel> tree;
     GtkWidget* focus = nullptr;  // what takes the focus when the popover shows (a template child)
     guint generation = 0;        // counts the fills: an answer for an older fill is dropped
     bool disposed = false;
+    // While shown: the watcher of presses elsewhere in the window, and the window it watches.
+    GtkEventController* outside = nullptr;
+    GtkWidget* outside_root = nullptr;
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceBuilderPopoverValues, corvane_interface_builder_popover_values, GTK_TYPE_POPOVER)
@@ -54,13 +62,15 @@ const char* node_name(gpointer object) { return static_cast<const char*>(g_objec
 void set_node_name(gpointer object, const std::string& name) { corvane::builder::set_data_string(object, "node-name", name); }
 
 // What a tree row of `object` lists below itself.
+bool tables_only(Self* self) { return priv(self)->is_from && !priv(self)->columns; }
+
 void list_children(Self* self, MetaObject* object, GListStore* store) {
-    corvane::builder::append_children(object, store, priv(self)->is_from);
+    corvane::builder::append_children(object, store, tables_only(self));
 }
 
 bool has_children(Self* self, MetaObject* object) {
     if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object)) return true;
-    if (priv(self)->is_from) return false;
+    if (tables_only(self)) return false;
     return CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) || CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object);
 }
 
@@ -100,6 +110,7 @@ void detach(Self* self) {
     auto* p = priv(self);
     p->generation++;
     if (p->selection) gtk_multi_selection_set_model(p->selection, nullptr);
+    p->picked.clear();
     p->tree.reset();
 }
 
@@ -111,6 +122,28 @@ void set_tree(Self* self, GListStore* root) {
     gtk_multi_selection_set_model(p->selection, G_LIST_MODEL(p->tree.get()));
 }
 
+GObject* item_at(Self* self, guint position) {
+    auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(priv(self)->selection), position)));
+    if (!GTK_IS_TREE_LIST_ROW(item.get())) return nullptr;
+    auto object = corvane::adopt(G_OBJECT(gtk_tree_list_row_get_item(GTK_TREE_LIST_ROW(item.get()))));
+    return object.get();  // the tree keeps it
+}
+
+// Keeps the order of picking: a row picked joins the end of the list, a row let go leaves it. Rows
+// picked together (a range) join in the tree's order.
+void selection_changed(GtkSelectionModel* model, guint position, guint n_items, gpointer data) {
+    auto* self = SELF(data);
+    auto& picked = priv(self)->picked;
+    for (guint i = position; i < position + n_items; i++) {
+        GObject* object = item_at(self, i);
+        if (!object) continue;
+        auto it = std::find_if(picked.begin(), picked.end(), [&](const Ref<GObject>& o) { return o.get() == object; });
+        const bool selected = gtk_selection_model_is_selected(model, i);
+        if (selected && it == picked.end()) picked.push_back(corvane::retain(object));
+        else if (!selected && it != picked.end()) picked.erase(it);
+    }
+}
+
 bool any_selected(Self* self) {
     auto* p = priv(self);
     if (!p->selection) return false;
@@ -120,12 +153,15 @@ bool any_selected(Self* self) {
     return any;
 }
 
+void stop_watching(Self* self);
+
 // ---- template callbacks ----------------------------------------------------------------------------
 
 void closed_handler(GtkPopover*, gpointer data) {
     auto* self = SELF(data);
     auto* p = priv(self);
     if (p->disposed) return;
+    stop_watching(self);
     if (p->customized || any_selected(self)) g_signal_emit(self, completed_signal, 0, p->target.get());
 }
 
@@ -146,6 +182,42 @@ void column_object_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gp
 }
 
 void buffer_changed(GtkTextBuffer*, gpointer data) { priv(SELF(data))->customized = true; }
+
+// ---- closing on a press elsewhere ------------------------------------------------------------------
+// The popover closes when the user presses anywhere else in the window, and that press goes on to
+// what it was meant for: the first click on another button after a pick acts. (A popover that hides
+// itself, as GTK's do, takes that first press for its closing alone.)
+
+gboolean outside_event(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+    auto* self = SELF(data);
+    if (gdk_event_get_event_type(event) != GDK_BUTTON_PRESS && gdk_event_get_event_type(event) != GDK_TOUCH_BEGIN) return FALSE;
+    if (!gtk_widget_get_mapped(GTK_WIDGET(self))) return FALSE;
+    GdkSurface* mine = gtk_native_get_surface(GTK_NATIVE(self));
+    if (mine && gdk_event_get_surface(event) == mine) return FALSE;  // a press inside the popover
+    gtk_popover_popdown(GTK_POPOVER(self));
+    return FALSE;
+}
+
+void stop_watching(Self* self) {
+    auto* p = priv(self);
+    if (p->outside && p->outside_root) gtk_widget_remove_controller(p->outside_root, p->outside);
+    if (p->outside_root) g_object_remove_weak_pointer(G_OBJECT(p->outside_root), reinterpret_cast<gpointer*>(&p->outside_root));
+    p->outside = nullptr;
+    p->outside_root = nullptr;
+}
+
+void watch_outside(Self* self) {
+    auto* p = priv(self);
+    stop_watching(self);
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
+    if (!root) return;
+    p->outside = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(p->outside, GTK_PHASE_CAPTURE);
+    g_signal_connect(p->outside, "event", G_CALLBACK(outside_event), self);
+    p->outside_root = GTK_WIDGET(root);
+    g_object_add_weak_pointer(G_OBJECT(p->outside_root), reinterpret_cast<gpointer*>(&p->outside_root));
+    gtk_widget_add_controller(p->outside_root, p->outside);
+}
 
 void take_focus(Self* self) {
     auto* p = priv(self);
@@ -202,6 +274,35 @@ void identifiers_activate_handler(GtkColumnView*, guint position, gpointer data)
 }  // namespace
 
 namespace corvane::builder {
+std::vector<std::string> picked_texts(CorvaneInterfaceBuilderPopoverValues* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self), std::vector<std::string>());
+    auto* p = priv(self);
+    // The selected rows, each with its place in the order of picking (rows the order does not know
+    // come after, in the tree's order).
+    struct Picked {
+        size_t order;
+        std::string text;
+    };
+    std::vector<Picked> rows;
+    GtkBitset* bits = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(p->selection));
+    GtkBitsetIter iter;
+    guint position = 0;
+    for (bool more = gtk_bitset_iter_init_first(&iter, bits, &position); more; more = gtk_bitset_iter_next(&iter, &position)) {
+        auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(p->selection), position)));
+        if (!GTK_IS_TREE_LIST_ROW(item.get())) continue;
+        std::string text = picked_text(self, GTK_TREE_LIST_ROW(item.get()));
+        if (text.empty()) continue;
+        GObject* object = item_at(self, position);
+        auto it = std::find_if(p->picked.begin(), p->picked.end(), [&](const Ref<GObject>& o) { return o.get() == object; });
+        rows.push_back({size_t(it - p->picked.begin()), std::move(text)});
+    }
+    gtk_bitset_unref(bits);
+    std::stable_sort(rows.begin(), rows.end(), [](const Picked& a, const Picked& b) { return a.order < b.order; });
+    std::vector<std::string> out;
+    for (auto& row : rows) out.push_back(std::move(row.text));
+    return out;
+}
+
 bool is_custom_result(CorvaneInterfaceBuilderPopoverValues* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self), false);
     const char* page = gtk_stack_get_visible_child_name(priv(self)->stack);
@@ -215,6 +316,7 @@ static void dispose(GObject* obj) {
     auto* self = SELF(obj);
     auto* p = priv(self);
     p->disposed = true;
+    stop_watching(self);
     detach(self);
     p->target.reset();
     p->connection.reset();
@@ -259,7 +361,14 @@ static void corvane_interface_builder_popover_values_init(Self* self) {
     const char* aggregates[] = {_("Choose function"), "SUM", "MAX", "MIN", "AVG", "COUNT"};
     for (const char* a : aggregates) gtk_string_list_append(p->list_aggregates, a);
     p->focus = GTK_WIDGET(p->identifiers);
-    g_signal_connect_after(self, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { take_focus(SELF(w)); }), nullptr);
+    g_signal_connect_object(p->selection, "selection-changed", G_CALLBACK(selection_changed), self, GConnectFlags(0));
+    g_signal_connect_after(self, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+        watch_outside(SELF(w));
+        take_focus(SELF(w));
+    }), nullptr);
+    g_signal_connect(self, "unmap", G_CALLBACK(+[](GtkWidget* w, gpointer) { stop_watching(SELF(w)); }), nullptr);
+    // It closes on a press elsewhere by itself (watch_outside), so that press is not lost.
+    gtk_popover_set_autohide(GTK_POPOVER(self), FALSE);
 }
 
 // ---- interface -------------------------------------------------------------------------------------
@@ -284,6 +393,7 @@ void corvane_interface_builder_popover_values_reset(Self* self, const gchar* tex
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(p->customize), custom_text, -1);
     adw_combo_row_set_selected(p->combo_aggregate, 0);
     gtk_selection_model_unselect_all(GTK_SELECTION_MODEL(p->selection));
+    p->picked.clear();
     // Replacing the text is no edit of the user's: closing without a choice leaves the target alone.
     p->customized = false;
 }
@@ -315,18 +425,10 @@ gchar* corvane_interface_builder_popover_values_get_expression(Self* self) {
     if (gtk_widget_get_visible(GTK_WIDGET(p->additional)) && chosen != 0 && chosen != GTK_INVALID_LIST_POSITION)
         aggregate = corvane::str_or(gtk_string_list_get_string(p->list_aggregates, chosen));
     std::string out;
-    GtkBitset* bits = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(p->selection));
-    GtkBitsetIter iter;
-    guint position = 0;
-    for (bool more = gtk_bitset_iter_init_first(&iter, bits, &position); more; more = gtk_bitset_iter_next(&iter, &position)) {
-        auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(p->selection), position)));
-        if (!GTK_IS_TREE_LIST_ROW(item.get())) continue;
-        std::string text = picked_text(self, GTK_TREE_LIST_ROW(item.get()));
-        if (text.empty()) continue;
+    for (const auto& text : corvane::builder::picked_texts(self)) {
         out += aggregate.empty() ? text : aggregate + "(" + text + ")";
         out += ",";
     }
-    gtk_bitset_unref(bits);
     if (!out.empty()) out.pop_back();
     return g_strdup(out.c_str());
 }
@@ -347,6 +449,7 @@ void corvane_interface_builder_popover_values_load_entities(Self* self) {
     auto* p = priv(self);
     g_return_if_fail(p->connection);
     detach(self);
+    p->columns = false;
     guint generation = p->generation;
     auto keep = corvane::retain(self);
     corvane::builder::list_schemas(GTK_WIDGET(self), p->connection.get(),
@@ -370,6 +473,7 @@ void corvane_interface_builder_popover_values_real_load_columns_with_alias(Self*
     g_return_if_fail(entity_map != NULL);
     auto* p = priv(self);
     detach(self);
+    p->columns = true;
     GListStore* root = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
     if (all_columns) {
         auto star = corvane::adopt(corvane_brennic_meta_model_meta_column_new_with_type(
@@ -386,7 +490,9 @@ void corvane_interface_builder_popover_values_real_load_columns_with_alias(Self*
         std::string schema, table;
         if (!key || !corvane::builder::parse_qualified(key.get(), schema, table) || schema.empty()) continue;
         auto item = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema.c_str(), table.c_str()));
-        set_node_name(item.get(), alias && *alias.get() ? alias.get() : table);
+        // Columns are named after the alias as the FROM clause writes it.
+        std::string named = alias ? corvane::builder::alias_name(alias.get()) : std::string();
+        set_node_name(item.get(), named.empty() ? table : named);
         g_list_store_append(root, item.get());
     }
     set_tree(self, root);

@@ -57,8 +57,13 @@ void corvane_interface_builder_popover_values_real_load_columns_with_alias(Corva
 G_END_DECLS
 
 #ifdef __cplusplus
+#include <string>
+#include <vector>
+
 namespace corvane::builder {
 // Whether the popover's result is the typed text (its "customize" page is in front).
 bool is_custom_result(CorvaneInterfaceBuilderPopoverValues* self);
+// The SQL of the rows picked on the identifier page, in the order the user picked them.
+std::vector<std::string> picked_texts(CorvaneInterfaceBuilderPopoverValues* self);
 }  // namespace corvane::builder
 #endif

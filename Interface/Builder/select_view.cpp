@@ -29,7 +29,9 @@ gchar* select_expression(View* view) {
                 text += "\n  " + label;
                 any = true;
             } else if (role == "WIDGET_ALIAS") {
-                text += label.empty() || label[0] == '<' ? std::string(",") : " AS " + label + ",";
+                // The alias is a name: written as an identifier, quoted where it needs it.
+                const std::string alias = label.empty() || label[0] == '<' ? std::string() : b::alias_text(label);
+                text += alias.empty() ? std::string(",") : " AS " + alias + ",";
             }
         }
     }

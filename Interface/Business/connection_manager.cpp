@@ -256,7 +256,7 @@ void stop_collector(Collector& c) {
 // Registers the host and arms the timer that starts the collection (the caller holds the lock).
 // With `reuse`, the host already registered for the connection is emptied and filled again for the
 // database the connection now sees, so that whoever holds it (an editor's completion) stays current.
-void schedule_collection(Manager* self, Connection* connection, bool reuse = false) {
+void schedule_collection(Manager* self, Connection* connection, bool reuse = false, guint delay = collect_delay_ms) {
     Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     std::string uuid = uuid_of(connection);
     const char* database = server ? corvane_providers_contracts_server_get_initial(server) : "";
@@ -270,7 +270,7 @@ void schedule_collection(Manager* self, Connection* connection, bool reuse = fal
     c.cancel = cancel;
     auto keep = corvane::retain(self);
     auto conn = corvane::retain(connection);
-    c.timer = corvane::timeout_once(collect_delay_ms, [keep, conn, host, cancel, uuid] {
+    c.timer = corvane::timeout_once(delay, [keep, conn, host, cancel, uuid] {
         auto* p = priv(keep.get());
         std::lock_guard guard(p->lock);
         auto it = p->collectors.find(uuid);
@@ -371,13 +371,13 @@ Ref<Server> profile_on(Server* server, const char* database) {
 // Arms the timer that starts the collection of the database metadata registered under `key`, on a
 // thread named "Intellisense" as a connection's, over a connection of its own (the caller holds the
 // lock).
-void schedule_database_collection(Manager* self, const std::string& key) {
+void schedule_database_collection(Manager* self, const std::string& key, guint delay = collect_delay_ms) {
     Collector& c = priv(self)->database_hosts[key].collector;
     auto cancel = corvane::adopt(g_cancellable_new());
     c.cancel = cancel;
     c.own = std::make_shared<OwnConnection>();
     auto keep = corvane::retain(self);
-    c.timer = corvane::timeout_once(collect_delay_ms, [keep, key, cancel] {
+    c.timer = corvane::timeout_once(delay, [keep, key, cancel] {
         auto* p = priv(keep.get());
         std::lock_guard guard(p->lock);
         auto it = p->database_hosts.find(key);
@@ -777,5 +777,26 @@ bool collector_finished(const char* uuid) {
 }
 
 void set_collect_delay(guint milliseconds) { collect_delay_ms = milliseconds; }
+
+void recollect_metadata(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    g_return_if_fail(connection != NULL);
+    auto* self = corvane_interface_business_connection_manager_get_singleton();
+    auto* p = priv(self);
+    std::lock_guard guard(p->lock);
+    const std::string uuid = uuid_of(connection);
+    if (!p->connections.count(uuid) || !p->intellisense.count(uuid)) return;
+    // The collections running now end first: they read the catalogue as it was.
+    Collector c = take_collector(self, uuid);
+    stop_collector(c);
+    schedule_collection(self, connection, true, 0);
+    for (auto& [key, h] : p->database_hosts) {
+        if (h.owner != uuid) continue;
+        Collector old = std::move(h.collector);
+        stop_collector(old);
+        h.collector = Collector();
+        if (h.host) corvane_interface_intelli_sense_data_host_clear(CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(h.host.get()));
+        schedule_database_collection(self, key, 0);
+    }
+}
 
 }  // namespace corvane::business

@@ -81,3 +81,12 @@ void corvane_interface_business_connection_manager_release_database_metadata(Cor
 void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusinessConnectionManager* self);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::business {
+// The catalogue of `connection`'s server was read again (the object tree's Refresh): its completion
+// metadata, and that of the single databases held for it, is emptied and collected anew at once, so
+// that completion offers the names the server has now. Nothing for a connection that collects none.
+void recollect_metadata(CorvaneBrennicContractsDatabaseIConnection* connection);
+}  // namespace corvane::business
+#endif

@@ -174,24 +174,37 @@ void put_statement(CorvaneInterfaceEditorCodeView* editor, const char* statement
     gtk_text_buffer_end_user_action(buffer);
 }
 
-// Puts the statement into the target's editor, selected; gives the target (empty without one).
+// Whether there is a statement to give: one edited by hand in the statement pane, or one whose FROM
+// page names a table. Without, the user is told that a table is needed and the window stays.
+bool statement_ready(Self* self) {
+    auto* view = priv(self)->builder_view;
+    if (corvane::builder::statement_edited(view) || corvane::builder::has_table(view)) return true;
+    corvane_interface_dialogs_message_box_warning(GTK_WIDGET(self), _("Choose a table first"),
+                                                  _("The statement selects from nothing yet: pick a table on the FROM page."));
+    return false;
+}
+
+// Puts the statement into the target's editor, selected; gives the target (empty without one). The
+// statement is the one the user made: a hand edit of the statement pane is kept.
 Target insert_statement(Self* self) {
     Target target = find_target(self);
     if (!target.editor) return target;
-    corvane::CString text(corvane_interface_builder_builder_view_build_statements(priv(self)->builder_view));
+    const std::string text = corvane::builder::statement_made(priv(self)->builder_view);
     restore_selection(self, GTK_TEXT_BUFFER(target.editor->buffer));
-    put_statement(target.editor, corvane::str_or(text.get()));
+    put_statement(target.editor, text.c_str());
     return target;
 }
 
 void ok_clicked(GtkButton*, gpointer data) {
     auto* self = SELF(data);
+    if (!statement_ready(self)) return;
     insert_statement(self);
     end(self, true);
 }
 
 void execute_clicked(GtkButton*, gpointer data) {
     auto* self = SELF(data);
+    if (!statement_ready(self)) return;
     Target target = insert_statement(self);
     // The inserted statement is the editor's selection: that is what runs.
     if (target.executable) corvane_interface_contracts_iview_executable_parse_and_execute_sql(target.executable, nullptr, nullptr);
@@ -211,6 +224,7 @@ void entity_clicked(GtkButton*, gpointer) {}
 bool holds_query(Self* self) {
     auto* p = priv(self);
     if (!p->connection) return false;
+    if (corvane::builder::statement_edited(p->builder_view)) return true;
     corvane::CString text(corvane_interface_builder_builder_view_build_statements(p->builder_view));
     return corvane::str_or(text.get()) != p->untouched;
 }

@@ -1146,8 +1146,9 @@ void keep_in_view(Pane* self, GtkTreeListRow* fallback) {
 void real_tree_list_refresh(Self* iface, GtkTreeListRow* row) {
     auto* self = P(iface);
     auto* p = priv(self);
-    // The object list shows what the catalogue says now, as the tree does.
+    // The object list shows what the catalogue says now, as the tree does, and so does completion.
     services::reload_explorer(p->workspace ? p->workspace : services::current_workspace());
+    if (p->connection) corvane::business::recollect_metadata(p->connection.get());
     Ref<GtkTreeListRow> start;
     if (row) {
         start = corvane::retain(row);

@@ -84,23 +84,35 @@ std::string minify(std::string_view text) {
     return out;
 }
 
+// Only the layout between tokens changes: every token is written as it stands (key words in capitals,
+// which the server reads alike), comments with all their blanks, and a string continued on the next
+// line ('foo' newline 'bar', which reads 'foobar') stays continued on a line of its own.
 std::string beautify(std::string_view text) {
     std::string out;
     int depth = 0;
     bool line_start = true;
     const Token* last = nullptr;
+    const Token* last_string = nullptr;  // the last token written, when it is a string
     bool gap = false;
+    bool gap_newline = false;  // the source's gap before this token held a line break
+    size_t written = 0;        // the end of the last token written: blanks before it are its own
     std::string last_word;
     auto tokens = corvane::brennic::sql::tokenize(text);
     auto newline = [&] {
-        while (!out.empty() && out.back() == ' ') out.pop_back();
+        while (out.size() > written && out.back() == ' ') out.pop_back();
         if (!out.empty()) out.push_back('\n');
         out.append(static_cast<size_t>(depth) * 2, ' ');
         line_start = true;
     };
     for (size_t i = 0; i < tokens.size(); i++) {
         const Token& tok = tokens[i];
-        if (tok.kind == TokenKind::Space) { gap = true; continue; }
+        if (tok.kind == TokenKind::Space) {
+            gap = true;
+            if (tok.text.find('\n') != std::string_view::npos) gap_newline = true;
+            continue;
+        }
+        // A string after a string with a line break between them continues it: the break stays.
+        if (tok.kind == TokenKind::String && last_string && gap_newline && !line_start) newline();
         std::string piece(tok.text);
         if (tok.kind == TokenKind::Word) {
             std::string w = upper(tok.text);
@@ -120,10 +132,21 @@ std::string beautify(std::string_view text) {
         bool comma = last && last->kind == TokenKind::Punct && last->text == ",";
         if (!line_start && last && (needs_blank(*last, tok) || comma || (gap && !closing && !opened))) out.push_back(' ');
         out.append(piece);
+        written = out.size();
         line_start = false;
         gap = false;
+        if (tok.kind != TokenKind::LineComment && tok.kind != TokenKind::BlockComment) {
+            gap_newline = false;
+            last_string = tok.kind == TokenKind::String ? &tok : nullptr;
+        }
         last = &tok;
-        if (tok.kind == TokenKind::LineComment) { newline(); last = nullptr; continue; }
+        if (tok.kind == TokenKind::LineComment) {
+            // The comment ends its line (the break is part of the gap after it).
+            gap_newline = true;
+            newline();
+            last = nullptr;
+            continue;
+        }
         if (tok.kind == TokenKind::Punct) {
             if (tok.text == "(") depth++;
             else if (tok.text == ")" && depth > 0) depth--;
@@ -135,7 +158,7 @@ std::string beautify(std::string_view text) {
             }
         }
     }
-    while (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
+    while (out.size() > written && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
     return out;
 }
 

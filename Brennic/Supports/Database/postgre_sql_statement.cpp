@@ -120,14 +120,18 @@ gchar* show_effected(Self*, const gchar*, const gchar* schema, const gchar* tabl
     return out(text);
 }
 
-// The catalogue condition that picks one routine: by identity arguments when given, by name otherwise.
+// The catalogue condition that picks one routine: by its arguments when given, by name otherwise.
+// The arguments are compared as text: the types alone (as the object tree names a routine) or the
+// identity arguments with their names and modes (as the object list and the search name it) both
+// name one overload, and a list that names none finds nothing instead of failing to parse.
 std::string routine_condition(const char* schema, const char* name, bool* ok) {
     auto r = sql::split_routine(s(name));
     *ok = r.ok;
+    std::string cond = "n.nspname = " + sql::quote_literal(s(schema)) + " AND p.proname = " + sql::quote_literal(r.name);
     if (r.has_args)
-        return "p.oid = pg_catalog.to_regprocedure(" +
-               sql::quote_literal(sql::quote_qualified(s(schema), r.name) + "(" + r.args + ")") + ")";
-    return "n.nspname = " + sql::quote_literal(s(schema)) + " AND p.proname = " + sql::quote_literal(r.name);
+        cond += " AND (pg_catalog.oidvectortypes(p.proargtypes) = " + sql::quote_literal(r.args) +
+                " OR pg_catalog.pg_get_function_identity_arguments(p.oid) = " + sql::quote_literal(r.args) + ")";
+    return cond;
 }
 
 gchar* show_source(Self*, Kind kind, const gchar*, const gchar* schema, const gchar* name, gint* column) {

@@ -117,7 +117,8 @@ TEST(SqlBuilderDialog, OkInsertsTheStatementAtTheCursorSelectedAndRunsNothing) {
     ASSERT_TRUE(builder);
     ASSERT_NO_FATAL_FAILURE(choose_orders(builder));
 
-    // Neither the statement pane's visibility nor text typed into it changes what is inserted.
+    // The statement pane's visibility does not change what is inserted; a hand edit of the pane is
+    // what the user made, and OK inserts it (runs nothing).
     GtkWidget* toggle = find_widget(GTK_WIDGET(dialog), [](GtkWidget* w) {
         return GTK_IS_TOGGLE_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), "Show or hide statement view") == 0;
     });
@@ -129,8 +130,8 @@ TEST(SqlBuilderDialog, OkInsertsTheStatementAtTheCursorSelectedAndRunsNothing) {
     press(dialog, "OK");
     EXPECT_TRUE(gone(tab));
     EXPECT_TRUE(workbench_sensitive(tab));
-    EXPECT_EQ(editor_text(view), "select 1;\n" + kOrders);
-    EXPECT_EQ(selected_text(view), kOrders);
+    EXPECT_EQ(editor_text(view), "select 1;\nDROP TABLE public.orders");
+    EXPECT_EQ(selected_text(view), "DROP TABLE public.orders");
     spin_for(300);
     EXPECT_TRUE(result_titles(view).empty());
     EXPECT_EQ(tab.db.exec("SELECT count(*) FROM public.orders"), "3");
