@@ -192,8 +192,10 @@ gboolean outside_event(GtkEventControllerLegacy*, GdkEvent* event, gpointer data
     auto* self = SELF(data);
     if (gdk_event_get_event_type(event) != GDK_BUTTON_PRESS && gdk_event_get_event_type(event) != GDK_TOUCH_BEGIN) return FALSE;
     if (!gtk_widget_get_mapped(GTK_WIDGET(self))) return FALSE;
-    GdkSurface* mine = gtk_native_get_surface(GTK_NATIVE(self));
-    if (mine && gdk_event_get_surface(event) == mine) return FALSE;  // a press inside the popover
+    // A press inside the popover, or inside a popup of its own (the aggregate's list), is its own.
+    GdkSurface* surface = gdk_event_get_surface(event);
+    GtkNative* native = surface ? gtk_native_get_for_surface(surface) : nullptr;
+    if (native && (GTK_WIDGET(native) == GTK_WIDGET(self) || gtk_widget_is_ancestor(GTK_WIDGET(native), GTK_WIDGET(self)))) return FALSE;
     gtk_popover_popdown(GTK_POPOVER(self));
     return FALSE;
 }

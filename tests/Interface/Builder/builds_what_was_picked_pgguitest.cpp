@@ -625,3 +625,31 @@ TEST_F(BuildsWhatWasPicked, TheFirstClickAfterAPickActs) {
     EXPECT_EQ(rows_text(order)[0].find("\"orders\".\"qty\""), 0u) << rows_text(order)[0];
     gtk_popover_popdown(GTK_POPOVER(menu));
 }
+
+// Beautify of a script longer than the editor shows, and select-all and Delete after it, draw only
+// what was laid out: no toolkit warning.
+TEST_F(BuildsWhatWasPicked, BeautifyAndDeletingEverythingDrawWithoutAWarning) {
+    TreeWorkspace w({"CREATE TABLE public.orders (id integer, total numeric)"});
+    GtkWidget* sheet = w.new_worksheet();
+    ASSERT_TRUE(sheet);
+    auto* code = corvane_interface_contracts_iview_executable_get_view_editor(exe(sheet));
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(code->buffer);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(code->editor)); }, 15000));
+    std::string script;
+    for (int i = 1; i <= 24; i++) script += "select id, total from public.orders where id > " + std::to_string(i) + " order by total;\n";
+    gtk_text_buffer_set_text(buffer, script.c_str(), -1);
+    spin_for(500);
+    WarningWatch warnings;
+    GtkTextIter a, b;
+    gtk_text_buffer_get_bounds(buffer, &a, &b);
+    gtk_text_buffer_select_range(buffer, &a, &b);
+    ASSERT_TRUE(w.activate("query.beautify"));
+    ASSERT_TRUE(spin_until([&] { return editor_text(sheet).find("SELECT") == 0; }, 10000)) << editor_text(sheet);
+    spin_for(1500);
+    gtk_text_buffer_get_bounds(buffer, &a, &b);
+    gtk_text_buffer_select_range(buffer, &a, &b);
+    gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
+    EXPECT_EQ(editor_text(sheet), "");
+    spin_for(1500);
+    EXPECT_TRUE(warnings.seen().empty()) << testing::PrintToString(warnings.seen());
+}
