@@ -70,13 +70,18 @@ std::string minify(std::string_view text) {
     std::string out;
     const Token* last = nullptr;
     bool gap = false;
+    bool gap_newline = false;
     auto tokens = corvane::brennic::sql::tokenize(text);
     for (const auto& tok : tokens) {
         if (tok.kind == TokenKind::Space || tok.kind == TokenKind::LineComment || tok.kind == TokenKind::BlockComment) {
             gap = true;
+            if (tok.kind == TokenKind::Space && tok.text.find('\n') != std::string_view::npos) gap_newline = true;
             continue;
         }
-        if (last && gap && needs_blank(*last, tok)) out.push_back(' ');
+        // A string continued on the next line stays continued ('a''b' would be another string).
+        if (last && last->kind == TokenKind::String && tok.kind == TokenKind::String && gap_newline) out.push_back('\n');
+        else if (last && gap && needs_blank(*last, tok)) out.push_back(' ');
+        gap_newline = false;
         out.append(tok.text);
         last = &tok;
         gap = false;

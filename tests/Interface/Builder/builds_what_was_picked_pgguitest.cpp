@@ -261,7 +261,9 @@ TEST_F(BuildsWhatWasPicked, AJoinConditionIsPickedFromColumnsAndOneOnACommaJoinI
     AdwMessageDialog* offer = wait_question("Join on this condition with INNER JOIN?");
     ASSERT_TRUE(offer);
     answer(offer, 1);
-    EXPECT_EQ(rows_text(from)[1], "INNER JOIN \"o\".\"customer_id\" = \"c\".\"id\"");
+    ASSERT_TRUE(spin_until([&] { return rows_text(from)[1] == "INNER JOIN \"o\".\"customer_id\" = \"c\".\"id\""; }))
+        << rows_text(from)[1];
+    EXPECT_FALSE(gtk_widget_has_css_class(GTK_WIDGET(condition), "unused-condition"));
     const std::string joined = "SELECT * FROM public.orders o INNER JOIN public.customers c ON o.customer_id = c.id";
     EXPECT_EQ(sorted_lines(psql_rows(db.name(), built(view))), sorted_lines(psql_rows(db.name(), joined))) << built(view);
 
@@ -277,7 +279,8 @@ TEST_F(BuildsWhatWasPicked, AJoinConditionIsPickedFromColumnsAndOneOnACommaJoinI
     offer = wait_question("Join on this condition with INNER JOIN?");
     ASSERT_TRUE(offer);
     answer(offer, 0);
-    spin_for(100);
+    EXPECT_TRUE(no_question_left());
+    spin_for(200);
     EXPECT_EQ(rows_text(from)[1], ", o.customer_id = c.id AND c.id > 1");
     EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(condition), "unused-condition"));
     EXPECT_EQ(sorted_lines(psql_rows(db.name(), built(view))), sorted_lines(psql_rows(db.name(), "SELECT * FROM public.orders o, public.customers c")));
@@ -359,6 +362,11 @@ TEST_F(BuildsWhatWasPicked, BeautifyKeepsWhatEveryStatementDoesAndEveryStringAnd
         EXPECT_EQ(was.status, 0) << was.errors;
         EXPECT_EQ(is.status, 0) << beautified << "\n" << is.errors;
         EXPECT_EQ(is.out, was.out) << beautified;
+        // Minify drops the comments; what the statements do stays.
+        CString small(corvane_brennic_contracts_database_iformattable_minify(formatter.get(), script.c_str()));
+        Psql minified = psql(after.name(), std::string("DROP FUNCTION IF EXISTS public.body();\n") + str_or(small.get()));
+        EXPECT_EQ(minified.status, 0) << small.get() << "\n" << minified.errors;
+        EXPECT_EQ(minified.out, was.out) << small.get();
     }
     corvane_brennic_contracts_database_iconnection_close(conn.get());
 }
