@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Brennic/Meta/meta_object.hpp"
+#include "Interface/Builder/builder_support.hpp"
 #include "Interface/Builder/builder_view.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Builder/popover_values.hpp"
@@ -477,6 +478,17 @@ TEST_F(UserKeys, TheEditorHasTheKeyboardAfterTheBuilderCloses) {
             return dialog != nullptr;
         };
         ASSERT_TRUE(spin_until([&] { return builder_open() && gtk_widget_get_mapped(GTK_WIDGET(dialog)); }, 20000));
+        if (way.button && g_str_equal(way.button, "OK")) {
+            // OK needs a table to select from.
+            auto* builder = CORVANE_INTERFACE_BUILDER_BUILDER_VIEW(
+                find_widget(GTK_WIDGET(dialog), [](GtkWidget* w) { return CORVANE_INTERFACE_BUILDER_IS_BUILDER_VIEW(w); }));
+            ASSERT_TRUE(builder);
+            auto* from = CORVANE_INTERFACE_BUILDER_EXPRESSION_VIEW(
+                gtk_widget_get_template_child(GTK_WIDGET(builder), CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_VIEW, "from"));
+            for (GtkListBoxRow* row : builder::all_rows(from))
+                if (!builder::is_popover_row(row)) builder::set_current_row(from, row);
+            corvane_interface_builder_expression_view_insert_expression(from, "\"public\".\"orders\"", FALSE);
+        }
         // On a busy machine the dialog may still be laying itself out when the pointer lands, so a
         // click that found nothing under it is made again, as the user would.
         for (int attempt = 0; attempt < 3 && builder_open(); attempt++) {

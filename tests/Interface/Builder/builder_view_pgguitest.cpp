@@ -11,6 +11,7 @@
 #include "Interface/Builder/builder_view.hpp"
 #include "tests/Interface/Builder/clause_views_support.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/running_job.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -241,10 +242,15 @@ TEST_F(Builder, OnlyTheFromAndSelectLinesUntilAnotherPageIsTouched) {
     ASSERT_FALSE(HasFatalFailure());
     corvane_interface_builder_expression_view_insert_expression(group, "id", FALSE);
     EXPECT_EQ(statement_text(view), "SELECT \n  * \nFROM \n  \"public\".\"orders\" \nGROUP BY \n  id \n");
-    // Text typed into the statement pane is replaced by the next change of a page.
+    // Text typed into the statement pane is replaced by the next change of a page once the user says
+    // so (BuildsWhatWasPicked.* has the rest).
     corvane_interface_editor_code_view_set_text(view->statement, "typed");
     ASSERT_TRUE(act(group, "toggle-distinct"));
-    EXPECT_EQ(statement_text(view), "SELECT \n  * \nFROM \n  \"public\".\"orders\" \nGROUP BY \n  id \n");
+    AdwMessageDialog* asked = wait_question("Build the statement again from the pages?");
+    ASSERT_TRUE(asked);
+    answer(asked, 1);
+    EXPECT_TRUE(spin_until([&] { return statement_text(view) == "SELECT \n  * \nFROM \n  \"public\".\"orders\" \nGROUP BY \n  id \n"; }))
+        << statement_text(view);
     // DISTINCT belongs to the page in front, and SELECT writes it.
     ExprView* select = page("select");
     show_page(view, select);

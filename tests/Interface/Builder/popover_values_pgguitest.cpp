@@ -104,13 +104,13 @@ TEST_F(Picker, ColumnsOfTheChosenTablesUnderTheirAliasOrName) {
     corvane_interface_builder_popover_values_start(values.get(), nullptr, nullptr, FALSE);
     EXPECT_EQ(expression(values.get()), "*");
 
-    // Picks come in tree order, whatever order they were made in.
+    // Picks come in the order they were made in, not in the tree's.
     corvane_interface_builder_popover_values_reset(values.get(), "", "");
     pick(values.get(), {{"orders", "total"}, {"oi", "Qty"}});
-    EXPECT_EQ(expression(values.get()), "\"oi\".\"Qty\",\"orders\".\"total\"");
+    EXPECT_EQ(expression(values.get()), "\"orders\".\"total\",\"oi\".\"Qty\"");
     corvane_interface_builder_popover_values_start(values.get(), nullptr, nullptr, TRUE);
     adw_combo_row_set_selected(combo, 2);  // MAX
-    EXPECT_EQ(expression(values.get()), "MAX(\"oi\".\"Qty\"),MAX(\"orders\".\"total\")");
+    EXPECT_EQ(expression(values.get()), "MAX(\"orders\".\"total\"),MAX(\"oi\".\"Qty\")");
     corvane_interface_builder_popover_values_reset(values.get(), "", "");
     EXPECT_EQ(expression(values.get()), "Unkwon");
 }
@@ -156,9 +156,9 @@ TEST_F(Picker, ClauseTextsOfPickedNamesRunOnTheServer) {
     open(select, button_in(select, 0, "+"));
     pick(values_of(select), {{"Oi", "Qty"}, {"se.lect", "a,b"}});
     close_popover(select);
-    // (The tree lists "We""ird"."se.lect" first: its key sorts first.)
-    EXPECT_EQ(rows_text(select), (std::vector<std::string>{"\"se.lect\".\"a,b\" <Alias>", "\"Oi\".\"Qty\" <Alias> [+]"}));
-    click_and_type(select, button_in(select, 0, "<Alias>"), "ab");
+    // They come in the order picked (the tree lists "We""ird"."se.lect" first: its key sorts first).
+    EXPECT_EQ(rows_text(select), (std::vector<std::string>{"\"Oi\".\"Qty\" <Alias>", "\"se.lect\".\"a,b\" <Alias> [+]"}));
+    click_and_type(select, button_in(select, 1, "<Alias>"), "ab");
 
     // WHERE: a picked column and a typed value.
     open(where, button_in(where, 0, "+"));
@@ -175,12 +175,12 @@ TEST_F(Picker, ClauseTextsOfPickedNamesRunOnTheServer) {
     const std::string sql = "SELECT " + expression_of(select) + " \nFROM " + expression_of(from) + " \nWHERE " + expression_of(where) +
                             " \nORDER BY " + expression_of(order) + "\n";
     EXPECT_EQ(sql,
-              "SELECT \n  \"se.lect\".\"a,b\" AS ab,\n  \"Oi\".\"Qty\" \n"
+              "SELECT \n  \"Oi\".\"Qty\",\n  \"se.lect\".\"a,b\" AS ab \n"
               "FROM \n  \"public\".\"Order Items\" \"Oi\"\n  INNER JOIN\n  \"We\"\"ird\".\"se.lect\"\n  ON\n"
               "    \"Oi\".order_id = \"se.lect\".\"select\" \n"
               "WHERE \n  \"se.lect\".\"select\" = 1 \n"
               "ORDER BY \n  \"Oi\".\"Qty\" DESC\n");
-    EXPECT_EQ(db.exec(sql), "7");
+    EXPECT_EQ(db.exec(sql), "3");  // the first column picked: "Oi"."Qty"
     EXPECT_EQ(db.exec("SELECT count(*) FROM (" + sql + ") AS q"), "1");
 }
 
