@@ -1,8 +1,12 @@
 #include "Interface/Actions/action_manager.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 
+#include <glib/gi18n-lib.h>
 #include <gtk/gtk.h>
+#include <cstring>
 #include <json-glib/json-glib.h>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +23,14 @@ struct _CorvaneInterfaceActionsActionManager {
     CorvaneInterfaceKApplication* app;  // not owned: the application owns the registry
     GeeHashMap* groups;                 // name -> ActionsBase
     gchar* shortcut;                    // profile\shortcut.json
-    // The file could not be taken in: the seed's accelerators apply, and the file is moved aside
-    // before anything is written in its place.
+    // The file could not be taken in (the seed's accelerators apply), or held entries that could
+    // not be used as written: it is moved aside before anything is written in its place.
     bool damaged;
+    // What of the file could not be used as written, one line each, until it was told.
+    std::vector<std::string>* problems;
+    // The actions given with a value ("query.transform('name')") that the file bound keys to, as
+    // it names them: written back under those names.
+    std::vector<std::string>* with_values;
 };
 
 namespace {
@@ -63,18 +72,26 @@ void seed_shortcut_file(const char* path) {
 }
 
 // The accelerators an action member of "shortcut.json" names: a string or an array of strings,
-// each trimmed, empty ones dropped; anything else names none. Text the toolkit cannot parse as an
-// accelerator is dropped too, so one bad entry does not cost the action its other accelerators.
-std::vector<std::string> read_accels(JsonNode* node, const char* detailed) {
+// each trimmed, empty ones dropped; an object or null names none. Text the toolkit cannot parse as
+// an accelerator is dropped too, so one bad entry does not cost the action its other accelerators;
+// with `problems`, what was dropped is said there.
+std::vector<std::string> read_accels(JsonNode* node, const char* detailed, std::vector<std::string>* problems) {
     std::vector<std::string> texts;
     auto take = [&](JsonNode* n) {
-        if (!JSON_NODE_HOLDS_VALUE(n) || json_node_get_value_type(n) != G_TYPE_STRING) return;
+        if (!JSON_NODE_HOLDS_VALUE(n) || json_node_get_value_type(n) != G_TYPE_STRING) {
+            if (problems && !JSON_NODE_HOLDS_NULL(n))
+                problems->push_back(corvane::CString(g_strdup_printf(_("“%s”: an entry that is no key combination was left out."), detailed)).get());
+            return;
+        }
         corvane::CString copy(g_strstrip(g_strdup(json_node_get_string(n))));
         if (!*copy.get()) return;
         guint key = 0;
         GdkModifierType mods = GdkModifierType(0);
         if (!gtk_accelerator_parse(copy.get(), &key, &mods) || key == 0) {
             corvane_brennic_foundation_logging_service_warning(nullptr, "Ignored accelerator \"%s\" of %s", copy.get(), detailed);
+            if (problems)
+                problems->push_back(corvane::CString(g_strdup_printf(_("“%s”: “%s” is no key combination; it was left out."), detailed,
+                                                                     copy.get())).get());
             return;
         }
         texts.emplace_back(copy.get());
@@ -82,7 +99,7 @@ std::vector<std::string> read_accels(JsonNode* node, const char* detailed) {
     if (JSON_NODE_HOLDS_ARRAY(node)) {
         JsonArray* array = json_node_get_array(node);
         for (guint i = 0; i < json_array_get_length(array); i++) take(json_array_get_element(array, i));
-    } else {
+    } else if (!JSON_NODE_HOLDS_OBJECT(node) && !JSON_NODE_HOLDS_NULL(node)) {
         take(node);
     }
     return texts;
@@ -99,6 +116,8 @@ static void finalize(GObject* obj) {
     auto* self = CORVANE_INTERFACE_ACTIONS_ACTION_MANAGER(obj);
     g_clear_object(&self->groups);
     g_free(self->shortcut);
+    delete self->problems;
+    delete self->with_values;
     G_OBJECT_CLASS(corvane_interface_actions_action_manager_parent_class)->finalize(obj);
 }
 
@@ -112,6 +131,8 @@ static void corvane_interface_actions_action_manager_class_init(CorvaneInterface
 }
 
 static void corvane_interface_actions_action_manager_init(CorvaneInterfaceActionsActionManager* self) {
+    self->problems = new std::vector<std::string>;
+    self->with_values = new std::vector<std::string>;
     self->groups = gee_hash_map_new(G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free,
                                     CORVANE_INTERFACE_ACTIONS_TYPE_ACTIONS_BASE, (GBoxedCopyFunc)g_object_ref,
                                     g_object_unref, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -162,13 +183,52 @@ GeeCollection* corvane_interface_actions_action_manager_groups(CorvaneInterfaceA
 
 namespace {
 
-// Sets the application's accelerators from a shortcut document's root object.
-void apply_shortcuts(CorvaneInterfaceActionsActionManager* self, JsonObject* groups) {
+// The registered group named `name`, or NULL.
+CorvaneInterfaceActionsActionsBase* registered_group(CorvaneInterfaceActionsActionManager* self, const char* name) {
+    if (!gee_abstract_map_has_key(GEE_ABSTRACT_MAP(self->groups), name)) return nullptr;
+    auto* group = static_cast<CorvaneInterfaceActionsActionsBase*>(gee_abstract_map_get(GEE_ABSTRACT_MAP(self->groups), name));
+    if (group) g_object_unref(group);  // the map keeps it
+    return group;
+}
+
+// Why the program cannot bind keys to the action `action` of the group `group` with the target
+// `target` (NULL for none): "" when it can.
+std::string unusable_action(CorvaneInterfaceActionsActionManager* self, const char* group, const char* action, GVariant* target) {
+    CorvaneInterfaceActionsActionsBase* base = registered_group(self, group);
+    if (!base) return _("there is no such group of actions");
+    GActionGroup* actions = G_ACTION_GROUP(corvane_interface_actions_actions_base_get_group(base));
+    if (!g_action_group_has_action(actions, action)) return _("there is no such action");
+    const GVariantType* wants = g_action_group_get_action_parameter_type(actions, action);
+    if (!wants && target) return _("the action takes no value");
+    if (wants && !target) {
+        corvane::CString type(g_variant_type_dup_string(wants));
+        return corvane::CString(g_strdup_printf(_("the action needs a value of the type “%s”, as in “%s(…)”"), type.get(), action)).get();
+    }
+    if (wants && !g_variant_is_of_type(target, wants)) {
+        corvane::CString type(g_variant_type_dup_string(wants));
+        return corvane::CString(g_strdup_printf(_("the action takes a value of the type “%s”"), type.get())).get();
+    }
+    return {};
+}
+
+// Sets the application's accelerators from a shortcut document's root object. With `problems`
+// (the user's own file), every entry the program cannot use is said there: a key on no action the
+// program has, a value of the wrong kind, and a key combination that an entry before it in the file
+// gave another action already (the first keeps it: one key works one action).
+void apply_shortcuts(CorvaneInterfaceActionsActionManager* self, JsonObject* groups, std::vector<std::string>* problems) {
+    auto say = [problems](const std::string& line) {
+        if (problems) problems->push_back(line);
+    };
+    // The key combinations the file has bound so far, each to its action.
+    std::map<std::string, std::string> keys;
     GList* group_names = json_object_get_members(groups);
     for (GList* g = group_names; g; g = g->next) {
         auto* group_name = static_cast<const char*>(g->data);
         JsonNode* group_node = json_object_get_member(groups, group_name);
-        if (!JSON_NODE_HOLDS_OBJECT(group_node)) continue;
+        if (!JSON_NODE_HOLDS_OBJECT(group_node)) {
+            say(corvane::CString(g_strdup_printf(_("“%s”: not a list of actions; it was left out."), group_name)).get());
+            continue;
+        }
         JsonObject* actions = json_node_get_object(group_node);
         GList* action_names = json_object_get_members(actions);
         for (GList* a = action_names; a; a = a->next) {
@@ -179,15 +239,47 @@ void apply_shortcuts(CorvaneInterfaceActionsActionManager* self, JsonObject* gro
             GVariant* target = nullptr;
             if (!g_action_parse_detailed_name(detailed.get(), &parsed, &target, nullptr)) {
                 corvane_brennic_foundation_logging_service_warning(nullptr, "Ignored shortcut of an invalid action name: %s", detailed.get());
+                say(corvane::CString(g_strdup_printf(_("“%s”: no action can be named so; it was left out."), detailed.get())).get());
                 continue;
             }
-            g_free(parsed);
+            corvane::CString full(parsed);
+            const char* own = full.get() + strlen(group_name) + 1;  // the action's name, without its value
+            auto texts = read_accels(json_object_get_member(actions, action_name), detailed.get(), problems);
+            // Keys on an action the program cannot run are said; a name with no keys binds nothing
+            // and loses nothing.
+            const std::string why = unusable_action(self, group_name, own, target);
+            const bool has_value = target != nullptr;
             if (target) g_variant_unref(target);
-            auto texts = read_accels(json_object_get_member(actions, action_name), detailed.get());
+            if (!why.empty()) {
+                if (!texts.empty())
+                    say(corvane::CString(g_strdup_printf(_("“%s”: %s; its keys were left out."), detailed.get(), why.c_str())).get());
+                else
+                    corvane_brennic_foundation_logging_service_debug(nullptr, "Shortcut file names %s (%s)", detailed.get(), why.c_str());
+                if (problems) continue;
+            }
             std::vector<const char*> accels;
-            for (auto& t : texts) accels.push_back(t.c_str());
+            for (auto& t : texts) {
+                if (problems) {
+                    // A key combination an earlier entry gave another action stays that action's.
+                    guint key = 0;
+                    GdkModifierType mods = GdkModifierType(0);
+                    gtk_accelerator_parse(t.c_str(), &key, &mods);
+                    corvane::CString normal(gtk_accelerator_name(key, mods));
+                    auto [at, fresh] = keys.emplace(normal.get(), detailed.get());
+                    if (!fresh && at->second != detailed.get()) {
+                        say(corvane::CString(g_strdup_printf(_("“%s”: “%s” is the key of “%s” already; it was left out here."),
+                                                             detailed.get(), t.c_str(), at->second.c_str())).get());
+                        continue;
+                    }
+                }
+                accels.push_back(t.c_str());
+            }
             accels.push_back(nullptr);
             gtk_application_set_accels_for_action(GTK_APPLICATION(self->app), detailed.get(), accels.data());
+            // An action given with a value is written back under the name the file gives it.
+            if (problems && has_value && accels.size() > 1 &&
+                std::find(self->with_values->begin(), self->with_values->end(), detailed.get()) == self->with_values->end())
+                self->with_values->push_back(detailed.get());
         }
         g_list_free(action_names);
     }
@@ -203,7 +295,7 @@ void apply_seed(CorvaneInterfaceActionsActionManager* self) {
     auto parser = adopt(json_parser_new());
     if (!json_parser_load_from_data(parser.get(), data, gssize(size), nullptr)) return;
     JsonNode* root = json_parser_get_root(parser.get());
-    if (root && JSON_NODE_HOLDS_OBJECT(root)) apply_shortcuts(self, json_node_get_object(root));
+    if (root && JSON_NODE_HOLDS_OBJECT(root)) apply_shortcuts(self, json_node_get_object(root), nullptr);
 }
 
 }  // namespace
@@ -230,7 +322,28 @@ void corvane_interface_actions_action_manager_load_shortcut(CorvaneInterfaceActi
         apply_seed(self);
         return;
     }
-    apply_shortcuts(self, json_node_get_object(root));
+    self->problems->clear();
+    self->with_values->clear();
+    apply_shortcuts(self, json_node_get_object(root), self->problems);
+    // What could not be used is kept for the user: the file is moved aside before the program
+    // writes its own at the end.
+    if (!self->problems->empty()) {
+        self->damaged = true;
+        for (const auto& line : *self->problems)
+            corvane_brennic_foundation_logging_service_warning(nullptr, "Shortcut file %s: %s", self->shortcut, line.c_str());
+    }
+}
+
+gchar* corvane_interface_actions_action_manager_take_problems(CorvaneInterfaceActionsActionManager* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    if (self->problems->empty()) return nullptr;
+    std::string lines;
+    for (const auto& line : *self->problems) lines += (lines.empty() ? "" : "\n") + line;
+    self->problems->clear();
+    corvane::CString text(g_strdup_printf(_("Some entries of “%s” could not be used as written:\n%s\n\nThe file as you wrote it is kept "
+                                            "beside it as “shortcut.json.damaged” when Corvane quits."),
+                                          self->shortcut, lines.c_str()));
+    return text.release();
 }
 
 void corvane_interface_actions_action_manager_save_shortcut(CorvaneInterfaceActionsActionManager* self) {
@@ -242,12 +355,25 @@ void corvane_interface_actions_action_manager_save_shortcut(CorvaneInterfaceActi
         const char* name = corvane_interface_actions_actions_base_get_name(group);
         JsonObject* members = json_object_new();
         corvane::StrV actions(g_action_group_list_actions(G_ACTION_GROUP(corvane_interface_actions_actions_base_get_group(group))));
-        for (gchar** a = actions.get(); a && *a; a++) {
-            corvane::CString detailed(g_strdup_printf("%s.%s", name, *a));
-            corvane::StrV accels(gtk_application_get_accels_for_action(GTK_APPLICATION(self->app), detailed.get()));
+        auto add = [&](const char* detailed, const char* member) {
+            corvane::StrV accels(gtk_application_get_accels_for_action(GTK_APPLICATION(self->app), detailed));
             JsonArray* array = json_array_new();
             for (gchar** k = accels.get(); k && *k; k++) json_array_add_string_element(array, *k);
-            json_object_set_array_member(members, *a, array);
+            json_object_set_array_member(members, member, array);
+        };
+        for (gchar** a = actions.get(); a && *a; a++) {
+            corvane::CString detailed(g_strdup_printf("%s.%s", name, *a));
+            add(detailed.get(), *a);
+            // Then the keys of the action given with a value ("transform('test-model')"), under the
+            // name the user wrote into the file.
+            for (const auto& named : *self->with_values) {
+                gchar* parsed = nullptr;
+                GVariant* target = nullptr;
+                if (!g_action_parse_detailed_name(named.c_str(), &parsed, &target, nullptr)) continue;
+                corvane::CString action(parsed);
+                if (target) g_variant_unref(target);
+                if (g_strcmp0(action.get(), detailed.get()) == 0) add(named.c_str(), named.c_str() + strlen(name) + 1);
+            }
         }
         json_object_set_object_member(root, name, members);
         g_object_unref(group);
@@ -268,7 +394,7 @@ void corvane_interface_actions_action_manager_save_shortcut(CorvaneInterfaceActi
             corvane_brennic_foundation_logging_service_warning(nullptr, "Failed to save shortcut file: %s", error->message);
             return;
         }
-        if (!aside.empty()) corvane_brennic_foundation_logging_service_warning(nullptr, "The unreadable shortcut file was kept as %s", aside.c_str());
+        if (!aside.empty()) corvane_brennic_foundation_logging_service_warning(nullptr, "The shortcut file as it was read is kept as %s", aside.c_str());
         self->damaged = false;
     }
     gsize length = 0;

@@ -19,9 +19,16 @@ void corvane_interface_actions_action_manager_register(CorvaneInterfaceActionsAc
 void corvane_interface_actions_action_manager_register_builtin(CorvaneInterfaceActionsActionManager* self);
 // The registered groups (a new reference to a view of the registry's values).
 GeeCollection* corvane_interface_actions_action_manager_groups(CorvaneInterfaceActionsActionManager* self);
-// Seeds "shortcut.json" from the bundle when it is missing, then applies it.
+// Seeds "shortcut.json" from the bundle when it is missing, then applies it. An entry it cannot use
+// (a key on an action the program does not have or cannot run with the value given, a value of the
+// wrong kind, a key combination an earlier entry gave another action already) is not applied and
+// is said (take_problems); the file is then moved aside ("shortcut.json.damaged") by the next save.
 void corvane_interface_actions_action_manager_load_shortcut(CorvaneInterfaceActionsActionManager* self);
-// Writes the accelerators of every action of every registered group.
+// What the last load could not use, as a text for the user (a new string), the first time it is
+// asked; NULL when it used all of the file.
+gchar* corvane_interface_actions_action_manager_take_problems(CorvaneInterfaceActionsActionManager* self);
+// Writes the accelerators of every action of every registered group, and those of an action given
+// with a value ("transform('name')") under that name.
 void corvane_interface_actions_action_manager_save_shortcut(CorvaneInterfaceActionsActionManager* self);
 CorvaneInterfaceKApplication* corvane_interface_actions_action_manager_get_app(CorvaneInterfaceActionsActionManager* self);
 

@@ -15,6 +15,7 @@
 struct _CorvaneInterfaceContractsWorkspaceLayout {
     GObject parent_instance;
     GeeArrayList* views;
+    guint skipped;  // elements of the document's "views" that were no record
 };
 
 namespace {
@@ -102,12 +103,18 @@ gboolean deserialize_property(JsonSerializable* serializable, const gchar* name,
                 ? json_object_get_string_member_with_default(json_node_get_object(element), "class", nullptr)
                 : nullptr;
             GType type = record_type(cls);
+            auto* layout = CORVANE_INTERFACE_CONTRACTS_IS_WORKSPACE_LAYOUT(serializable)
+                ? CORVANE_INTERFACE_CONTRACTS_WORKSPACE_LAYOUT(serializable) : nullptr;
             if (type == G_TYPE_INVALID) {
                 corvane_warning("layout record %u skipped: unknown class %s", i, corvane::str_or(cls, "(none)"));
+                if (layout) layout->skipped++;
                 continue;
             }
             GObject* record = json_gobject_deserialize(type, element);
-            if (!record) continue;
+            if (!record) {
+                if (layout) layout->skipped++;
+                continue;
+            }
             gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), record);
             g_object_unref(record);
         }
@@ -209,6 +216,11 @@ gboolean corvane_interface_contracts_workspace_layout_save(CorvaneInterfaceContr
     gsize length = 0;
     corvane::CString text(json_generator_to_data(generator.get(), &length));
     return corvane::dravon::replace_file(filename, std::string_view(text.get(), length), error);
+}
+
+guint corvane_interface_contracts_workspace_layout_get_skipped(CorvaneInterfaceContractsWorkspaceLayout* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_CONTRACTS_IS_WORKSPACE_LAYOUT(self), 0);
+    return self->skipped;
 }
 
 CorvaneInterfaceContractsWorkspaceLayout* corvane_interface_contracts_workspace_layout_load(const gchar* filename,

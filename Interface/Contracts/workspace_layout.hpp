@@ -21,6 +21,9 @@ gboolean corvane_interface_contracts_workspace_layout_save(CorvaneInterfaceContr
 // (without one). A record whose "class" is not one of the four record types is skipped.
 CorvaneInterfaceContractsWorkspaceLayout* corvane_interface_contracts_workspace_layout_load(const gchar* filename,
                                                                                            GError** error);
+// How many elements of the loaded document's "views" were skipped (no record class, or a record
+// that could not be read); 0 for a layout that was not loaded.
+guint corvane_interface_contracts_workspace_layout_get_skipped(CorvaneInterfaceContractsWorkspaceLayout* self);
 
 // The page class a record's "view" names, when it is one of the known workspace page types, is
 // registered and is a worksheet; G_TYPE_INVALID for any other name. Pages are built from layout

@@ -30,12 +30,67 @@ namespace {
 
 Self* instance = nullptr;
 
-// "<family> <size>" as a font button writes it.
-GRegex* font_expression() {
-    static GRegex* const regex = g_regex_new("(?<name>[\\w\\s]+)\\s+(?<size>\\d+)?",
-                                             GRegexCompileFlags(G_REGEX_CASELESS | G_REGEX_MULTILINE),
-                                             GRegexMatchFlags(0), nullptr);
-    return regex;
+// The cells' font as CSS declarations, read from a font name as a font button writes it ("DejaVu
+// Sans Condensed Bold 14", "Noto Sans Semi-Condensed Italic 9"): Pango's own reading of the name,
+// so that every family, size, weight, style and width it names reaches the cells. A name without a
+// family or a size takes "monospace" and 10 points for what it lacks.
+struct CellFont {
+    std::string family = "monospace";
+    std::string size = "10pt";
+    std::string weight = "normal";
+    std::string style = "normal";
+    std::string stretch = "normal";
+};
+
+// One family name as a CSS string: quoted, so that a name holding a ";", a "}" or a quote stays a
+// name and never becomes another declaration of the sheet.
+std::string css_string(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n' || c == '\r') {
+            out += ' ';
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+CellFont cell_font(const gchar* name) {
+    CellFont font;
+    PangoFontDescription* description = pango_font_description_from_string(str_or(name));
+    const PangoFontMask set = pango_font_description_get_set_fields(description);
+    if (const char* families = pango_font_description_get_family(description); families && *families) {
+        // Pango keeps a list of fallbacks as "A,B".
+        std::string list;
+        StrV parts(g_strsplit(families, ",", -1));
+        for (gchar** part = parts.get(); part && *part; part++) {
+            CString family(g_strstrip(g_strdup(*part)));
+            if (!*family.get()) continue;
+            if (!list.empty()) list += ", ";
+            list += css_string(family.get());
+        }
+        if (!list.empty()) font.family = list;
+    }
+    if ((set & PANGO_FONT_MASK_SIZE) && pango_font_description_get_size(description) > 0) {
+        char number[G_ASCII_DTOSTR_BUF_SIZE];
+        g_ascii_formatd(number, sizeof number, "%.6g", double(pango_font_description_get_size(description)) / PANGO_SCALE);
+        font.size = std::string(number) + (pango_font_description_get_size_is_absolute(description) ? "px" : "pt");
+    }
+    const int weight = int(pango_font_description_get_weight(description));
+    font.weight = weight == PANGO_WEIGHT_NORMAL ? "normal" : weight == PANGO_WEIGHT_BOLD ? "bold" : std::to_string(std::clamp(weight, 1, 1000));
+    switch (pango_font_description_get_style(description)) {
+    case PANGO_STYLE_ITALIC: font.style = "italic"; break;
+    case PANGO_STYLE_OBLIQUE: font.style = "oblique"; break;
+    default: break;
+    }
+    static const char* const stretches[] = {"ultra-condensed", "extra-condensed", "condensed", "semi-condensed", "normal",
+                                            "semi-expanded",   "expanded",        "extra-expanded", "ultra-expanded"};
+    const int stretch = int(pango_font_description_get_stretch(description));
+    if (stretch >= 0 && stretch < int(G_N_ELEMENTS(stretches))) font.stretch = stretches[stretch];
+    pango_font_description_free(description);
+    return font;
 }
 
 // Colour text "#rrggbbaa" carries its alpha as a percentage, which CSS would read as a fraction of
@@ -87,17 +142,7 @@ void setting_changed(CorvaneBrennicContractsSettingUserSetting* setting, gpointe
 namespace corvane::quillet::grid {
 
 std::string data_grid_style_sheet(Group* g) {
-    std::string family = "monospace", size = "10";
-    GMatchInfo* info = nullptr;
-    if (g_regex_match(font_expression(), str_or(corvane_brennic_contracts_setting_data_grid_setting_get_font_with_size(g)),
-                      GRegexMatchFlags(0), &info)) {
-        CString name(g_match_info_fetch_named(info, "name"));
-        CString points(g_match_info_fetch_named(info, "size"));
-        family = str_or(name.get());
-        // Without a number the declaration would read "font-size: pt;", which is no CSS.
-        size = points && *points.get() ? points.get() : "10";
-    }
-    g_match_info_free(info);
+    const CellFont font = cell_font(corvane_brennic_contracts_setting_data_grid_setting_get_font_with_size(g));
 
     std::string out;
     auto block = [&](const char* format, auto... args) {
@@ -110,7 +155,8 @@ std::string data_grid_style_sheet(Group* g) {
     block(background, "light", css_color(corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_light(g)).c_str());
     block(background, "dark", css_color(corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dark(g)).c_str());
     block(background, "dirty", css_color(corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dirty(g)).c_str());
-    const char* kind = "\r\n.datagrid-%s {\r\n  color: %s;\r\n  font-family: %s;\r\n  font-size: %spt;\r\n  font-weight: %s;\r\n}\r\n";
+    const char* kind = "\r\n.datagrid-%s {\r\n  color: %s;\r\n  font-family: %s;\r\n  font-size: %s;\r\n  font-weight: %s;\r\n"
+                       "  font-style: %s;\r\n  font-stretch: %s;\r\n}\r\n";
     const std::pair<const char*, const gchar* (*)(Group*)> kinds[] = {
         {"binary", corvane_brennic_contracts_setting_data_grid_setting_get_color_binary},
         {"compute", corvane_brennic_contracts_setting_data_grid_setting_get_color_compute},
@@ -123,7 +169,8 @@ std::string data_grid_style_sheet(Group* g) {
         {"others", corvane_brennic_contracts_setting_data_grid_setting_get_color_others},
     };
     for (const auto& [name, color] : kinds)
-        block(kind, name, css_color(color(g)).c_str(), family.c_str(), size.c_str(), "normal");
+        block(kind, name, css_color(color(g)).c_str(), font.family.c_str(), font.size.c_str(), font.weight.c_str(),
+              font.style.c_str(), font.stretch.c_str());
 
     // A selected row keeps its text legible whatever the user's colours: its cells take the row's
     // own text colour (light on the dark style's selection, dark on the light one's), and the cell

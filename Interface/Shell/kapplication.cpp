@@ -50,6 +50,7 @@ struct CorvaneInterfaceKApplicationPrivate {
     corvane::Ref<GListStore> filters;
     std::string app_home;
     std::string settings_problem;  // why "corvane.json" could not be read, until it was told
+    std::string settings_unusable;  // what of "corvane.json" could not be used as written, until it was told
 };
 
 static void iapplication_init(CorvaneInterfaceContractsIdeIApplicationInterface* iface);
@@ -157,9 +158,22 @@ void startup(GApplication* application) {
         corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_get_default(), p->profile.c_str());
 
     corvane::Error error;
-    if (!corvane::shell::settings_load(join(p->profile, "corvane.json").c_str(), error.out())) {
+    const std::string settings_path = join(p->profile, "corvane.json");
+    if (!corvane::shell::settings_load(settings_path.c_str(), error.out())) {
         g_warning("%s", error ? error->message : "settings not loaded");
         if (error) p->settings_problem = error->message;
+    } else if (auto settings = corvane::adopt(corvane_brennic_helpers_service_helper_setting())) {
+        // Values of a hand-edited file that could not be used as written are said, with what is used
+        // instead; the file as written is kept beside the one saved at the end.
+        corvane::CString unusable(corvane_brennic_contracts_setting_user_setting_describe_problems(settings.get()));
+        if (unusable) {
+            g_warning("settings %s: %s", settings_path.c_str(), unusable.get());
+            corvane::CString text(g_strdup_printf(_("Some values in “%s” could not be used as written:\n%s\n\nThe values used are "
+                                                    "saved when Corvane quits; the file as you wrote it is kept beside it as "
+                                                    "“corvane.json.damaged”."),
+                                                  settings_path.c_str(), unusable.get()));
+            p->settings_unusable = text.get();
+        }
     }
 
     GObject* logging = corvane::shell::logging_settings();
@@ -372,6 +386,12 @@ gchar* corvane_interface_kapplication_take_settings_problem(CorvaneInterfaceKApp
     auto* p = priv(self);
     if (p->settings_problem.empty()) return nullptr;
     return g_strdup(std::exchange(p->settings_problem, std::string()).c_str());
+}
+gchar* corvane_interface_kapplication_take_settings_unusable(CorvaneInterfaceKApplication* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    auto* p = priv(self);
+    if (p->settings_unusable.empty()) return nullptr;
+    return g_strdup(std::exchange(p->settings_unusable, std::string()).c_str());
 }
 GListModel* corvane_interface_kapplication_get_filters(CorvaneInterfaceKApplication* self) {
     g_return_val_if_fail(self != NULL, nullptr);

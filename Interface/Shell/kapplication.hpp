@@ -34,6 +34,9 @@ GListModel* corvane_interface_kapplication_get_filters(CorvaneInterfaceKApplicat
 // Why the settings file could not be read at start-up (a new string), the first time it is asked;
 // NULL when it was read, and afterwards, so that the user is told once.
 gchar* corvane_interface_kapplication_take_settings_problem(CorvaneInterfaceKApplication* self);
+// What of a readable settings file could not be used as written (which key, what is used instead),
+// as a text for the user (a new string), the first time it is asked; NULL when all of it was used.
+gchar* corvane_interface_kapplication_take_settings_unusable(CorvaneInterfaceKApplication* self);
 // Sets the named cursor ("wait", "default", "pointer") on a widget.
 void corvane_interface_kapplication_update_cursor(CorvaneInterfaceKApplication* self, GtkWidget* widget,
                                                   const gchar* cursor);

@@ -24,6 +24,7 @@
 #include "Interface/Starter/home_view.hpp"
 #include "Interface/Starter/starter_view.hpp"
 #include "Interface/Shell/kapplication.hpp"
+#include "Interface/Actions/action_manager.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workspace.hpp"
 #include "Providers/Contracts/profile_file.hpp"
@@ -421,6 +422,13 @@ void start_page_work(CorvaneInterfaceWorkbench* self) {
         // Settings that could not be read are said once, on the first start page.
         corvane::CString problem(corvane_interface_kapplication_take_settings_problem(app));
         if (problem) corvane_interface_starter_starter_view_add_notice(self->view_starter, _("The settings could not be read"), problem.get());
+        // And so are values of the settings and shortcuts that could not be used as written.
+        corvane::CString unusable(corvane_interface_kapplication_take_settings_unusable(app));
+        if (unusable)
+            corvane_interface_starter_starter_view_add_notice(self->view_starter, _("Some settings could not be used"), unusable.get());
+        auto* actions = corvane_interface_kapplication_get_action(app);
+        corvane::CString keys(actions ? corvane_interface_actions_action_manager_take_problems(actions) : nullptr);
+        if (keys) corvane_interface_starter_starter_view_add_notice(self->view_starter, _("Some shortcuts could not be used"), keys.get());
     }
 
     auto* updater = corvane_interface_business_subscribe_updater_get_singleton();

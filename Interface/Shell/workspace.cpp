@@ -101,8 +101,11 @@ struct CorvaneInterfaceWorkspacePrivate {
     std::vector<Ref<GtkWidget>> worksheets;  // built pages, oldest first
     // The backup in the AutoSave folder that the layout on disk names for a page (restored from it,
     // or written for it by the last layout): kept until the page is saved or closed, or a newer
-    // layout names a newer one.
+    // layout names a newer one. The workspace holds each of them while it lives (held_backups).
     std::vector<std::pair<GtkWidget*, std::string>> backups;
+    // The backups the layout read at the start named for pages of this workspace (restored or not;
+    // not those another workspace held then), by backup_key.
+    std::vector<std::string> read_backups;
     bool closing = false;
 };
 
@@ -127,6 +130,54 @@ using Self = CorvaneInterfaceContractsIdeIWorkspace;
 CorvaneInterfaceWorkspace* W(gpointer s) { return CORVANE_INTERFACE_WORKSPACE(s); }
 CorvaneInterfaceContractsIdeIWorksheet* sheet_of(gpointer w) { return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(w); }
 CorvaneBrennicContractsDatabaseIConnection* conn_of(GObject* o) { return CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o); }
+
+// --- Backups held.
+
+// The backups that live workspaces hold, by path: restored into one of their pages, or written for
+// one by their last layout. A backup one workspace holds is not restored by another workspace of
+// the same connection, and is not taken for work that no layout names.
+std::map<std::string, CorvaneInterfaceWorkspace*>& held_backups() {
+    static std::map<std::string, CorvaneInterfaceWorkspace*> held;
+    return held;
+}
+std::string backup_key(const std::string& path) {
+    corvane::CString key(g_canonicalize_filename(path.c_str(), nullptr));
+    return key.get();
+}
+void hold_backup(CorvaneInterfaceWorkspace* self, const std::string& path) {
+    if (!path.empty()) held_backups()[backup_key(path)] = self;
+}
+void release_backup(CorvaneInterfaceWorkspace* self, const std::string& path) {
+    auto& held = held_backups();
+    auto it = held.find(backup_key(path));
+    if (it != held.end() && it->second == self) held.erase(it);
+}
+void release_backups(CorvaneInterfaceWorkspace* self) {
+    std::erase_if(held_backups(), [self](const auto& entry) { return entry.second == self; });
+}
+// Whether a workspace still stands in a window of the program (a window destroyed without its
+// close sequence, as a crash leaves it, takes its workspaces' work with it).
+bool in_open_window(CorvaneInterfaceWorkspace* self) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
+    if (!GTK_IS_WINDOW(root)) return false;
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0, n = g_list_model_get_n_items(windows); i < n; i++) {
+        auto window = corvane::adopt(static_cast<GObject*>(g_list_model_get_item(windows, i)));
+        if (window.get() == G_OBJECT(root)) return true;
+    }
+    return false;
+}
+// The live workspace that holds `path`, or NULL.
+CorvaneInterfaceWorkspace* holder_of(const std::string& path) {
+    auto& held = held_backups();
+    auto it = held.find(backup_key(path));
+    if (it == held.end()) return nullptr;
+    if (!in_open_window(it->second)) {
+        held.erase(it);
+        return nullptr;
+    }
+    return it->second;
+}
 
 // --- Pages.
 
@@ -380,7 +431,11 @@ void remove_from_list(CorvaneInterfaceWorkspace* self, GtkWidget* page) {
     // A page the user closed needs its backup no more; a workspace that closes keeps what its
     // layout has just named.
     if (!priv(self)->closing) forget_backup(self, page, false);
-    std::erase_if(priv(self)->backups, [page](const auto& b) { return b.first == page; });
+    std::erase_if(priv(self)->backups, [self, page](const auto& b) {
+        if (b.first != page) return false;
+        release_backup(self, b.second);
+        return true;
+    });
     std::erase_if(priv(self)->worksheets, [page](const Ref<GtkWidget>& w) { return w.get() == page; });
 }
 
@@ -553,6 +608,7 @@ void forget_backup(CorvaneInterfaceWorkspace* self, GtkWidget* page, bool saved)
     if (it == p->backups.end()) return;
     std::string backup = it->second;
     p->backups.erase(it);
+    release_backup(self, backup);
     if (!unname_backup(self, backup, saved ? page : nullptr)) return;
     if (g_remove(backup.c_str()) != 0 && errno != ENOENT)
         corvane_warning("cannot delete the backup %s: %s", backup.c_str(), g_strerror(errno));
@@ -779,6 +835,31 @@ void save_all(CorvaneInterfaceWorkspace* self, std::function<void(bool)> then) {
 
 // --- Layout.
 
+// Adds to `layout` the records of the layout at `target` that name unsaved work of another
+// workspace of the connection: a backup still on the disk that is none of this workspace's pages'
+// (`named`, and those it holds).
+void carry_others_work(CorvaneInterfaceWorkspace* self, CorvaneInterfaceContractsWorkspaceLayout* layout, const std::string& target,
+                       const std::vector<std::pair<GtkWidget*, std::string>>& named) {
+    auto old = corvane::adopt(corvane_interface_contracts_workspace_layout_load(target.c_str(), nullptr));
+    if (!old) return;
+    auto ours = [&](const std::string& path) {
+        const std::string key = backup_key(path);
+        for (const auto& list : {std::cref(named), std::cref(priv(self)->backups)})
+            for (const auto& [page, p] : list.get())
+                if (backup_key(p) == key) return true;
+        const auto& read = priv(self)->read_backups;
+        return holder_of(path) == self || std::find(read.begin(), read.end(), key) != read.end();
+    };
+    GeeArrayList* views = corvane_interface_contracts_workspace_layout_get_views(old.get());
+    GeeArrayList* into = corvane_interface_contracts_workspace_layout_get_views(layout);
+    for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views)); i < n; i++) {
+        auto record = corvane::adopt(static_cast<CorvaneInterfaceContractsWorkView*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i)));
+        const std::string backup = backup_of(record.get());
+        if (backup.empty() || ours(backup) || !g_file_test(backup.c_str(), G_FILE_TEST_IS_REGULAR)) continue;
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(into), record.get());
+    }
+}
+
 void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
     auto* p = priv(self);
     if (p->folder.empty()) { then(); return; }
@@ -815,10 +896,12 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
         std::string earlier;
         for (const auto& [p, path] : priv(keep.get())->backups)
             if (p == page) earlier = path;
-        auto backed_up = [finish, earlier](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page, const std::string& folder) {
+        auto backed_up = [finish, earlier, keep](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page, const std::string& folder) {
             if (!CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page)) { finish(record); return; }
-            backup(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), folder.c_str(), [finish, record, earlier](std::string path) {
+            backup(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), folder.c_str(), [finish, record, earlier, keep](std::string path) {
                 if (path.empty() && !earlier.empty() && g_file_test(earlier.c_str(), G_FILE_TEST_EXISTS)) path = earlier;
+                // Held from the moment it is on the disk: it is no work that no layout names.
+                hold_backup(keep.get(), path);
                 corvane_interface_contracts_work_view_set_content(record.get(), path.c_str());
                 finish(record);
             });
@@ -880,27 +963,36 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
         auto names = [](const std::vector<std::pair<GtkWidget*, std::string>>& list, const std::string& path) {
             return std::any_of(list.begin(), list.end(), [&](const auto& b) { return b.second == path; });
         };
+        // The unsaved work of other workspaces of the connection that the layout on disk names (one
+        // that lives and holds it, or one that closed before this one) stays named: the layout
+        // written last does not drop it.
+        carry_others_work(keep.get(), layout.get(), target, *named);
         if (corvane_interface_contracts_workspace_layout_save(layout.get(), target.c_str(), error.out())) {
             // The backups the old layout named and the new one does not are superseded.
-            for (const auto& [page, path] : p->backups)
-                if (!names(*named, path)) g_remove(path.c_str());
+            for (const auto& [page, path] : p->backups) {
+                if (names(*named, path)) continue;
+                release_backup(keep.get(), path);
+                g_remove(path.c_str());
+            }
             p->backups = *named;
         } else {
             corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save workspace layout: %s", error ? error->message : target.c_str());
             // The old layout stays, with the backups it names; the new ones are named nowhere.
-            for (const auto& [page, path] : *named)
-                if (!names(p->backups, path)) g_remove(path.c_str());
+            for (const auto& [page, path] : *named) {
+                if (names(p->backups, path)) continue;
+                release_backup(keep.get(), path);
+                g_remove(path.c_str());
+            }
         }
         then();
     });
 }
 
 // Brings one recorded page back: its unsaved content from a backup inside the AutoSave folder (or
-// from its own file), its cursor, its file or object name. A backup is restored once: once the page
-// holds its text, the layout on disk stops naming it and it is deleted, so that another workspace of
-// the same connection, or the next start, does not bring the same text back again (the page, still
-// marked modified, is backed up anew when its workspace closes unsaved). A backup that is missing or
-// cannot be read is said in `missing`; a backup path outside the AutoSave folder is not read.
+// from its own file), its cursor, its file or object name. The backup is kept until the page is
+// saved or closed (a newer layout names a newer one when the workspace closes). A backup that is
+// missing or cannot be read is said in `missing`; a backup path outside the AutoSave folder is not
+// read.
 void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInterfaceContractsWorkView* record,
                   std::shared_ptr<std::vector<std::string>> missing, std::function<void()> next) {
     bool query = CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page);
@@ -931,8 +1023,11 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
         if (standard) corvane_interface_contracts_ide_iworksheet_set_object(sheet_of(obj), filename.c_str());
         if (model) corvane_interface_model_diagram_set_filename(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(obj)->diagram, filename.c_str());
         if (is_backup && loaded) {
+            // The backup stays on the disk, and the layout there names it, until the page is saved
+            // or closed: any end of the program before then brings the page back again. This
+            // workspace holds it meanwhile, so no other workspace of the connection restores it.
             priv(keep.get())->backups.emplace_back(page.get(), content);
-            forget_backup(keep.get(), page.get(), true);
+            hold_backup(keep.get(), content);
         } else if (is_backup && !content.empty() && real_path(dirname_of(content)) == real_path(autosave)) {
             const bool gone = !g_file_test(content.c_str(), G_FILE_TEST_EXISTS);
             corvane::CString line(g_strdup_printf(gone ? _("“%s”: its backup “%s” is missing.") : _("“%s”: its backup “%s” could not be read."),
@@ -958,6 +1053,55 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
     restore(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), content.c_str(), dirty, after);
 }
 
+// A copy of `path` beside it as "<path>.damaged" (or "-2", "-3"... when that name is taken, so that
+// an earlier copy is never replaced), for the user to look at; the copy's name, or "" when none
+// could be made.
+std::string copy_aside(const std::string& path) {
+    corvane::dravon::FileBytes bytes;
+    if (!corvane::dravon::read_bounded(path.c_str(), corvane::dravon::kProfileFileMax, bytes, nullptr)) return {};
+    for (int n = 1; n < 1000; n++) {
+        std::string target = path + ".damaged" + (n > 1 ? "-" + std::to_string(n) : std::string());
+        if (g_file_test(target.c_str(), G_FILE_TEST_EXISTS) || g_file_test(target.c_str(), G_FILE_TEST_IS_SYMLINK)) continue;
+        corvane::Error error;
+        if (corvane::dravon::replace_file(target.c_str(), bytes.view(), error.out(), 0600)) return target;
+        corvane_warning("cannot keep a copy of %s: %s", path.c_str(), error->message);
+        return {};
+    }
+    return {};
+}
+
+// The unsaved work of the AutoSave folder that no layout names and no live workspace holds: the
+// backups a crash, a damaged layout or an older version left behind, oldest first, each with the
+// page class that wrote it.
+std::vector<std::pair<std::string, GType>> unnamed_backups(const std::string& autosave, const std::vector<std::string>& named) {
+    std::vector<std::pair<std::string, GType>> out;
+    auto dir = corvane::adopt(g_file_new_for_path(autosave.c_str()));
+    auto children = corvane::adopt(g_file_enumerate_children(dir.get(), G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE,
+                                                             G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
+    if (!children) return out;
+    static const struct { const char* prefix; const char* suffix; GType (*type)(); } kinds[] = {
+        {"corvane-query-", ".sql", corvane_interface_objects_query_view_get_type},
+        {"corvane-view-", ".sql", corvane_interface_objects_standard_view_get_type},
+        {"corvane-model-", ".cvn", corvane_interface_objects_model_view_get_type},
+    };
+    while (GFileInfo* raw = g_file_enumerator_next_file(children.get(), nullptr, nullptr)) {
+        auto info = corvane::adopt(raw);
+        if (g_file_info_get_file_type(info.get()) != G_FILE_TYPE_REGULAR) continue;
+        const char* name = g_file_info_get_name(info.get());
+        for (const auto& kind : kinds) {
+            if (!g_str_has_prefix(name, kind.prefix) || !g_str_has_suffix(name, kind.suffix)) continue;
+            std::string path = join(autosave, name);
+            const std::string key = backup_key(path);
+            if (std::find(named.begin(), named.end(), key) != named.end() || holder_of(path) != nullptr) break;
+            out.emplace_back(path, kind.type());
+            break;
+        }
+    }
+    // The names carry the time of the backup ("%m%d%H%M%S"): in that order, as they were written.
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done) {
     auto* p = priv(self);
     if (p->folder.empty()) {
@@ -966,22 +1110,74 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
         return;
     }
     std::string path = join(p->folder, "layout.json");
+    const std::string autosave = join(p->folder, "AutoSave");
+    // What the user is told of the layout, when it could not be read whole.
+    struct Told {
+        std::string heading;
+        std::vector<std::string> lines;
+        std::vector<std::string> recovered;
+    };
+    auto told = std::make_shared<Told>();
     corvane::Error error;
     auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
+    auto records = std::make_shared<std::vector<Ref<CorvaneInterfaceContractsWorkView>>>();
     if (!layout) {
         // The first open of a connection has no layout yet: that is a first use, not a failure.
-        if (error && (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT) || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND)))
+        const bool absent = error ? (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT) || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND))
+                                  : !g_file_test(path.c_str(), G_FILE_TEST_EXISTS) && !g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK);
+        if (absent) {
             corvane_brennic_foundation_logging_service_debug(nullptr, "No workspace layout saved yet: %s", path.c_str());
-        else
-            corvane_brennic_foundation_logging_service_error(nullptr, "Failed to load workspace layout: %s", error ? error->message : path.c_str());
-        done(0);
-        return;
+        } else {
+            const std::string reason = error ? error->message : _("it holds no list of pages");
+            corvane_brennic_foundation_logging_service_error(nullptr, "Failed to load workspace layout: %s", reason.c_str());
+            // A layout that cannot be read is said, and kept for the user under another name: the
+            // workspace writes a new one when it closes.
+            told->heading = _("The saved pages of this connection could not be read");
+            std::string aside;
+            corvane::Error moved;
+            if (corvane::dravon::move_aside(path.c_str(), &aside, moved.out()) && !aside.empty()) {
+                told->lines.push_back(corvane::CString(g_strdup_printf(_("“%s” could not be read (%s). It is kept as “%s”."), path.c_str(),
+                                                                       reason.c_str(), aside.c_str())).get());
+            } else {
+                told->lines.push_back(corvane::CString(g_strdup_printf(_("“%s” could not be read (%s). It is kept as it is."), path.c_str(),
+                                                                       reason.c_str())).get());
+            }
+        }
+    } else {
+        GeeArrayList* views = corvane_interface_contracts_workspace_layout_get_views(layout.get());
+        gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views));
+        for (gint i = 0; i < n; i++)
+            records->push_back(corvane::adopt(static_cast<CorvaneInterfaceContractsWorkView*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i))));
+        // Records of a kind this version does not know are said (and the file kept as it was), not
+        // dropped without a word when the workspace writes its layout again.
+        std::vector<std::string> unknown;
+        if (guint skipped = corvane_interface_contracts_workspace_layout_get_skipped(layout.get()))
+            unknown.push_back(corvane::CString(g_strdup_printf(g_dngettext(GETTEXT_PACKAGE, "%u record that is no page record",
+                                                                           "%u records that are no page records", skipped), skipped)).get());
+        for (const auto& record : *records) {
+            const char* view = corvane_interface_contracts_work_view_get_view(record.get());
+            if (corvane_interface_contracts_workspace_layout_page_type(view) != G_TYPE_INVALID) continue;
+            unknown.push_back(corvane::CString(g_strdup_printf(_("“%s”, a page of the kind “%s”"),
+                                                               corvane::str_or(corvane_interface_contracts_work_view_get_title(record.get())),
+                                                               corvane::str_or(view))).get());
+        }
+        if (!unknown.empty()) {
+            told->heading = _("Some saved pages of this connection could not be opened");
+            const std::string aside = copy_aside(path);
+            told->lines.push_back(aside.empty()
+                ? corvane::CString(g_strdup_printf(_("“%s” names pages of a kind this version does not know:"), path.c_str())).get()
+                : corvane::CString(g_strdup_printf(_("“%s” names pages of a kind this version does not know (the file is kept as “%s”):"),
+                                                   path.c_str(), aside.c_str())).get());
+            for (const auto& line : unknown) told->lines.push_back("• " + line);
+        }
     }
-    auto records = std::make_shared<std::vector<Ref<CorvaneInterfaceContractsWorkView>>>();
-    GeeArrayList* views = corvane_interface_contracts_workspace_layout_get_views(layout.get());
-    gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views));
-    for (gint i = 0; i < n; i++)
-        records->push_back(corvane::adopt(static_cast<CorvaneInterfaceContractsWorkView*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i))));
+    // Every backup the layout names for a page it can bring back, whichever workspace holds it.
+    auto named = std::make_shared<std::vector<std::string>>();
+    for (const auto& record : *records) {
+        if (corvane_interface_contracts_workspace_layout_page_type(corvane_interface_contracts_work_view_get_view(record.get())) == G_TYPE_INVALID)
+            continue;
+        if (std::string backup = backup_of(record.get()); !backup.empty()) named->push_back(backup_key(backup));
+    }
     auto keep = corvane::retain(self);
     auto missing = std::make_shared<std::vector<std::string>>();
     run_steps(records->size(), [keep, records, missing](size_t i, std::function<void()> next) {
@@ -989,6 +1185,15 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
         auto* record = (*records)[i].get();
         GType type = corvane_interface_contracts_workspace_layout_page_type(corvane_interface_contracts_work_view_get_view(record));
         if (type == G_TYPE_INVALID || priv(self)->closing) { next(); return; }
+        // Unsaved work that another live workspace of the connection restored is that workspace's.
+        if (std::string backup = backup_of(record); !backup.empty()) {
+            if (CorvaneInterfaceWorkspace* holder = holder_of(backup); holder && holder != self) {
+                corvane_brennic_foundation_logging_service_debug(nullptr, "Workspace layout: %s is open in another workspace", backup.c_str());
+                next();
+                return;
+            }
+            priv(self)->read_backups.push_back(backup_key(backup));
+        }
         // A view editor reopens on its view's name (its file name); its content may be a backup.
         // A worksheet or a model page stands for its own file, named as opening that file names it,
         // or for none yet: never for the backup its content is read from.
@@ -1011,15 +1216,67 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
         if (!sheet) { next(); return; }
         auto page = corvane::adopt(GTK_WIDGET(sheet));
         restore_page(self, page.get(), record, missing, std::move(next));
-    }, [keep, records, missing, done] {
-        // Pages whose unsaved text is gone say so, rather than coming back empty without a word.
-        if (!missing->empty()) {
-            std::string detail = _("These pages were opened without the unsaved text they had:");
-            for (const auto& line : *missing) detail += "\n" + line;
-            corvane_warning("%s", detail.c_str());
-            corvane::shell::message_warning(GTK_WIDGET(keep.get()), _("Unsaved work could not be brought back"), detail.c_str());
-        }
-        done(gint(records->size()));
+    }, [keep, records, missing, done, told, named, autosave] {
+        // Then the unsaved work that no layout names: back as pages marked modified, never left
+        // in the folder without a word.
+        auto found = std::make_shared<std::vector<std::pair<std::string, GType>>>(
+            priv(keep.get())->closing ? std::vector<std::pair<std::string, GType>>{} : unnamed_backups(autosave, *named));
+        run_steps(found->size(), [keep, found, missing, told](size_t i, std::function<void()> next) {
+            auto* self = keep.get();
+            if (priv(self)->closing) { next(); return; }
+            const std::string backup = (*found)[i].first;
+            const GType type = (*found)[i].second;
+            const bool model = g_type_is_a(type, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW);
+            const bool view = g_type_is_a(type, CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW);
+            const char* title = model ? _("Recovered model") : view ? _("Recovered view") : _("Recovered query");
+            const char* icon = model ? "corvane-file-model" : view ? "corvane-object-view" : "corvane-object-query";
+            auto* server = server_of(self);
+            const char* database = server ? corvane_providers_contracts_server_get_initial(server) : nullptr;
+            auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self), type, title,
+                                                                                icon, corvane::str_or(database), "", "", "", FALSE);
+            if (!sheet) { next(); return; }
+            auto page = corvane::adopt(GTK_WIDGET(sheet));
+            auto* text = corvane_interface_contracts_text_view_new();
+            corvane_interface_contracts_text_view_set_dirty(text, TRUE);
+            auto record = corvane::adopt(CORVANE_INTERFACE_CONTRACTS_WORK_VIEW(text));
+            corvane_interface_contracts_work_view_set_content(record.get(), backup.c_str());
+            restore_page(self, page.get(), record.get(), missing, [keep, page, backup, told, next] {
+                if (holder_of(backup) != keep.get()) {
+                    // Not read back (said with the pages whose unsaved text is gone): no empty page
+                    // stands for it, and the backup stays where it is.
+                    panel_widget_force_close(PANEL_WIDGET(page.get()));
+                    next();
+                    return;
+                }
+                corvane::CString base(g_path_get_basename(backup.c_str()));
+                told->recovered.push_back(corvane::CString(g_strdup_printf(_("“%s”, from “%s”"),
+                                                                           panel_widget_get_title(PANEL_WIDGET(page.get())), base.get())).get());
+                corvane_brennic_foundation_logging_service_warning(nullptr, "Unsaved work that no layout named was opened again: %s",
+                                                                   backup.c_str());
+                next();
+            });
+        }, [keep, records, missing, done, told, found] {
+            // Pages whose unsaved text is gone say so, rather than coming back empty without a word.
+            if (!missing->empty()) {
+                std::string detail = _("These pages were opened without the unsaved text they had:");
+                for (const auto& line : *missing) detail += "\n" + line;
+                corvane_warning("%s", detail.c_str());
+                corvane::shell::message_warning(GTK_WIDGET(keep.get()), _("Unsaved work could not be brought back"), detail.c_str());
+            }
+            if (!told->lines.empty() || !told->recovered.empty()) {
+                std::string detail;
+                for (const auto& line : told->lines) detail += (detail.empty() ? "" : "\n") + line;
+                if (!told->recovered.empty()) {
+                    detail += std::string(detail.empty() ? "" : "\n\n") +
+                              _("Unsaved work that no saved page named is open again, marked as modified:");
+                    for (const auto& line : told->recovered) detail += "\n• " + line;
+                }
+                const std::string heading = told->heading.empty() ? _("Unsaved work was found and opened again") : told->heading;
+                corvane_warning("%s\n%s", heading.c_str(), detail.c_str());
+                corvane::shell::message_warning(GTK_WIDGET(keep.get()), heading.c_str(), detail.c_str());
+            }
+            done(gint(records->size()));
+        });
     });
 }
 
@@ -1035,6 +1292,8 @@ void close_sequence(CorvaneInterfaceWorkspace* self, AdwTabPage* page) {
     if (self->pane_query) corvane_interface_panes_file_pane_close(self->pane_query);
     if (self->pane_model) corvane_interface_panes_file_pane_close(self->pane_model);
     if (p->connection) corvane_brennic_contracts_database_iconnection_close(conn_of(p->connection.get()));
+    // The layout just written names the backups: another workspace of the connection may take them.
+    release_backups(self);
     g_signal_emit_by_name(self, "closed", self);
     if (p->tab_view && page) adw_tab_view_close_page_finish(p->tab_view, page, TRUE);
 }
@@ -1604,6 +1863,7 @@ static void dispose(GObject* obj) {
     corvane::remove_source(p->file_timer);
     undock_pages(self);
     p->worksheets.clear();
+    release_backups(self);
     adw_bin_set_child(ADW_BIN(self), nullptr);  // the bin lets go of the stack before the template does
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_TYPE_WORKSPACE);
     G_OBJECT_CLASS(corvane_interface_workspace_parent_class)->dispose(obj);

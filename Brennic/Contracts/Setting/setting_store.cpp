@@ -1,7 +1,10 @@
 #include "Brennic/Contracts/Setting/setting_store.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace corvane::setting {
 
@@ -136,57 +139,147 @@ JsonObject* to_json(GObject* object, const char* const* skip) {
 
 namespace {
 
-// The member as a value of the property's type, or false when it does not fit.
-bool read_member(GParamSpec* pspec, JsonNode* node, GValue* out) {
-    if (!JSON_NODE_HOLDS_VALUE(node)) return false;
+// A member's value as the file holds it, for a message: its JSON text, shortened.
+std::string member_text(JsonNode* node) {
+    auto generator = json_generator_new();
+    json_generator_set_root(generator, node);
+    gchar* text = json_generator_to_data(generator, nullptr);
+    g_object_unref(generator);
+    std::string out = text ? text : "";
+    g_free(text);
+    if (g_utf8_strlen(out.c_str(), -1) > 60) {
+        const char* cut = g_utf8_offset_to_pointer(out.c_str(), 57);
+        out = out.substr(0, size_t(cut - out.c_str())) + "...";
+    }
+    return out;
+}
+
+// A value of the property as text, for a message.
+std::string value_text(const GValue* value) {
+    if (G_VALUE_HOLDS_STRING(value)) return std::string("\"") + (g_value_get_string(value) ? g_value_get_string(value) : "") + "\"";
+    if (G_VALUE_HOLDS_BOOLEAN(value)) return g_value_get_boolean(value) ? "true" : "false";
+    if (G_VALUE_HOLDS_INT(value)) return std::to_string(g_value_get_int(value));
+    if (G_VALUE_HOLDS_UINT(value)) return std::to_string(g_value_get_uint(value));
+    if (G_VALUE_HOLDS_DOUBLE(value)) {
+        char text[G_ASCII_DTOSTR_BUF_SIZE];
+        return g_ascii_formatd(text, sizeof text, "%g", g_value_get_double(value));
+    }
+    if (G_VALUE_HOLDS(value, G_TYPE_DATE_TIME)) {
+        auto* dt = static_cast<GDateTime*>(g_value_get_boxed(value));
+        gchar* text = dt ? g_date_time_format_iso8601(dt) : nullptr;
+        std::string out = text ? text : "";
+        g_free(text);
+        return out;
+    }
+    return {};
+}
+
+// What a member of the property's type is, for a message.
+const char* kind_text(GType t) {
+    if (t == G_TYPE_BOOLEAN) return "true or false";
+    if (t == G_TYPE_INT || t == G_TYPE_UINT) return "a whole number";
+    if (t == G_TYPE_DOUBLE) return "a number";
+    if (t == G_TYPE_DATE_TIME) return "a date and time (ISO 8601)";
+    return "a text";
+}
+
+std::string range_text(GParamSpec* pspec) {
+    if (G_IS_PARAM_SPEC_INT(pspec))
+        return std::to_string(G_PARAM_SPEC_INT(pspec)->minimum) + "–" + std::to_string(G_PARAM_SPEC_INT(pspec)->maximum);
+    if (G_IS_PARAM_SPEC_UINT(pspec))
+        return std::to_string(G_PARAM_SPEC_UINT(pspec)->minimum) + "–" + std::to_string(G_PARAM_SPEC_UINT(pspec)->maximum);
+    if (G_IS_PARAM_SPEC_DOUBLE(pspec)) {
+        char low[G_ASCII_DTOSTR_BUF_SIZE], high[G_ASCII_DTOSTR_BUF_SIZE];
+        g_ascii_formatd(low, sizeof low, "%g", G_PARAM_SPEC_DOUBLE(pspec)->minimum);
+        g_ascii_formatd(high, sizeof high, "%g", G_PARAM_SPEC_DOUBLE(pspec)->maximum);
+        return std::string(low) + "–" + high;
+    }
+    return {};
+}
+
+// How a member reads as a value of the property's type.
+enum class Read { Taken, Clamped, Refused };
+
+// The member as a value of the property's type: taken as it is, brought into the property's range
+// (a number outside it), or refused (a member of another type).
+Read read_member(GParamSpec* pspec, JsonNode* node, GValue* out) {
     GType t = pspec->value_type;
-    GType have = json_node_get_value_type(node);
     g_value_init(out, t);
+    if (!JSON_NODE_HOLDS_VALUE(node)) return Read::Refused;
+    GType have = json_node_get_value_type(node);
     if (t == G_TYPE_BOOLEAN && have == G_TYPE_BOOLEAN) {
         g_value_set_boolean(out, json_node_get_boolean(node));
     } else if ((t == G_TYPE_INT || t == G_TYPE_UINT) && have == G_TYPE_INT64) {
         gint64 i = json_node_get_int(node);
-        if (t == G_TYPE_INT) {
-            auto* spec = G_PARAM_SPEC_INT(pspec);
-            if (i < spec->minimum || i > spec->maximum) return false;
-            g_value_set_int(out, gint(i));
-        } else {
-            auto* spec = G_PARAM_SPEC_UINT(pspec);
-            if (i < gint64(spec->minimum) || i > gint64(spec->maximum)) return false;
-            g_value_set_uint(out, guint(i));
-        }
+        gint64 low = t == G_TYPE_INT ? G_PARAM_SPEC_INT(pspec)->minimum : gint64(G_PARAM_SPEC_UINT(pspec)->minimum);
+        gint64 high = t == G_TYPE_INT ? G_PARAM_SPEC_INT(pspec)->maximum : gint64(G_PARAM_SPEC_UINT(pspec)->maximum);
+        gint64 kept = std::clamp(i, low, high);
+        if (t == G_TYPE_INT) g_value_set_int(out, gint(kept));
+        else g_value_set_uint(out, guint(kept));
+        return kept == i ? Read::Taken : Read::Clamped;
     } else if (t == G_TYPE_DOUBLE && (have == G_TYPE_DOUBLE || have == G_TYPE_INT64)) {
         double d = have == G_TYPE_DOUBLE ? json_node_get_double(node) : double(json_node_get_int(node));
         auto* spec = G_PARAM_SPEC_DOUBLE(pspec);
-        if (!(d >= spec->minimum && d <= spec->maximum)) return false;
-        g_value_set_double(out, d);
+        if (std::isnan(d)) return Read::Refused;
+        double kept = std::clamp(d, spec->minimum, spec->maximum);
+        g_value_set_double(out, kept);
+        return kept == d ? Read::Taken : Read::Clamped;
     } else if (t == G_TYPE_STRING && have == G_TYPE_STRING) {
         g_value_set_string(out, json_node_get_string(node));
     } else if (t == G_TYPE_DATE_TIME && have == G_TYPE_STRING) {
         GDateTime* dt = g_date_time_new_from_iso8601(json_node_get_string(node), nullptr);
-        if (!dt) return false;
+        if (!dt) return Read::Refused;
         g_value_take_boxed(out, dt);
     } else {
-        return false;
+        return Read::Refused;
     }
-    return true;
+    return Read::Taken;
 }
 
 }  // namespace
 
-void from_json(GObject* object, JsonObject* json, const char* const* skip) {
+void from_json(GObject* object, JsonObject* json, const char* const* skip, const char* group, std::vector<std::string>* problems) {
     Values* values = Values::of(object);
     g_return_if_fail(values != nullptr);
+    std::vector<std::string> known;
     for (guint id = 1; id < values->size(); ++id) {
         GParamSpec* pspec = values->spec(id);
         std::string key = json_key(pspec);
+        known.push_back(key);
         if (skipped(key, skip)) continue;
         JsonNode* node = json_object_get_member(json, key.c_str());
         if (!node) continue;
         GValue v = G_VALUE_INIT;
-        if (read_member(pspec, node, &v)) g_object_set_property(object, g_param_spec_get_name(pspec), &v);
+        const Read read = read_member(pspec, node, &v);
+        const std::string name = std::string(group ? group : "") + (group ? "." : "") + key;
+        if (read != Read::Refused) g_object_set_property(object, g_param_spec_get_name(pspec), &v);
+        if (problems) {
+            // What the group holds now: the value taken, or what it kept when it refused one.
+            GValue now = G_VALUE_INIT;
+            g_value_init(&now, pspec->value_type);
+            g_object_get_property(object, g_param_spec_get_name(pspec), &now);
+            const std::string used = value_text(&now);
+            if (read == Read::Refused) {
+                problems->push_back("“" + name + "”: " + member_text(node) + " is not " + kind_text(pspec->value_type) + "; " + used +
+                                    " is used.");
+            } else if (read == Read::Clamped) {
+                problems->push_back("“" + name + "”: " + member_text(node) + " is outside " + range_text(pspec) + "; " + used + " is used.");
+            } else if (!same(pspec, &v, &now)) {
+                problems->push_back("“" + name + "”: " + member_text(node) + " cannot be used; " + used + " is used.");
+            }
+            g_value_unset(&now);
+        }
         if (G_IS_VALUE(&v)) g_value_unset(&v);
     }
+    if (!problems) return;
+    // Members the group does not have would be gone once the settings are written again.
+    GList* members = json_object_get_members(json);
+    for (GList* m = members; m; m = m->next) {
+        const std::string key = static_cast<const char*>(m->data);
+        if (std::find(known.begin(), known.end(), key) != known.end() || skipped(key, skip)) continue;
+        problems->push_back("“" + std::string(group ? group : "") + (group ? "." : "") + key + "”: no such setting; it is left out.");
+    }
+    g_list_free(members);
 }
 
 }  // namespace corvane::setting

@@ -45,9 +45,13 @@ void reset(GObject* group);
 // The properties as a JSON object keyed by their names spelled with "_"; `skip` (NULL-terminated,
 // may be NULL) names keys left out.
 JsonObject* to_json(GObject* group, const char* const* skip);
-// Sets each property from the member of the same key. A member of the wrong type or outside the
-// property's range is ignored (the property keeps its value); absent members change nothing.
-void from_json(GObject* group, JsonObject* json, const char* const* skip);
+// Sets each property from the member of the same key. A member of the wrong type, or one the group
+// refuses, is ignored (the property keeps its value); a number outside the property's range is
+// brought to the nearest end of it; absent members change nothing. With `problems`, each member
+// that could not be taken as it stands is said there (named "<group>.<key>", with the value used
+// instead), and so is each member the group has no setting for.
+void from_json(GObject* group, JsonObject* json, const char* const* skip, const char* group_key = nullptr,
+               std::vector<std::string>* problems = nullptr);
 // The JSON key of a property ("user-locale" → "user_locale").
 std::string json_key(GParamSpec* pspec);
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include "Brennic/Contracts/Setting/setting_store.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
@@ -43,8 +44,11 @@ struct CorvaneBrennicContractsSettingUserSettingPrivate {
     bool loading = false;
     // A damaged file is kept until the user changes a setting.
     bool keep_file = false;
-    // The last load found a file it could not take in: the first save moves it aside.
+    // The last load found a file it could not take in, or values in it that it could not take as
+    // they stand: the first save moves the file aside.
     bool refused = false;
+    // What the last load could not take as the file has it, one line each.
+    std::vector<std::string> problems;
     // Stored secrets of the network group (by file key) that could not be decrypted (for instance
     // while the key file is missing): written back as they were until the user sets new ones.
     std::map<std::string, std::string> unreadable_secrets;
@@ -170,6 +174,7 @@ gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContr
     p->loading = true;
     p->keep_file = false;
     p->refused = false;
+    p->problems.clear();
     p->unreadable_secrets.clear();
     p->path = path;
     for (auto& g : groups_of(p)) corvane::setting::reset(g.object);
@@ -202,11 +207,28 @@ gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContr
     JsonObject* top = json_node_get_object(root);
     for (auto& g : groups_of(p)) {
         JsonNode* node = json_object_get_member(top, g.key);
-        if (!node || !JSON_NODE_HOLDS_OBJECT(node)) continue;
-        corvane::setting::from_json(g.object, json_node_get_object(node), skip_for(g.key));
+        if (!node) continue;
+        if (!JSON_NODE_HOLDS_OBJECT(node)) {
+            p->problems.push_back(std::string("“") + g.key + "”: not a group of settings; its defaults are used.");
+            continue;
+        }
+        corvane::setting::from_json(g.object, json_node_get_object(node), skip_for(g.key), g.key, &p->problems);
     }
+    // Members that are no group would be gone once the settings are written again.
+    GList* members = json_object_get_members(top);
+    for (GList* m = members; m; m = m->next) {
+        const char* key = static_cast<const char*>(m->data);
+        if (g_str_equal(key, "version")) continue;
+        bool group = false;
+        for (auto& g : groups_of(p)) group = group || g_str_equal(key, g.key);
+        if (!group) p->problems.push_back(std::string("“") + key + "”: no such group of settings; it is left out.");
+    }
+    g_list_free(members);
     if (JsonNode* node = json_object_get_member(top, "network"); node && JSON_NODE_HOLDS_OBJECT(node))
         for (const Secret& secret : NETWORK_SECRETS) load_secret(p, json_node_get_object(node), secret);
+    // What could not be taken as written is kept for the user: the first save moves the file aside
+    // before it writes the values in use.
+    if (!p->problems.empty()) p->refused = true;
     p->loading = false;
     return TRUE;
 }
@@ -247,6 +269,15 @@ gboolean corvane_brennic_contracts_setting_user_setting_save(CorvaneBrennicContr
     gsize length = 0;
     CString text(json_generator_to_data(generator.get(), &length));
     return corvane::dravon::replace_file(p->path.c_str(), std::string_view(text.get(), length), error, 0600);
+}
+
+gchar* corvane_brennic_contracts_setting_user_setting_describe_problems(CorvaneBrennicContractsSettingUserSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    auto* p = priv(self);
+    if (p->problems.empty()) return nullptr;
+    std::string text;
+    for (const auto& line : p->problems) text += (text.empty() ? "" : "\n") + line;
+    return g_strdup(text.c_str());
 }
 
 const gchar* corvane_brennic_contracts_setting_user_setting_get_path(CorvaneBrennicContractsSettingUserSetting* self) {

@@ -33,6 +33,12 @@ gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContr
 // file is protected.
 gboolean corvane_brennic_contracts_setting_user_setting_save(CorvaneBrennicContractsSettingUserSetting* self,
                                                             GError** error);
+// What the last `load` read but could not take as the file has it, one line each ("“editor.tab_width”:
+// 99999 is outside 0–16; 16 is used."): a value of the wrong type (the default is used), a number
+// outside its range (the nearest end is used), a value the group refuses, a member that is no
+// setting. NULL when there is nothing to say (free the text). A file with such values is moved aside
+// ("<file>.damaged") by the first `save`, which then writes the values in use.
+gchar* corvane_brennic_contracts_setting_user_setting_describe_problems(CorvaneBrennicContractsSettingUserSetting* self);
 // The path given to `load`, or "".
 const gchar* corvane_brennic_contracts_setting_user_setting_get_path(CorvaneBrennicContractsSettingUserSetting* self);
 

@@ -3,6 +3,8 @@
 
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +59,14 @@ struct _CorvaneInterfaceObjectsQueryView {
 struct CorvaneInterfaceObjectsQueryViewPrivate {
     std::string filename;
     Ref<GFileMonitor> monitor;
+    // The bound file as the page's own last write left it: a report of the watch about a file still
+    // in that state is the page's own save, which raises no question.
+    struct FileState {
+        bool known = false;
+        guint64 device = 0, inode = 0, size = 0;
+        gint64 modified = 0, changed = 0;  // nanoseconds
+        bool operator==(const FileState&) const = default;
+    } written;
     Ref<CorvaneInterfaceIntegrateOpenAI> ai;  // made on the first transform
     // The message says where the page runs (not yet the statements of a run).
     bool place_message = true;
@@ -463,6 +473,53 @@ void drop_monitor(Self* self) {
 
 void monitor_changed_handler(GFileMonitor*, GFile*, GFile* other, GFileMonitorEvent event, gpointer data);
 
+using FileState = CorvaneInterfaceObjectsQueryViewPrivate::FileState;
+
+// The state of a file on the disk (unknown when it cannot be read).
+FileState file_state(const std::string& path) {
+    FileState state;
+    GStatBuf st;
+    if (path.empty() || g_stat(path.c_str(), &st) != 0) return state;
+    state.known = true;
+    state.device = guint64(st.st_dev);
+    state.inode = guint64(st.st_ino);
+    state.size = guint64(st.st_size);
+    state.modified = gint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    state.changed = gint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return state;
+}
+
+// The page has just written its bound file itself.
+void remember_own_write(Self* self) { priv(self)->written = file_state(priv(self)->filename); }
+
+// Whether the bound file is as the page's own last write left it.
+bool as_written(Self* self) {
+    auto* p = priv(self);
+    return p->written.known && file_state(p->filename) == p->written;
+}
+
+// Every worksheet page alive, so that one file is bound to one page.
+std::vector<Self*>& live_pages() {
+    static std::vector<Self*> pages;
+    return pages;
+}
+
+// The paths of one file: the same file named by two texts (a link, "..") is the same file.
+bool same_file(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (a == b) return true;
+    const FileState x = file_state(a), y = file_state(b);
+    return x.known && y.known && x.device == y.device && x.inode == y.inode;
+}
+
+// The other pages bound to `path`.
+std::vector<Ref<Self>> others_bound_to(Self* self, const std::string& path) {
+    std::vector<Ref<Self>> out;
+    for (Self* page : live_pages())
+        if (page != self && same_file(priv(page)->filename, path)) out.push_back(corvane::retain(page));
+    return out;
+}
+
 // Watches the bound file (mounts and moves, at most one report per second).
 bool watch(Self* self, GError** error) {
     auto* p = priv(self);
@@ -475,6 +532,36 @@ bool watch(Self* self, GError** error) {
     g_signal_connect(monitor.get(), "changed", G_CALLBACK(monitor_changed_handler), self);
     p->monitor = std::move(monitor);
     return true;
+}
+
+// This page is about to write `path`: the other pages bound to it stop watching it first (they would
+// take the write for another program's). Once the write succeeded the file is this page's alone:
+// each of them keeps its text as unsaved work, bound to no file and titled so; a failed write gives
+// them their file back. `done` gets the other pages' part of the write's end.
+std::function<void(bool)> hand_over(Self* self, const std::string& path) {
+    auto others = others_bound_to(self, path);
+    for (auto& other : others) drop_monitor(other.get());
+    return [others](bool written) {
+        for (const auto& other : others) {
+            Self* page = other.get();
+            auto* p = priv(page);
+            if (!written) {
+                Error error;
+                if (!p->filename.empty()) watch(page, error.out());
+                continue;
+            }
+            const std::string path = std::exchange(p->filename, std::string());
+            p->written = {};
+            CString base(g_path_get_basename(path.c_str()));
+            CString title(g_strdup_printf(_("%s (replaced)"), base.get()));
+            panel_widget_set_title(PANEL_WIDGET(page), title.get());
+            mark_modified(page, true);
+            show_place(page);
+            g_object_notify_by_pspec(G_OBJECT(page), props[PROP_FILENAME]);
+            CString note(g_strdup_printf(_("“%s” was saved from another page; the text here is kept, unsaved."), path.c_str()));
+            corvane_interface_objects_worksheet_set_message(SHEET(page), note.get());
+        }
+    };
 }
 
 // Binds the worksheet to `path`. An existing file is watched and, unless the worksheet holds unsaved
@@ -567,6 +654,9 @@ void monitor_changed_handler(GFileMonitor*, GFile*, GFile* other, GFileMonitorEv
     // A program that saves by writing a new file and renaming it over the old one (as most editors
     // do) changes the content: that is no rename of the bound file.
     if (event == G_FILE_MONITOR_EVENT_RENAMED && is_bound(self, other)) event = G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT;
+    // The report of the page's own write (the toolkit may deliver it after the watch began again):
+    // the file is as the page wrote it, and nothing changed behind its back.
+    if (event == G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT && as_written(self)) return;
     switch (event) {
     case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT: file_changed(self); break;
     case G_FILE_MONITOR_EVENT_DELETED: file_gone(self, _("This file doesn't exist anymore, keep this file in editor?")); break;
@@ -640,13 +730,18 @@ void save_to_bound_file(std::shared_ptr<SaveJob> job) {
     // Our own write is not an outside change: the file is watched again once it is written.
     drop_monitor(self);
     set_cursor(self, "wait");
-    save_editor(self, priv(self)->filename, [job](GError* error) {
+    auto others = hand_over(self, priv(self)->filename);
+    save_editor(self, priv(self)->filename, [job, others](GError* error) {
         auto* self = job->self.get();
         set_cursor(self, "default");
+        others(!error);
         if (error) {
+            Error monitor_error;
+            watch(self, monitor_error.out());
             job->fail(error);
             return;
         }
+        remember_own_write(self);
         mark_modified(self, false);
         Error monitor_error;
         if (!watch(self, monitor_error.out())) job->fail(monitor_error.get());
@@ -691,14 +786,19 @@ void save_to_new_file(std::shared_ptr<SaveJob> job) {
             CString path(g_file_get_path(file.get()));
             std::string chosen = path ? path.get() : "";
             set_cursor(self, "wait");
-            save_editor(self, chosen, [job, chosen](GError* error) {
+            auto others = hand_over(self, chosen);
+            save_editor(self, chosen, [job, chosen, others](GError* error) {
                 auto* self = job->self.get();
                 set_cursor(self, "default");
+                others(!error);
                 if (error) {
                     job->fail(error);
                     return;
                 }
+                // Bound with its text as it stands (a page with edits is not read back from the
+                // file), then marked saved: the page's own write is no outside change.
                 corvane_interface_objects_query_view_set_filename(self, chosen.c_str());
+                remember_own_write(self);
                 mark_modified(self, false);
                 job->succeed();
             });
@@ -782,6 +882,7 @@ void real_load(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback call
             drop_monitor(self);
             save_editor(self, path, [keep](GError* error) {
                 auto* self = keep.get();
+                if (!error) remember_own_write(self);
                 Error monitor_error;
                 if (!priv(self)->filename.empty()) watch(self, monitor_error.out());
                 if (error) {
@@ -1023,6 +1124,7 @@ static void real_closing(CorvaneInterfaceObjectsWorksheet* sheet) {
 
 static void dispose(GObject* obj) {
     auto* self = SELF(obj);
+    std::erase(live_pages(), self);
     drop_metadata(self);
     // Nothing of the page's runs outlives it (a run holds the page, so none is left by now unless
     // the page was disposed by force).
@@ -1098,6 +1200,7 @@ static void first_map_handler(GtkWidget* widget, gpointer) {
 
 static void corvane_interface_objects_query_view_init(Self* self) {
     corvane::priv_construct(priv(self));
+    live_pages().push_back(self);
     gtk_widget_init_template(GTK_WIDGET(self));
     gtk_widget_action_set_enabled(GTK_WIDGET(self), "executable.stop", FALSE);
     // Labels on the toolbars when the user's minor toolbars show them.

@@ -33,28 +33,45 @@ TEST(DataGridStyle, SheetBlocksInOrderWithCrLf) {
         ASSERT_NE(found, std::string::npos) << block;
         at = found;
     }
-    EXPECT_NE(sheet.find("\r\n.datagrid-integer {\r\n  color: #112233;\r\n  font-family: DejaVu Sans Mono;\r\n"
-                         "  font-size: 11pt;\r\n  font-weight: normal;\r\n}\r\n"),
+    EXPECT_NE(sheet.find("\r\n.datagrid-integer {\r\n  color: #112233;\r\n  font-family: \"DejaVu Sans Mono\";\r\n"
+                         "  font-size: 11pt;\r\n  font-weight: normal;\r\n  font-style: normal;\r\n  font-stretch: normal;\r\n}\r\n"),
               std::string::npos)
         << sheet;
     EXPECT_EQ(sheet.find('\n'), sheet.find("\r\n") + 1);
 }
 
-TEST(DataGridStyle, FontNamesThatTheExpressionDoesNotReadWhole) {
+// Every cell block carries the family, size, weight, style and width of the font chosen, read as
+// Pango reads a font button's name: words of weight, style and width are no part of the family, a
+// hyphenated width keeps the size after it, and a name holding CSS's own marks stays one name.
+TEST(WorkSurvives, TheGridsStyleCarriesTheChosenFontsFamilySizeWeightAndStyle) {
     struct Case {
         const char* font;
         const char* family;
         const char* size;
+        const char* weight;
+        const char* style;
+        const char* stretch;
     };
     const Case cases[] = {
-        {"DejaVu Sans Mono 11", "DejaVu Sans Mono", "11"},
-        {"Monospace", "monospace", "10"},  // no size: no match
-        {"Noto Sans-Bold 9", "Noto", "10"},  // stops at the dash; a missing size is the default size
+        {"DejaVu Sans Mono 11", "\"DejaVu Sans Mono\"", "11pt", "normal", "normal", "normal"},
+        {"DejaVu Sans Condensed Bold 14", "\"DejaVu Sans\"", "14pt", "bold", "normal", "condensed"},
+        {"Noto Sans Semi-Condensed Italic 9", "\"Noto Sans\"", "9pt", "normal", "italic", "semi-condensed"},
+        {"DejaVu Serif Bold Oblique 12.5", "\"DejaVu Serif\"", "12.5pt", "bold", "oblique", "normal"},
+        {"Cantarell Light 10", "\"Cantarell\"", "10pt", "300", "normal", "normal"},
+        {"Sans 13px", "\"Sans\"", "13px", "normal", "normal", "normal"},
+        {"Monospace", "\"Monospace\"", "10pt", "normal", "normal", "normal"},  // no size: 10 points
+        {"Sans,Serif Heavy 8", "\"Sans\", \"Serif\"", "8pt", "900", "normal", "normal"},
+        {"", "monospace", "10pt", "normal", "normal", "normal"},
+        {"Evil\";} * {color: red;} x 11", "\"Evil\\\";} * {color: red;} x\"", "11pt", "normal", "normal", "normal"},
     };
     for (const auto& c : cases) {
         std::string sheet = sheet_for(c.font);
-        std::string expected = std::string("  font-family: ") + c.family + ";\r\n  font-size: " + c.size + "pt;\r\n";
-        EXPECT_NE(sheet.find(expected), std::string::npos) << c.font << "\n" << sheet;
+        const std::string expected = std::string("  font-family: ") + c.family + ";\r\n  font-size: " + c.size + ";\r\n  font-weight: " + c.weight +
+                   ";\r\n  font-style: " + c.style + ";\r\n  font-stretch: " + c.stretch + ";\r\n}\r\n";
+        // In each of the nine blocks of the cells' kinds.
+        size_t count = 0;
+        for (size_t at = sheet.find(expected); at != std::string::npos; at = sheet.find(expected, at + 1)) count++;
+        EXPECT_EQ(count, 9u) << c.font << "\n" << sheet;
     }
 }
 

@@ -1,8 +1,9 @@
 // "Don't save" when the program quits or a connection's tab closes: nothing is saved (no worksheet's
 // file is written), but the unsaved worksheets go into the connection's "AutoSave" folder, readable
 // by the user only, and the next opening of the connection brings them back with their text and
-// their modified mark. A backup is restored once and then goes. A page closed on its own through
-// its tab with "Discard" leaves nothing anywhere.
+// their modified mark. A backup stays until its page is saved or discarded, so that any end of the
+// program brings the page back. A page closed on its own through its tab with "Discard" leaves
+// nothing anywhere.
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <libpanel.h>
@@ -22,6 +23,7 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Objects/worksheet.hpp"
+#include "Interface/Panes/file_pane.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/workbench.hpp"
 #include "Interface/Shell/workspace.hpp"
@@ -132,6 +134,11 @@ bool answer(const char* heading, const char* id) {
     return true;
 }
 
+std::string dirname_of(const std::string& path) {
+    CString folder(g_path_get_dirname(path.c_str()));
+    return folder.get();
+}
+
 std::string unique_title(const char* base) { return std::string(base) + " " + std::to_string(g_get_monotonic_time()); }
 
 // How the work is left with "Don't save".
@@ -238,8 +245,8 @@ TEST(QuitKeepsWork, DontSaveKeepsTheWorksheetsForTheNextStart) {
         EXPECT_TRUE(marked(bound));
         EXPECT_STREQ(corvane_interface_objects_query_view_get_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(bound)), own.c_str());
         EXPECT_EQ(read_file(own), "select 'as saved';\n");
-        // Restored, the backups are gone: each is restored once.
-        EXPECT_TRUE(files_in(autosave).empty());
+        // Restored, the backups stay until their pages are saved or discarded.
+        EXPECT_EQ(files_in(autosave).size(), 2u);
     }
 }
 
@@ -251,12 +258,14 @@ static AdwMessageDialog* lost_work_note() {
     return nullptr;
 }
 
-// A backup is restored once: once its page holds the text again, the backup is gone and the layout
-// names the page's own file instead (or no page, for a worksheet that has none), so that a program
-// killed afterwards (nothing written on the way out) brings back the file and nothing else. Edited
-// and left with "Don't save" again, the page is backed up anew. A page whose backup went missing
-// says so.
-TEST(KeptWork, ABackupIsRestoredOnceAndThePageBackedUpAnewWhenLeftUnsaved) {
+// Restored worksheets outlive a crash: the program is killed (nothing written on the way out)
+// after their restore and before any save, and the next start brings them back with their text,
+// again and again: each backup stays on disk, and the layout there names it, until its page is
+// saved or discarded.
+// Then one is saved and the other closed: their backups go, and the layout names the saved file
+// instead, so the start after the next crash brings back the file and nothing else. A page whose
+// backup went missing says so.
+TEST(WorkSurvives, ARestoredWorksheetStaysInItsBackupUntilSavedAndComesBackAfterAKill) {
     const std::string title = unique_title("Killed");
     CString uuid(g_uuid_string_random());
     TempDir files;
@@ -275,9 +284,10 @@ TEST(KeptWork, ABackupIsRestoredOnceAndThePageBackedUpAnewWhenLeftUnsaved) {
         ASSERT_TRUE(leavings().front().leave(*run, tab));
     }
     ASSERT_EQ(files_in(autosave).size(), 2u);
-    // Brought back, then killed: the window goes without its close sequence, so no layout and no
-    // backup is written on the way out.
-    {
+    // Two starts, each killed once the pages are back: the window goes without its close
+    // sequence, so no layout and no backup is written on the way out.
+    for (int start = 1; start <= 2; start++) {
+        SCOPED_TRACE(start);
         run.reset();
         run = std::make_unique<ActivatedApp>();
         Tab tab(*run, title, uuid.get());
@@ -289,7 +299,33 @@ TEST(KeptWork, ABackupIsRestoredOnceAndThePageBackedUpAnewWhenLeftUnsaved) {
         EXPECT_EQ(text_of(bound), "select 'edited';\n");
         EXPECT_TRUE(marked(fresh));
         EXPECT_TRUE(marked(bound));
-        EXPECT_TRUE(files_in(autosave).empty());
+        EXPECT_EQ(files_in(autosave).size(), 2u);
+        const std::string layout = read_file(path_join(dirname_of(autosave), "layout.json"));
+        for (const auto& name : files_in(autosave)) EXPECT_NE(layout.find(name), std::string::npos) << name << "\n" << layout;
+        if (start == 2) {
+            // Saved: its file takes the text and its backup goes.
+            bool saved = false;
+            corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(bound), [](GObject*, GAsyncResult*, gpointer d) {
+                *static_cast<bool*>(d) = true;
+            }, &saved);
+            ASSERT_TRUE(spin_until([&] { return saved; }, 10000));
+            EXPECT_EQ(read_file(own), "select 'edited';\n");
+            EXPECT_FALSE(marked(bound));
+            EXPECT_EQ(files_in(autosave).size(), 1u);
+            // Closed with "Discard": its backup goes too.
+            panel_widget_raise(PANEL_WIDGET(fresh));
+            corvane_interface_workspace_action_tab_close_this(CORVANE_INTERFACE_WORKSPACE(tab.workspace.get()));
+            AdwMessageDialog* discard = nullptr;
+            ASSERT_TRUE(spin_until([&] {
+                auto shown = visible_windows(PANEL_TYPE_SAVE_DIALOG);
+                discard = shown.empty() ? nullptr : ADW_MESSAGE_DIALOG(shown.front());
+                return discard != nullptr;
+            }, 10000));
+            adw_message_dialog_response(discard, "discard");
+            ASSERT_TRUE(spin_until([&] { return tab.page_titled("Fresh") == nullptr; }, 10000));
+            EXPECT_TRUE(files_in(autosave).empty());
+        }
+        // Killed: the run's end destroys its window without closing it.
     }
     {
         run.reset();
@@ -298,7 +334,7 @@ TEST(KeptWork, ABackupIsRestoredOnceAndThePageBackedUpAnewWhenLeftUnsaved) {
         EXPECT_EQ(tab.page_titled("Fresh"), nullptr);
         GtkWidget* bound = tab.page_titled("own.sql");
         ASSERT_TRUE(bound);
-        EXPECT_EQ(text_of(bound), "select 'as saved';\n");
+        EXPECT_EQ(text_of(bound), "select 'edited';\n");
         EXPECT_FALSE(marked(bound));
         spin_for(100);
         EXPECT_EQ(lost_work_note(), nullptr) << "a restore that lost nothing says it did";
@@ -315,7 +351,7 @@ TEST(KeptWork, ABackupIsRestoredOnceAndThePageBackedUpAnewWhenLeftUnsaved) {
     Tab tab(*run, title, uuid.get());
     GtkWidget* bound = tab.page_titled("own.sql");
     ASSERT_TRUE(bound);
-    EXPECT_EQ(text_of(bound), "select 'as saved';\n");
+    EXPECT_EQ(text_of(bound), "select 'edited';\n");
     AdwMessageDialog* note = nullptr;
     ASSERT_TRUE(spin_until([&] { return (note = lost_work_note()) != nullptr; }));
     std::string body = adw_message_dialog_get_body(note);
@@ -325,28 +361,230 @@ TEST(KeptWork, ABackupIsRestoredOnceAndThePageBackedUpAnewWhenLeftUnsaved) {
     gtk_window_destroy(GTK_WINDOW(note));
 }
 
-// A backup is restored once: the workspace that brings a worksheet back from it deletes it, and a
-// second workspace of the same connection opened afterwards brings back nothing.
-TEST(NoWindowStandsStill, ARestoredBackupIsGoneAndASecondWorkspaceRestoresNothing) {
-    const std::string title = unique_title("Once");
+// A workspace that restored a backup holds it: a second workspace of the same connection opened
+// meanwhile does not bring the same text back a second time, and the backup stays on disk. The
+// first left with "Don't save" keeps the page in a new backup, and the second closed after it keeps
+// naming that backup in the layout it writes: the next workspace of the connection brings the page
+// back under its own title.
+TEST(WorkSurvives, ASecondWorkspaceOfTheConnectionDoesNotRestoreWhatTheFirstHolds) {
+    const std::string title = unique_title("Held");
     CString uuid(g_uuid_string_random());
-    ActivatedApp app;
     std::string autosave;
     {
+        ActivatedApp app;
         Tab tab(app, title, uuid.get());
         autosave = tab.autosave(app);
-        type_text(tab.new_query("Fresh"), "select 'restored once';\n");
+        type_text(tab.new_query("Fresh"), "select 'held';\n");
         ASSERT_TRUE(leavings().back().leave(app, tab));
     }
     ASSERT_EQ(files_in(autosave).size(), 1u);
-    Tab first(app, title, uuid.get());
-    GtkWidget* fresh = first.page_titled("Fresh");
+    ActivatedApp app;
+    {
+        Tab first(app, title, uuid.get());
+        GtkWidget* fresh = first.page_titled("Fresh");
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(text_of(fresh), "select 'held';\n");
+        EXPECT_TRUE(marked(fresh));
+        EXPECT_EQ(files_in(autosave).size(), 1u);
+        Tab second(app, title, uuid.get());
+        EXPECT_TRUE(second.pages().empty());
+        EXPECT_EQ(files_in(autosave).size(), 1u);
+        // The page brought back is still there, with its text.
+        EXPECT_EQ(text_of(fresh), "select 'held';\n");
+        // The first closes with "Don't save", then the second.
+        adw_tab_view_close_page(app.tabs, first.page);
+        ASSERT_TRUE(answer("Do you want to save changes?", "1"));
+        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(app.tabs) == 1; }, 15000));
+        adw_tab_view_close_page(app.tabs, second.page);
+        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(app.tabs) == 0; }, 15000));
+    }
+    EXPECT_EQ(files_in(autosave).size(), 1u);
+    Tab third(app, title, uuid.get());
+    GtkWidget* fresh = third.page_titled("Fresh");
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(text_of(fresh), "select 'restored once';\n");
+    EXPECT_EQ(text_of(fresh), "select 'held';\n");
     EXPECT_TRUE(marked(fresh));
-    EXPECT_TRUE(files_in(autosave).empty());
-    Tab second(app, title, uuid.get());
-    EXPECT_EQ(second.page_titled("Fresh"), nullptr);
-    // The page brought back is still there, with its text, and is what the next "Don't save" keeps.
-    EXPECT_EQ(text_of(fresh), "select 'restored once';\n");
+    EXPECT_EQ(third.pages().size(), 1u);
+}
+
+// The note a workspace shows about its saved pages, when one with that heading is shown.
+static AdwMessageDialog* note_headed(const char* heading) {
+    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+        if (g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)), heading) == 0) return ADW_MESSAGE_DIALOG(w);
+    return nullptr;
+}
+
+// A layout that cannot be read whole is said when the connection opens: one cut short is kept as
+// "layout.json.damaged", one naming a page of a kind this version does not know is copied there;
+// the unsaved worksheet whose backup no readable layout names comes back as a page marked modified
+// (and its backup stays until it is saved or discarded), and the pages the layout does name as they
+// were.
+TEST(WorkSurvives, ADamagedLayoutIsSaidAndItsUnsavedWorksheetComesBackAsAPage) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> spoil;  // the layout written instead, from the one saved
+        const char* heading;
+        const char* recovered;  // the title the unsaved page comes back under
+        const char* said;       // a part of the note's text
+    };
+    const Case cases[] = {
+        {"cut short", [](const std::string& saved) { return saved.substr(0, saved.size() / 2); },
+         "The saved pages of this connection could not be read", "Recovered query", "could not be read"},
+        {"not a layout", [](const std::string&) { return std::string("[1, 2]"); },
+         "The saved pages of this connection could not be read", "Recovered query", "holds no list of pages"},
+        {"a page of an unknown kind", [](const std::string& saved) {
+             // The unsaved page's record names a kind of page this version does not have.
+             std::string out = saved;
+             const std::string kind = "CorvaneInterfaceObjectsQueryView";
+             size_t at = out.find(kind);
+             if (at != std::string::npos) out.replace(at, kind.size(), "CorvaneInterfaceObjectsFutureView");
+             return out;
+         }, "Some saved pages of this connection could not be opened", "Recovered query", "CorvaneInterfaceObjectsFutureView"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string title = unique_title("Damaged");
+        CString uuid(g_uuid_string_random());
+        std::string autosave, layout, spoiled;
+        {
+            ActivatedApp app;
+            Tab tab(app, title, uuid.get());
+            autosave = tab.autosave(app);
+            type_text(tab.new_query("Unsaved"), "select 'only here';\n");
+            ASSERT_TRUE(leavings().back().leave(app, tab));
+        }
+        ASSERT_EQ(files_in(autosave).size(), 1u);
+        const std::string backup = files_in(autosave).front();
+        layout = path_join(dirname_of(autosave), "layout.json");
+        spoiled = c.spoil(read_file(layout));
+        write_file(layout, spoiled);
+        ActivatedApp app;
+        Tab tab(app, title, uuid.get());
+        AdwMessageDialog* note = nullptr;
+        ASSERT_TRUE(spin_until([&] { return (note = note_headed(c.heading)) != nullptr; }, 10000));
+        const std::string body = str_or(adw_message_dialog_get_body(note));
+        EXPECT_NE(body.find(c.said), std::string::npos) << body;
+        EXPECT_NE(body.find("layout.json.damaged"), std::string::npos) << body;
+        EXPECT_NE(body.find(backup), std::string::npos) << body;
+        gtk_window_destroy(GTK_WINDOW(note));
+        // What the user had is kept as it was.
+        EXPECT_EQ(read_file(layout + ".damaged"), spoiled);
+        GtkWidget* page = tab.page_titled(c.recovered);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(text_of(page), "select 'only here';\n");
+        EXPECT_TRUE(marked(page));
+        EXPECT_EQ(tab.page_titled("Unsaved"), nullptr);
+        // Its backup stays until the page is saved or discarded.
+        EXPECT_EQ(files_in(autosave), std::vector<std::string>{backup});
+    }
+}
+
+// Saves `page` through its file dialog into `folder` as `name`, as the user does; true once saved.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+static bool save_through_dialog(GtkWidget* page, const std::string& folder, const std::string& name) {
+    bool done = false;
+    corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(page), [](GObject*, GAsyncResult*, gpointer d) {
+        *static_cast<bool*>(d) = true;
+    }, &done);
+    GtkWidget* chooser = nullptr;
+    if (!spin_until([&] {
+            auto list = visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG);
+            chooser = list.empty() ? nullptr : GTK_WIDGET(list.front());
+            return chooser != nullptr;
+        }, 10000))
+        return false;
+    spin_for(200);  // a chooser answered the moment it shows trips GTK 4.8
+    auto dir = adopt(g_file_new_for_path(folder.c_str()));
+    const std::string path = path_join(folder, name);
+    auto chosen_path = [&] {
+        auto chosen = adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser)));
+        CString p(chosen ? g_file_get_path(chosen.get()) : nullptr);
+        return std::string(p ? p.get() : "");
+    };
+    // The chooser settles on its folder a while after it shows: the place is given again until it
+    // holds, and answered only while it does.
+    for (int i = 0; i < 50 && !done; i++) {
+        // Saved over a file that is there: the chooser asks whether to replace it, and the user
+        // says yes.
+        for (GtkWindow* w : visible_windows(GTK_TYPE_MESSAGE_DIALOG)) {
+            gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_ACCEPT);
+            spin_for(200);
+        }
+        if (visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty()) {
+            spin_until([&] { return done; }, 200);
+            continue;
+        }
+        if (chosen_path() != path) {
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), dir.get(), nullptr);
+            gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
+            spin_for(300);
+            continue;
+        }
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+        spin_until([&] { return done; }, 300);
+    }
+    return done;
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+// Whether a question about a file changed by another program is shown.
+static bool asked_about_a_change() {
+    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) {
+        const std::string all = std::string(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)))) + "\n" +
+                                str_or(adw_message_dialog_get_body(ADW_MESSAGE_DIALOG(w)));
+        if (all.find("changed by another program") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A worksheet saved to a new file in the connection's "Queries" folder, which the Query pane
+// watches, asks nothing afterwards and stays unmodified: its own write is no other program's. Saved
+// over a file another tab has open, the file becomes this tab's alone: the other tab asks nothing
+// either, and keeps its text as unsaved work, bound to no file.
+TEST(WorkSurvives, AWorksheetsOwnSaveAsksNothingAndOneFileIsBoundToOneTab) {
+    const std::string title = unique_title("Saved");
+    CString uuid(g_uuid_string_random());
+    ActivatedApp app;
+    Tab tab(app, title, uuid.get());
+    const std::string queries = path_join(dirname_of(tab.autosave(app)), "Queries");
+    // The Query pane follows the folder once the workspace has settled.
+    auto* pane = CORVANE_INTERFACE_WORKSPACE(tab.workspace.get())->pane_query;
+    ASSERT_TRUE(spin_until([&] { return queries == str_or(corvane_interface_panes_file_pane_get_location(pane)); }, 20000));
+
+    GtkWidget* fresh = tab.new_query("Fresh");
+    type_text(fresh, "select 'first save';\n");
+    ASSERT_TRUE(save_through_dialog(fresh, queries, "first.sql"));
+    const std::string first = path_join(queries, "first.sql");
+    EXPECT_EQ(read_file(first), "select 'first save';\n");
+    EXPECT_FALSE(marked(fresh));
+    // The watch's report of the write comes within its rate limit of a second: no question.
+    spin_for(2500);
+    EXPECT_FALSE(asked_about_a_change());
+    EXPECT_FALSE(marked(fresh));
+    EXPECT_STREQ(corvane_interface_objects_query_view_get_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(fresh)), first.c_str());
+
+    // Another tab has a file open; this one is saved over it.
+    const std::string theirs = path_join(queries, "theirs.sql");
+    write_file(theirs, "select 'their text';\n");
+    GtkWidget* other = tab.new_query("Other");
+    corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(other), theirs.c_str());
+    ASSERT_TRUE(spin_until([&] { return text_of(other) == "select 'their text';\n"; }));
+    spin_for(1500);  // the watches have reported the file's making
+    ASSERT_FALSE(asked_about_a_change());
+    GtkWidget* mine = tab.new_query("Mine");
+    type_text(mine, "select 'my text';\n");
+    ASSERT_TRUE(save_through_dialog(mine, queries, "theirs.sql"));
+    EXPECT_EQ(read_file(theirs), "select 'my text';\n");
+    spin_for(2500);
+    EXPECT_FALSE(asked_about_a_change());
+    EXPECT_FALSE(marked(mine));
+    EXPECT_STREQ(corvane_interface_objects_query_view_get_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(mine)), theirs.c_str());
+    // One file, one tab: the other keeps its text, unsaved, and no file.
+    EXPECT_STREQ(corvane_interface_objects_query_view_get_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(other)), "");
+    EXPECT_EQ(text_of(other), "select 'their text';\n");
+    EXPECT_TRUE(marked(other));
+    EXPECT_STRNE(panel_widget_get_title(PANEL_WIDGET(other)), panel_widget_get_title(PANEL_WIDGET(mine)));
+    // A change by another program is still asked about.
+    write_file(theirs, "select 'another program';\n");
+    EXPECT_TRUE(spin_until([] { return asked_about_a_change(); }, 10000));
 }

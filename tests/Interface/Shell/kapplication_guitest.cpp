@@ -415,11 +415,12 @@ TEST_P(HostileProfileFile, StartsWithDefaultsAndLeavesTheFileAsItWas) {
         EXPECT_EQ(occurrences(read_logs(path_join(profile, "logs")), "Failed to load timeline"), taken ? 0 : 1);
     }
     if (taken && (file == "corvane.json" || file == "shortcut.json")) {
-        // Written over by the program's own document at shut-down; nothing was set aside.
+        // Written over by the program's own document at shut-down, once the file as it was, whose
+        // members of the wrong kinds could not be used, was set aside.
         JsonNode* root = json_from_string(read_file(path).c_str(), nullptr);
         EXPECT_TRUE(root && JSON_NODE_HOLDS_OBJECT(root));
         if (root) json_node_unref(root);
-        EXPECT_EQ(fingerprint(path + ".damaged"), "missing");
+        EXPECT_EQ(fingerprint(path + ".damaged"), before);
     } else if (file == "shortcut.json") {
         EXPECT_EQ(fingerprint(path + ".damaged"), before);
         EXPECT_NE(read_file(path).find("\"F5\""), std::string::npos);

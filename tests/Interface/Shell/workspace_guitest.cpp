@@ -5,6 +5,7 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -848,13 +849,14 @@ TEST(WorkspaceLayout, AHostileLayoutIsReadSafely) {
 }
 
 // Two dirty pages and a clean one go through layout.json and come back with their text, cursor,
-// file and dirty state; each backup goes once its page has been restored from it (a backup is
-// restored once), and a page whose backup cannot be read back says so (and what stands in its
-// place is left alone). A clean page bound to a
-// file is read back from its file.
+// file and dirty state; each backup stays after its page has been restored from it (until the page
+// is saved or closed), and a page whose backup cannot be read back says so (and what stands in its
+// place is left alone). A clean page bound to a file is read back from its file.
 TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
     g_type_ensure(QUERY_PAGE);
-    Activated a;
+    // The first run's workspace holds its unsaved pages while it lives: the run ends (its window
+    // destroyed, as a crash leaves it) before the profile is opened again.
+    auto first_run = std::make_unique<Activated>();
     std::string title = unique_title("Restart");
     auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
     std::string folder, autosave, broken_backup;
@@ -863,8 +865,8 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
     std::string second_file = files.file("second.sql"), report = files.file("report.sql");
     write_file(report, "select 3;");
     {
-        Opened o(a, title);
-        folder = o.folder(a);
+        Opened o(*first_run, title);
+        folder = o.folder(*first_run);
         autosave = path_join(folder, "AutoSave");
         GtkWidget* first = o.build("Query");
         GtkWidget* second = o.build("Query");
@@ -889,6 +891,8 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
         corvane_providers_contracts_server_set_uuid(server.get(), corvane_providers_contracts_server_get_uuid(
             corvane_brennic_contracts_database_iconnection_get_server(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o.connection.get()))));
     }
+    first_run.reset();
+    Activated a;
 
     // One backup that cannot be read back: something else took its place.
     std::string spoiled = path_join(autosave, broken_backup);
@@ -932,8 +936,8 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
     std::string body = str_or(adw_message_dialog_get_body(note));
     EXPECT_NE(body.find("“Broken”: its backup “" + spoiled + "” could not be read."), std::string::npos) << body;
     gtk_window_destroy(GTK_WINDOW(note));
-    // The backups restored are gone; what could not be read stays where it was.
-    EXPECT_EQ(files_in(autosave), std::vector<std::string>{broken_backup});
+    // Every backup stays until its page is saved or closed; what could not be read stays where it was.
+    EXPECT_EQ(files_in(autosave), backups);
     // Each restored worksheet's status bar message names the worksheet, never the backup it was read from.
     for (GtkWidget* page : p) {
         const std::string message = corvane::str_or(corvane_interface_contracts_ide_iworksheet_get_message(

@@ -137,7 +137,7 @@ TEST(UserSetting, RoundTripThroughTheFile) {
               4);
 }
 
-TEST(UserSetting, UnusableValuesInTheFileKeepTheDefaults) {
+TEST(UserSetting, UnusableValuesInTheFileAreSaidAndClampedOrKeepTheDefaults) {
     TempDir dir;
     std::string path = dir.file("corvane.json");
     test::write_file(path, R"({"general": {"user_locale": 7, "starter_page": "two", "window_width": 1280},
@@ -147,14 +147,27 @@ TEST(UserSetting, UnusableValuesInTheFileKeepTheDefaults) {
     auto s = fresh();
     ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_load(s.get(), path.c_str(), nullptr));
     auto* general = corvane_brennic_contracts_setting_user_setting_get_general(s.get());
-    EXPECT_EQ(corvane_brennic_contracts_setting_general_setting_get_user_locale(general), 0u);
+    // A number outside its range is brought to the nearest end of it; a value of another type or
+    // one the group refuses keeps the default. Each is said, with the value used instead.
+    EXPECT_EQ(corvane_brennic_contracts_setting_general_setting_get_user_locale(general), 4u);
     EXPECT_EQ(corvane_brennic_contracts_setting_general_setting_get_starter_page(general), 0u);
     EXPECT_EQ(corvane_brennic_contracts_setting_general_setting_get_window_width(general), 1280);
     auto* grid = corvane_brennic_contracts_setting_user_setting_get_datagrid(s.get());
     EXPECT_STREQ(corvane_brennic_contracts_setting_data_grid_setting_get_submit_mode(grid), "live");
     EXPECT_STREQ(corvane_brennic_contracts_setting_data_grid_setting_get_color_text(grid), "rgb(98,160,234)");
     EXPECT_STREQ(corvane_brennic_contracts_setting_data_grid_setting_get_color_integer(grid), "#00FF00");
-    EXPECT_EQ(corvane_brennic_contracts_setting_data_grid_setting_get_records_limit(grid), 1000);
+    EXPECT_EQ(corvane_brennic_contracts_setting_data_grid_setting_get_records_limit(grid), 10000);
+    CString said(corvane_brennic_contracts_setting_user_setting_describe_problems(s.get()));
+    ASSERT_TRUE(said);
+    const std::string text = said.get();
+    for (const char* line : {"“general.user_locale”: 7 is outside 0–4; 4 is used.", "“general.starter_page”: \"two\" is not a whole number; 0 is used.",
+                             "“datagrid.submit_mode”: \"sometimes\" cannot be used; \"live\" is used.",
+                             "“datagrid.color_text”: \"red; } * { color: blue\" cannot be used; \"rgb(98,160,234)\" is used.",
+                             "“datagrid.records_limit”: 20000 is outside 0–10000; 10000 is used.",
+                             "“editor”: not a group of settings; its defaults are used.", "“unknown”: no such group of settings"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("window_width"), std::string::npos) << text;
+    EXPECT_EQ(text.find("color_integer"), std::string::npos) << text;
 }
 
 TEST(UserSetting, SettersNotifyOnlyOnAChangeAndClampNumbers) {
