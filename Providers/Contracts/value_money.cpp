@@ -362,7 +362,7 @@ bool without_blank_groups(std::string_view number, std::string& out) {
             ++digits;
         } else if (!marked) {
             // The decimal mark (or another kind of grouping, judged by the usual rules) ends the
-            // part grouped by blanks.
+            // digits grouped by blanks.
             if (grouped && digits != 3) return false;
             marked = true;
         }

@@ -359,7 +359,6 @@ struct Save {
     Ref<Self> self;
     GTask* task = nullptr;
     bool transaction = false;
-    bool automatic = false;
     std::vector<Step> steps;
     size_t next = 0;
 };
@@ -639,7 +638,6 @@ void start_save(Self* self, bool transaction, GTask* task, bool automatic) {
     save->self = corvane::retain(self);
     save->task = task;
     save->transaction = transaction;
-    save->automatic = automatic;
     priv(self)->saving = true;
     if (disposed(self) || !connection_of(self)) {
         end_save(save, false);
