@@ -101,6 +101,16 @@ std::string where_clause(const gchar* const* names, gint n, const gchar* const* 
 
 std::string qualified(const char* schema, const char* table) { return sql::quote_qualified(schema ? schema : "", table); }
 
+// Whether a number's text (as sql::is_number takes it) is a zero with a minus sign: "-0", "-0.000000", "-0e5".
+bool negative_zero(std::string_view number) {
+    if (number.empty() || number.front() != '-') return false;
+    for (char c : number.substr(1)) {
+        if (c == 'e' || c == 'E') break;
+        if (c != '0' && c != '.') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string corvane::brennic::helpers::pack_literal(Kind type, std::string_view text) {
@@ -126,7 +136,9 @@ std::string corvane::brennic::helpers::pack_literal(Kind type, std::string_view 
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE: {
         std::string v(sql::trim(text));
-        if (sql::is_number(v)) return v;
+        // A bare number is read as a numeric, which has no negative zero: -0 is written as a quoted
+        // literal, which a float column reads as -0 (and a numeric column as 0, as before).
+        if (sql::is_number(v)) return negative_zero(v) ? sql::quote_literal(v) : v;
         return sql::quote_literal(text);
     }
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY: {

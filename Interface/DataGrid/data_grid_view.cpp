@@ -19,6 +19,7 @@
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Interface/DataGrid/iformable.hpp"
+#include "Interface/DataGrid/Viewers/cell_file_ops.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
 #include "Interface/DataGrid/typed_edit.hpp"
@@ -230,6 +231,14 @@ bool generated_column(Self* self, gint column) {
 void bind_viewer(Self* self, Row* row, gint column) {
     const bool read_only = !editable(self) || generated_column(self, column);
     corvane_interface_data_grid_cell_viewer_set_read_only(PANE(self), read_only);
+    // A NULL cell filled from a file takes the kind of value its column holds.
+    auto kind = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
+    GeeArrayList* columns = priv(self)->model ? corvane_providers_contracts_table_model_get_columns(priv(self)->model.get()) : nullptr;
+    if (columns && column >= 0 && column < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns))) {
+        auto c = adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), column)));
+        if (c) kind = corvane_providers_contracts_column_model_get_data_type(c.get());
+    }
+    corvane::quillet::viewers::set_column_kind(GTK_WIDGET(PANE(self)), kind);
     corvane_interface_data_grid_cell_viewer_bind(PANE(self), row, column);
 }
 
@@ -705,7 +714,7 @@ Pasted read_field(grid::CellReader& reader, Row* row, guint column, const std::s
     }
     if (!unset && !cell.null && (field == cell.text || field == grid::copy::escape_text(cell.text))) return out;
     Error error;
-    auto value = grid::typed_value(kind, reader.column_money_array(column), field.c_str(), held.get(), error.out());
+    auto value = grid::typed_value(kind, reader.column_money(column), field.c_str(), held.get(), error.out());
     if (!value) {
         out.refused = true;
         out.reason = error ? error->message : "";
@@ -740,7 +749,7 @@ Pasted read_exact(grid::CellReader& reader, Row* row, guint column, CorvaneProvi
     if (!same_kind(copied_kind, kind) && copied_kind != CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING) {
         CString text(corvane_providers_contracts_value_object_to_string(copied));
         Error error;
-        value = grid::typed_value(kind, reader.column_money_array(column), str_or(text.get()), held.get(), error.out());
+        value = grid::typed_value(kind, reader.column_money(column), str_or(text.get()), held.get(), error.out());
         if (!value) {
             out.refused = true;
             out.reason = error ? error->message : "";
@@ -897,6 +906,13 @@ void clipboard_read(GObject* source, GAsyncResult* result, gpointer data) {
         CString message(g_strdup_printf(_("Failed to read clipboard data: %s"), error->message));
         grid::show_error(GTK_WIDGET(self), message.get(), "");
         g_task_return_pointer(task.get(), nullptr, nullptr);
+        return;
+    }
+    // The plain text of the grid's own copy, its rows kept apart by whatever took the clipboard over:
+    // the rows copied, as they were.
+    std::vector<grid::exact::Values> rows;
+    if (auto copied = grid::rows_copied_with(str_or(text.get())); copied && grid::exact::read(*copied, rows, nullptr)) {
+        paste_exact(self, task.get(), rows);
         return;
     }
     paste_text(self, task.get(), text.get());
@@ -1253,7 +1269,7 @@ void corvane_interface_data_grid_data_grid_view_update_cell_value(Self* self, co
         grid::CellReader reader(p->model.get());
         auto replaced = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), column));
         Error error;
-        auto value = grid::typed_value(reader.column_kind(guint(column)), reader.column_money_array(guint(column)), new_value,
+        auto value = grid::typed_value(reader.column_kind(guint(column)), reader.column_money(guint(column)), new_value,
                                        replaced.get(), error.out());
         if (!value) {
             grid::show_error(GTK_WIDGET(self), error ? error->message : "", "");

@@ -49,17 +49,33 @@ const std::vector<const char*>& kind_classes() {
 
 std::string bytea_text(const guint8* data, size_t size) { return corvane::values::bytea_text(data, size); }
 
-Ref<ValueObject> typed_value(Kind kind, bool money_array, const char* text, ValueObject* replaced, GError** error) {
-    if (money_array && text) {
+Ref<ValueObject> typed_value(Kind kind, const MoneyColumn& money, const char* text, ValueObject* replaced, GError** error) {
+    if (money.array && text) {
         std::string amounts, reason;
-        if (!values::typed_amount_array(text, -1, amounts, reason)) {
+        if (!values::typed_amount_array(text, money.format, amounts, reason)) {
             g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, reason.c_str());
             return {};
         }
         return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new(amounts.c_str())));
     }
-    return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_ivalue_from_typed_text(
-        kind, text, replaced ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced) : nullptr, error)));
+    if (!text) return {};
+    return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(
+        values::from_typed_text(kind, text, replaced ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced) : nullptr, money.format, error)));
+}
+
+MoneyColumn money_column(CorvaneProvidersContractsColumnModel* column) {
+    MoneyColumn money;
+    money.array = values::column_money_array(column);
+    values::column_money_format(column, money.format.scale, money.format.group);
+    return money;
+}
+
+MoneyColumn money_column(TableModel* model, guint column) {
+    if (!model) return {};
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
+    if (gint(column) >= gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns))) return {};
+    auto c = adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), gint(column))));
+    return money_column(c.get());
 }
 
 bool money_array_column(TableModel* model, guint column) {
@@ -161,7 +177,7 @@ CellReader::CellReader(TableModel* model) : model_(model) {
                     (c.kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE &&
                      corvane_providers_contracts_column_model_get_data_size(column.get()) == gulong(-1));
         c.labels = quillet::grid::column_labels(column.get());
-        c.money_array = values::column_money_array(column.get());
+        c.money = money_column(column.get());
         columns_.push_back(std::move(c));
     }
 }
@@ -202,7 +218,7 @@ Cell CellReader::read(guint row, guint column) {
         cell.null = span.data == nullptr;
         cell.kind = cell.null ? CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL : columns_[column].kind;
         if (span.data) cell.text = std::string_view(span.data, size_t(span.len));
-        cell.money_array = columns_[column].money_array;
+        cell.money_array = columns_[column].money.array;
         // An amount of money in the server's monetary format reads as the exact amount its value holds.
         if (span.data && columns_[column].kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY && !values::is_plain_amount(cell.text)) {
             scratch_ = values::money_amount(cell.text);
@@ -213,7 +229,7 @@ Cell CellReader::read(guint row, guint column) {
     if (row >= n_rows()) return cell;
     auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model_, gint(column), gint(row)));
     Cell cell_of_value = from_value(value.get());
-    cell_of_value.money_array = columns_[column].money_array;
+    cell_of_value.money_array = columns_[column].money.array;
     return cell_of_value;
 }
 
@@ -222,7 +238,7 @@ Cell CellReader::read_row(RowModel* row, guint column) {
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, gint(column)));
     if (!value) return Cell{};
     Cell cell = from_value(value.get());
-    cell.money_array = columns_[column].money_array;
+    cell.money_array = columns_[column].money.array;
     return cell;
 }
 

@@ -17,6 +17,7 @@
 #include "Providers/Contracts/data_type.hpp"
 #include "Providers/Contracts/row_model.hpp"
 #include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/value_money.hpp"
 #include "Providers/Contracts/value_object.hpp"
 
 namespace corvane::quillet::grid {
@@ -44,12 +45,23 @@ const std::vector<const char*>& kind_classes();
 // digits a byte.
 std::string bytea_text(const guint8* data, size_t size);
 
-// A value of a column of `kind` from a text a person typed or pasted (IValue's from_typed_text), or
-// for an array of amounts of money (`money_array`) the array with each element read as a money cell
-// reads its text; null with `error` saying why when the text is refused.
-Ref<ValueObject> typed_value(Kind kind, bool money_array, const char* text, ValueObject* replaced, GError** error);
+// How a column's typed amounts of money are read: whether it holds arrays of them (money[]), and how
+// the session that read it writes amounts (corvane::values::column_money_format).
+struct MoneyColumn {
+    bool array = false;
+    values::MoneyFormat format;
+};
+
+// A value of a column of `kind` from a text a person typed or pasted (IValue's from_typed_text, with
+// the column's money format), or for an array of amounts of money (`money.array`) the array with
+// each element read as a money cell reads its text; null with `error` saying why when the text is
+// refused. Cell edits, pastes and the content filter read amounts so.
+Ref<ValueObject> typed_value(Kind kind, const MoneyColumn& money, const char* text, ValueObject* replaced, GError** error);
 // Whether column `column` of `model` holds arrays of money (corvane::values::column_money_array).
 bool money_array_column(TableModel* model, guint column);
+// The money reading of column `column` of `model`.
+MoneyColumn money_column(TableModel* model, guint column);
+MoneyColumn money_column(CorvaneProvidersContractsColumnModel* column);
 
 // The sort keys of the grid's columns, read from a value as the column sorters read them.
 gint64 integer_of_value(ValueObject* value);  // IInteger, else 0
@@ -98,7 +110,9 @@ public:
     guint n_rows() const;
     Kind column_kind(guint column) const { return columns_[column].kind; }
     // Whether the column holds arrays of amounts of money.
-    bool column_money_array(guint column) const { return columns_[column].money_array; }
+    bool column_money_array(guint column) const { return columns_[column].money.array; }
+    // How typed amounts of the column are read.
+    const MoneyColumn& column_money(guint column) const { return columns_[column].money; }
     // Whether the column holds decimal numbers written exactly (numeric): a column of kind decimal, or
     // of kind double whose size the server gives as variable (a float's size is fixed).
     bool column_decimal(guint column) const { return columns_[column].decimal; }
@@ -121,7 +135,7 @@ private:
         std::string name;
         Kind kind;
         bool decimal = false;
-        bool money_array = false;
+        MoneyColumn money;
         std::shared_ptr<const LabelOrder> labels;
     };
     TableModel* model_;

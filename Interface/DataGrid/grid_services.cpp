@@ -19,9 +19,27 @@ GdkClipboard* main_clipboard() {
 
 void clipboard_set_text(const std::string& text) { ui::clipboard_set_text(main_clipboard(), text); }
 
+namespace {
+// The last copy of rows: its plain text and its rows in the grid's own format.
+struct CopiedRows {
+    std::string text, rows;
+};
+CopiedRows& copied_rows() {
+    static CopiedRows* copied = new CopiedRows;
+    return *copied;
+}
+}  // namespace
+
+std::optional<std::string> rows_copied_with(const std::string& text) {
+    const CopiedRows& copied = copied_rows();
+    if (copied.rows.empty() || copied.text != text) return std::nullopt;
+    return copied.rows;
+}
+
 void clipboard_set_rows(const std::string& text, const std::string& rows) {
     GdkClipboard* clipboard = main_clipboard();
     if (!clipboard) return;
+    copied_rows() = {text, rows};
     if (rows.empty()) {
         clipboard_set_text(text);
         return;

@@ -5,6 +5,7 @@
 #include "Common/main_loop.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Interface/DataGrid/Viewers/cell_file_ops.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/Compat/switch_row.hpp"
@@ -372,6 +373,8 @@ void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContr
                 quietly(editor, [&] { corvane_interface_widgets_date_time_picker_set_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor), datetime); });
         }
     } else if (editor && CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(editor) && data_row) {
+        // Its viewers fill a NULL cell from a file with the kind of value the column holds.
+        corvane::quillet::viewers::set_column_kind(editor, type_of(editor));
         quietly(editor, [&] {
             corvane_interface_data_grid_cell_viewer_bind(CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(editor), data_row, column);
         });

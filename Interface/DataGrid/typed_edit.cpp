@@ -195,7 +195,7 @@ bool take(Storable* storable, State* state, const Edit& edit, const std::string&
     }
     auto replaced = adopt(corvane_providers_contracts_row_model_get_value_at(edit.row.get(), edit.column));
     Error error;
-    auto value = typed_value(edit.kind, money_array_column(model, guint(edit.column)), text.c_str(), replaced.get(), error.out());
+    auto value = typed_value(edit.kind, money_column(model, guint(edit.column)), text.c_str(), replaced.get(), error.out());
     if (!value) {
         unmark(storable, state);
         show_note(storable, state, anchor, error ? error->message : "");

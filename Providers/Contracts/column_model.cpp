@@ -162,6 +162,26 @@ void set_column_type_oid(CorvaneProvidersContractsColumnModel* column, guint32 o
 
 bool column_money_array(CorvaneProvidersContractsColumnModel* column) { return column_type_oid(column) == kMoneyArray; }
 
+namespace {
+struct MoneyFormatData {
+    int scale;
+    std::string group;
+};
+constexpr const char* kMoneyFormat = "COLUMN.MONEY-FORMAT";
+}  // namespace
+
+void set_column_money_format(CorvaneProvidersContractsColumnModel* column, int scale, std::string group) {
+    if (!column) return;
+    g_object_set_data_full(G_OBJECT(column), kMoneyFormat, new MoneyFormatData{scale, std::move(group)},
+                           [](gpointer p) { delete static_cast<MoneyFormatData*>(p); });
+}
+
+void column_money_format(CorvaneProvidersContractsColumnModel* column, int& scale, std::string& group) {
+    const auto* format = column ? static_cast<const MoneyFormatData*>(g_object_get_data(G_OBJECT(column), kMoneyFormat)) : nullptr;
+    scale = format ? format->scale : -1;
+    group = format ? format->group : std::string();
+}
+
 void set_column_enum_labels(CorvaneProvidersContractsColumnModel* column, std::vector<std::string> labels) {
     if (!column) return;
     g_object_set_data_full(G_OBJECT(column), "COLUMN.ENUM-LABELS", new std::vector<std::string>(std::move(labels)),

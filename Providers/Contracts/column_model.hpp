@@ -43,6 +43,11 @@ void set_column_type_oid(CorvaneProvidersContractsColumnModel* column, guint32 o
 // Whether a column holds arrays of amounts of money (money[]): their elements are read and written
 // as a money cell's are, each amount through numeric.
 bool column_money_array(CorvaneProvidersContractsColumnModel* column);
+// How the session that read a money or money[] column writes amounts (its currency's decimals and
+// the mark between groups of digits), as the provider knew it when it read the result: a typed amount
+// is read by it. Not known (MoneyFormat{}) for other columns and when the provider did not say.
+void set_column_money_format(CorvaneProvidersContractsColumnModel* column, int scale, std::string group);
+void column_money_format(CorvaneProvidersContractsColumnModel* column, int& scale, std::string& group);
 // The labels of an enum column in its type's order, as the provider that read it found them (set
 // once, possibly from the thread that read the result); null when none were given.
 void set_column_enum_labels(CorvaneProvidersContractsColumnModel* column, std::vector<std::string> labels);

@@ -57,3 +57,14 @@ CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_from_typed_t
                                                                                     GError** error);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::values {
+struct MoneyFormat;
+// corvane_providers_contracts_ivalue_from_typed_text for a cell of a column whose session writes
+// amounts of money in `money` (value_money.hpp): its group mark decides how blanks between digits
+// read, and its scale, when known, the decimals an amount may have (else those of the value replaced).
+CorvaneProvidersContractsIValue* from_typed_text(CorvaneProvidersContractsDataType kind, const gchar* text,
+                                                 CorvaneProvidersContractsIValue* replaced, const MoneyFormat& money, GError** error);
+}  // namespace corvane::values
+#endif

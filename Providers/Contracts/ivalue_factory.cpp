@@ -146,7 +146,8 @@ struct TimeOfDay {
     bool zoned = false;  // the text names a zone
 };
 
-// A time of day: H or HH, ":MM", optionally ":SS" with a fraction, optionally a zone (Z, +HH, +HH:MM, +HHMM).
+// A time of day: H or HH, ":MM", optionally ":SS" with a fraction, optionally a zone (Z, +HH, +HH:MM,
+// +HHMM, or with seconds +HH:MM:SS and +HHMMSS, as the server writes the offset of a local mean time).
 std::optional<TimeOfDay> read_time_of_day(const std::string& s) {
     size_t i = 0, n = s.size();
     auto digits = [&](size_t min, size_t max) -> std::optional<int> {
@@ -186,9 +187,9 @@ std::optional<TimeOfDay> read_time_of_day(const std::string& s) {
         size_t j = 1, k = 0;
         for (; j < zone.size(); ++j) {
             if (g_ascii_isdigit(zone[j])) ++k;
-            else if (zone[j] != ':' || k != 2) return std::nullopt;
+            else if (zone[j] != ':' || (k != 2 && k != 4)) return std::nullopt;
         }
-        if (k != 2 && k != 4) return std::nullopt;
+        if (k != 2 && k != 4 && k != 6) return std::nullopt;
     }
     t.zoned = !zone.empty();
     t.seconds = whole + (fraction.empty() ? 0.0 : g_ascii_strtod(("0." + fraction).c_str(), nullptr));
@@ -232,7 +233,7 @@ std::optional<Moment> read_moment(const char* text) {
         }
     }
     GTimeZone* utc = g_time_zone_new_utc();
-    GDateTime* parsed = g_date_time_new_from_iso8601(m.iso.c_str(), utc);
+    GDateTime* parsed = corvane::values::parse_iso8601(m.iso.c_str(), utc);
     g_time_zone_unref(utc);
     if (!parsed) return std::nullopt;
     g_date_time_unref(parsed);
@@ -316,7 +317,7 @@ IValue* make_time(const char* text) {
         return iv(corvane_providers_contracts_value_time_new_hms(moment->time->hour, moment->time->minute, moment->time->seconds));
     // The time of day as written, in the zone the text names (UTC when it names none).
     GTimeZone* utc = g_time_zone_new_utc();
-    GDateTime* parsed = g_date_time_new_from_iso8601(moment->iso.c_str(), utc);
+    GDateTime* parsed = corvane::values::parse_iso8601(moment->iso.c_str(), utc);
     g_time_zone_unref(utc);
     IValue* value = iv(corvane_providers_contracts_value_time_new_hms(
         g_date_time_get_hour(parsed), g_date_time_get_minute(parsed), g_date_time_get_seconds(parsed)));
@@ -522,16 +523,17 @@ bool written_number(const std::string& s) {
     return i == s.size();
 }
 
-IValue* typed_number(Kind kind, const char* text, IValue* replaced, GError** error) {
+IValue* typed_number(Kind kind, const char* text, IValue* replaced, const corvane::values::MoneyFormat& money, GError** error) {
     const std::string s = trimmed(text);
     if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY) {
         // An amount of money as written, to the last digit, read so that it can never be another
         // amount; a text only the server's own monetary format reads is left to the server.
-        const int scale = replaced && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_MONEY(replaced)
-                              ? corvane::values::money_scale(CORVANE_PROVIDERS_CONTRACTS_VALUE_MONEY(replaced))
-                              : -1;
+        corvane::values::MoneyFormat format = money;
+        if (format.scale < 0 && replaced && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_MONEY(replaced))
+            format.scale = corvane::values::money_scale(CORVANE_PROVIDERS_CONTRACTS_VALUE_MONEY(replaced));
+        const int scale = format.scale;
         std::string amount, reason;
-        switch (corvane::values::typed_amount(s, scale, amount, reason)) {
+        switch (corvane::values::typed_amount(s, format, amount, reason)) {
         case corvane::values::TypedAmount::Amount: {
             auto* value = corvane_providers_contracts_value_money_new_amount(amount.c_str());
             corvane::values::set_money_scale(value, scale);
@@ -572,7 +574,7 @@ IValue* typed_moment(Kind kind, const char* text, GError** error) {
         return refuse(error, _("“%s” is not a date and time (write it as 2024-06-01 13:45:00)"), text);
     }
     GTimeZone* utc = g_time_zone_new_utc();
-    GDateTime* parsed = g_date_time_new_from_iso8601(moment->iso.c_str(), utc);
+    GDateTime* parsed = corvane::values::parse_iso8601(moment->iso.c_str(), utc);
     g_time_zone_unref(utc);
     if (!parsed) return refuse(error, _("“%s” is not a date and time (write it as 2024-06-01 13:45:00)"), text);
     IValue* value;
@@ -650,6 +652,10 @@ IValue* typed_bytes(Kind kind, const char* text, GError** error) {
 }  // namespace
 
 IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gchar* text, IValue* replaced, GError** error) {
+    return corvane::values::from_typed_text(kind, text, replaced, corvane::values::MoneyFormat{}, error);
+}
+
+IValue* corvane::values::from_typed_text(Kind kind, const gchar* text, IValue* replaced, const MoneyFormat& money, GError** error) {
     g_return_val_if_fail(text != NULL, nullptr);
     switch (kind) {
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN: {
@@ -669,7 +675,7 @@ IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gcha
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE:
-        return typed_number(kind, text, replaced, error);
+        return typed_number(kind, text, replaced, money, error);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME:

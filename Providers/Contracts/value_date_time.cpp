@@ -2,6 +2,7 @@
 #include "Common/local_zone.hpp"
 
 #include <cstring>
+#include <string>
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -23,9 +24,35 @@ static GParamSpec* props[N_PROPS];
 
 namespace corvane::values {
 
+namespace {
+
+// A date-time whose zone's offset has seconds ("1883-06-01T17:41:16+05:41:16", as the server writes a
+// moment of a zone's local mean time, or "+054116"), which GLib's reader does not take: the text
+// before the offset read in a zone of that very offset. Null for any other text.
+GDateTime* with_offset_seconds(const std::string& text) {
+    const size_t time = text.find_first_of("Tt ");
+    const size_t sign = text.find_last_of("+-");
+    if (time == std::string::npos || sign == std::string::npos || sign < time) return nullptr;
+    std::string digits;
+    for (size_t i = sign + 1; i < text.size(); ++i) {
+        if (g_ascii_isdigit(text[i])) digits += text[i];
+        else if (text[i] != ':') return nullptr;
+    }
+    if (digits.size() != 6) return nullptr;
+    const std::string zone_id = text.substr(sign, 1) + digits.substr(0, 2) + ":" + digits.substr(2, 2) + ":" + digits.substr(4, 2);
+    GTimeZone* zone = g_time_zone_new_identifier(zone_id.c_str());
+    if (!zone) return nullptr;
+    GDateTime* parsed = g_date_time_new_from_iso8601(text.substr(0, sign).c_str(), zone);
+    g_time_zone_unref(zone);
+    return parsed;
+}
+
+}  // namespace
+
 GDateTime* parse_iso8601(const gchar* text, GTimeZone* default_zone) {
     CString trimmed(g_strstrip(g_strdup(text)));
     if (GDateTime* parsed = g_date_time_new_from_iso8601(trimmed.get(), default_zone)) return parsed;
+    if (GDateTime* parsed = with_offset_seconds(trimmed.get())) return parsed;
     // A date column prints the day alone; GLib's reader wants a time of day as well.
     if (trimmed.get()[0] != '\0' && !std::strpbrk(trimmed.get(), "Tt ")) {
         CString midnight(g_strconcat(trimmed.get(), "T00:00:00", nullptr));

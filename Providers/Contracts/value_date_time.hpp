@@ -52,7 +52,9 @@ G_END_DECLS
 #ifdef __cplusplus
 namespace corvane::values {
 // Reads an ISO 8601 date-time (surrounding blanks ignored); a calendar date alone means midnight of
-// that day. `default_zone` applies when the text names no zone. Null when the text is no date-time.
+// that day. `default_zone` applies when the text names no zone; a zone's offset may have seconds
+// ("+05:41:16"), as the server writes the offset of a local mean time. Null when the text is no
+// date-time.
 GDateTime* parse_iso8601(const gchar* text, GTimeZone* default_zone);
 // A new value of `object_type` (a ValueDateTime class) holding `owned`, which it takes over (may be null).
 CorvaneProvidersContractsValueDateTime* date_time_take(GType object_type, GDateTime* owned);

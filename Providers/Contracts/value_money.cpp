@@ -330,9 +330,51 @@ std::string quoted(std::string_view text) {
     return shown;
 }
 
+// The length of the blank at `at` that can separate groups of digits: a space, a no-break space
+// (U+00A0) or a narrow no-break space (U+202F); 0 for anything else.
+size_t blank_at(std::string_view s, size_t at) {
+    if (at < s.size() && s[at] == ' ') return 1;
+    if (s.substr(at, 2) == "\xC2\xA0") return 2;
+    if (s.substr(at, 3) == "\xE2\x80\xAF") return 3;
+    return 0;
+}
+
+bool blank_group(std::string_view group) { return !group.empty() && blank_at(group, 0) == group.size(); }
+
+// `number` (from its first digit to its last) with the blanks that separate its groups of thousands
+// taken out: each blank stands alone between digits, the digits before the first are one to three,
+// and every group after a blank has three before the next blank, mark or the end. False when its
+// blanks do not separate thousands.
+bool without_blank_groups(std::string_view number, std::string& out) {
+    out.clear();
+    size_t digits = 0;  // of the group being read
+    bool grouped = false, marked = false;
+    for (size_t i = 0; i < number.size();) {
+        if (const size_t blank = blank_at(number, i)) {
+            if (marked || digits == 0 || (grouped ? digits != 3 : digits > 3)) return false;
+            grouped = true;
+            digits = 0;
+            i += blank;
+            continue;
+        }
+        const char c = number[i++];
+        if (g_ascii_isdigit(c)) {
+            ++digits;
+        } else if (!marked) {
+            // The decimal mark (or another kind of grouping, judged by the usual rules) ends the
+            // digits grouped by blanks.
+            if (grouped && digits != 3) return false;
+            marked = true;
+        }
+        out += c;
+    }
+    return !grouped || marked || digits == 3;
+}
+
 }  // namespace
 
-TypedAmount typed_amount(std::string_view text, int scale, std::string& amount, std::string& reason) {
+TypedAmount typed_amount(std::string_view text, const MoneyFormat& format, std::string& amount, std::string& reason) {
+    int scale = format.scale;
     if (scale < 0) scale = 2;
     amount.clear();
     reason.clear();
@@ -355,7 +397,7 @@ TypedAmount typed_amount(std::string_view text, int scale, std::string& amount, 
         reason = say(_("“%s” is not an amount of money (write it as 1234.56)"), quoted(text).c_str());
         return TypedAmount::Refused;
     }
-    const std::string_view number = s.substr(first, last + 1 - first);
+    std::string_view number = s.substr(first, last + 1 - first);
     const std::string_view before = s.substr(0, first), after = s.substr(last + 1);
     bool negative = false, symbol = false;
     for (std::string_view around : {before, after})
@@ -363,6 +405,23 @@ TypedAmount typed_amount(std::string_view text, int scale, std::string& amount, 
             if (c == '-' || c == '(') negative = true;
             else if (c != '+' && c != ')' && !g_ascii_isspace(c)) symbol = true;
         }
+    // Blanks between the digits: groups of thousands where the session writes them so.
+    std::string unblanked;
+    bool blanks = false;
+    for (size_t i = 0; i < number.size() && !blanks; ++i) blanks = blank_at(number, i) > 0;
+    if (blanks && !format.group.empty()) {
+        if (!blank_group(format.group)) {
+            reason = say(_("“%s” is not an amount of money: this database does not separate thousands with blanks (write it as "
+                           "1234.56)"),
+                         quoted(text).c_str());
+            return TypedAmount::Refused;
+        }
+        if (!without_blank_groups(number, unblanked)) {
+            reason = say(_("“%s” is not an amount of money: its blanks do not separate thousands"), quoted(text).c_str());
+            return TypedAmount::Refused;
+        }
+        number = unblanked;
+    }
     const size_t points = size_t(std::count(number.begin(), number.end(), '.'));
     const size_t commas = size_t(std::count(number.begin(), number.end(), ','));
     for (char c : number)
@@ -436,7 +495,7 @@ TypedAmount typed_amount(std::string_view text, int scale, std::string& amount, 
     return TypedAmount::Amount;
 }
 
-bool typed_amount_array(std::string_view text, int scale, std::string& amounts, std::string& reason) {
+bool typed_amount_array(std::string_view text, const MoneyFormat& format, std::string& amounts, std::string& reason) {
     amounts.clear();
     reason.clear();
     const bool ok = map_array(text, amounts, [&](const std::string& element, bool null, std::string& written) {
@@ -444,7 +503,7 @@ bool typed_amount_array(std::string_view text, int scale, std::string& amounts, 
             written = "NULL";
             return true;
         }
-        if (typed_amount(element, scale, written, reason) == TypedAmount::Amount) return true;
+        if (typed_amount(element, format, written, reason) == TypedAmount::Amount) return true;
         if (reason.empty())
             reason = say(_("“%s” is not an amount of money this array can hold (write it as 1234.56)"), quoted(element).c_str());
         return false;

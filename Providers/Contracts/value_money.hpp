@@ -65,6 +65,14 @@ std::string money_input(std::string_view amount, char mark);
 // as it is.
 std::string money_array_input(std::string_view amounts, char mark);
 
+// How a session writes amounts of money, as far as it said: the decimals of its currency (`scale`,
+// -1 when not known) and the mark its money output puts between groups of three digits (`group`:
+// ",", ".", a blank such as U+202F; "" when not known).
+struct MoneyFormat {
+    int scale = -1;
+    std::string group;
+};
+
 // How a text a person wrote reads as an amount of money (typed into a cell, a filter, an element of
 // an array): `amount` is the plain amount when it is one, `reason` says why when it is refused.
 enum class TypedAmount { Amount, Server, Refused };
@@ -77,11 +85,21 @@ enum class TypedAmount { Amount, Server, Refused };
 // blanks, a sign or parentheses around those are allowed. A text in the form of one locale that only
 // the server can read (a symbol and a single mark, "1.234 €") is the server's (`Server`); anything
 // else is refused.
-TypedAmount typed_amount(std::string_view text, int scale, std::string& amount, std::string& reason);
+// Blanks between the digits (a space, U+00A0 or U+202F) separate thousands where the session's money
+// output groups digits with a blank (`format.group`): "1 234,50" reads as 1234.50 there, each group
+// after the first of three digits; where it groups them with another mark such a text is refused;
+// where the format is not known it is the server's.
+TypedAmount typed_amount(std::string_view text, const MoneyFormat& format, std::string& amount, std::string& reason);
+inline TypedAmount typed_amount(std::string_view text, int scale, std::string& amount, std::string& reason) {
+    return typed_amount(text, MoneyFormat{scale, {}}, amount, reason);
+}
 // An array of amounts typed as an array literal ("{1234.56,0.01}", quoted elements, NULL, nested
 // arrays): each element read as typed_amount reads a cell, or the whole text refused; `amounts` is
 // the array of plain amounts.
-bool typed_amount_array(std::string_view text, int scale, std::string& amounts, std::string& reason);
+bool typed_amount_array(std::string_view text, const MoneyFormat& format, std::string& amounts, std::string& reason);
+inline bool typed_amount_array(std::string_view text, int scale, std::string& amounts, std::string& reason) {
+    return typed_amount_array(text, MoneyFormat{scale, {}}, amounts, reason);
+}
 
 // The number of decimals the currency of an amount has, as the session that read it said (its
 // lc_monetary's); -1 when not known. Copies keep it.

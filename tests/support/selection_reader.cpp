@@ -4,7 +4,11 @@
 //   selection_reader TARGET piece   takes the first piece of the text (all of it when it comes in one
 //                                   go), then quits without asking for the rest;
 //   selection_reader TARGET all     takes the whole text.
-// Prints the number of bytes taken. Exit status: 0 answered, 2 refused (no such target), 3 no
+//   selection_reader TARGET keep    takes the whole text, then keeps it as a clipboard manager does:
+//                                   owns the CLIPBOARD selection and gives that text alone (in
+//                                   TARGET) to whoever asks, until another program takes the
+//                                   selection or the process is ended.
+// Prints the number of bytes taken (once it owns the selection, for keep). Exit status: 0 answered, 2 refused (no such target), 3 no
 // answer within a minute, 1 no display.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -32,14 +37,51 @@ bool next_event(XEvent& event) {
     return true;
 }
 
+// Owns the CLIPBOARD selection with `text` in `target` alone, as a clipboard manager that kept what
+// was copied does, until another program takes the selection. Small texts only (no INCR).
+int keep_text(Window window, Atom clipboard, Atom target, const std::string& text) {
+    XSetSelectionOwner(display, clipboard, window, CurrentTime);
+    if (XGetSelectionOwner(display, clipboard) != window) return 3;
+    std::printf("%ld\n", long(text.size()));
+    std::fflush(stdout);
+    const Atom targets = XInternAtom(display, "TARGETS", False);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == SelectionClear) return 0;
+        if (event.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        XSelectionEvent answer{};
+        answer.type = SelectionNotify;
+        answer.requestor = request.requestor;
+        answer.selection = request.selection;
+        answer.target = request.target;
+        answer.time = request.time;
+        answer.property = request.property == None ? request.target : request.property;
+        if (request.target == targets) {
+            Atom offered[] = {targets, target};
+            XChangeProperty(display, request.requestor, answer.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(offered), 2);
+        } else if (request.target == target) {
+            XChangeProperty(display, request.requestor, answer.property, target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+        } else {
+            answer.property = None;
+        }
+        XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&answer));
+        XFlush(display);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TARGET leave|piece|all\n", argv[0]);
+        std::fprintf(stderr, "usage: %s TARGET leave|piece|all|keep\n", argv[0]);
         return 1;
     }
-    const bool leave = std::strcmp(argv[2], "leave") == 0, piece = std::strcmp(argv[2], "piece") == 0;
+    const bool leave = std::strcmp(argv[2], "leave") == 0, piece = std::strcmp(argv[2], "piece") == 0,
+               keep = std::strcmp(argv[2], "keep") == 0;
     display = XOpenDisplay(nullptr);
     if (!display) return 1;
     Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
@@ -66,9 +108,12 @@ int main(int argc, char** argv) {
     unsigned char* data = nullptr;
     XGetWindowProperty(display, window, property, 0, 0x1fffffff, False, AnyPropertyType, &type, &format, &items, &after, &data);
     long taken = 0;
+    std::string text;
     if (type != incr) {
         taken = long(items) * (format / 8);
+        if (data) text.assign(reinterpret_cast<const char*>(data), size_t(taken));
         if (data) XFree(data);
+        if (keep) return keep_text(window, clipboard, target, text);
         std::printf("%ld\n", taken);
         return 0;
     }
@@ -86,10 +131,12 @@ int main(int argc, char** argv) {
         if (event.type != PropertyNotify || event.xproperty.atom != property || event.xproperty.state != PropertyNewValue) continue;
         XGetWindowProperty(display, window, property, 0, 0x1fffffff, True, AnyPropertyType, &type, &format, &items, &after, &data);
         const long size = long(items) * (format / 8);
+        if (data) text.append(reinterpret_cast<const char*>(data), size_t(size));
         if (data) XFree(data);
         taken += size;
         if (size == 0 || piece) break;
     }
+    if (keep) return keep_text(window, clipboard, target, text);
     std::printf("%ld\n", taken);
     return 0;  // XCloseDisplay is left to the process's end: the reader's window goes away with it
 }

@@ -1225,7 +1225,16 @@ public:
                 continue;
             }
             std::string text(*cells[i]);
-            values.push_back(corvane_brennic_contracts_database_istatement_pack_value(statement_.get(), columns_[i].type, text.c_str()));
+            gchar* value = corvane_brennic_contracts_database_istatement_pack_value(statement_.get(), columns_[i].type, text.c_str());
+            if (columns_[i].money_array && value) {
+                // Plain amounts ("{1.50,1234.56}") go through numeric[]: the money[] input of the
+                // session that loads the file reads them by its lc_monetary, where the point may
+                // separate thousands.
+                gchar* cast = g_strconcat(value, "::pg_catalog.numeric[]::pg_catalog.money[]", nullptr);
+                g_free(value);
+                value = cast;
+            }
+            values.push_back(value);
         }
         // A table whose identity columns are GENERATED ALWAYS takes the values written only with
         // OVERRIDING SYSTEM VALUE: without it no statement of the file would load back.
@@ -1264,7 +1273,7 @@ public:
         out_.put("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>");
         out_.put(markup_escape(title_, false));
         out_.put("</title>\n<style>\ntable{border-collapse:collapse}\nth,td{border:1px solid #999;padding:2px 6px;text-align:left;"
-                 "vertical-align:top;white-space:pre-wrap}\nth{background:#eee}\ntd.null{background:#f6f6f6}\n</style>\n</head>\n<body>\n"
+                 "vertical-align:top;white-space:pre-wrap}\nth{background:#eee}\ntd.null{color:#888}\n</style>\n</head>\n<body>\n"
                  "<table>\n<thead>\n<tr>");
         for (const auto& c : columns) {
             out_.put("<th>");
@@ -1278,7 +1287,8 @@ public:
         out_.put("<tr>");
         for (const auto& c : cells) {
             if (!c) {
-                out_.put("<td class=\"null\"></td>");
+                // NULL shows as the grid shows it, apart from the empty text and from the text "(Null)".
+                out_.put("<td class=\"null\"><i>(Null)</i></td>");
                 continue;
             }
             out_.put("<td>");
@@ -1347,15 +1357,34 @@ public:
         out_.put("|");
         for (const auto& c : cells) {
             out_.put(" ");
+            // NULL shows as the grid shows it, in emphasis: the text "(Null)" is written plain and
+            // the empty text as nothing.
             if (c) out_.put(markdown_escape(*c));
+            else out_.put("*(Null)*");
             out_.put(" |");
+            if (!c) continue;
+            if (c->find_first_of("\r\n") != std::string_view::npos) ++line_ends_;
+            auto blank = [](char x) { return x == ' ' || x == '\t'; };
+            if (!c->empty() && (blank(c->front()) || blank(c->back()))) ++blank_ends_;
         }
         out_.put("\n");
         return !out_.failed();
     }
     bool end(GError**) override { return !out_.failed(); }
+    std::string not_kept() const override {
+        std::string note;
+        if (line_ends_)
+            note += "Markdown holds no line break in a table cell: the line ends of " + grouped(line_ends_) +
+                    (line_ends_ == 1 ? " value" : " values") + " (CR, LF and CR LF alike) were written as <br>.";
+        if (blank_ends_)
+            note += std::string(note.empty() ? "" : " ") + "Markdown drops the blanks at the ends of a table cell: " +
+                    grouped(blank_ends_) + (blank_ends_ == 1 ? " value begins or ends" : " values begin or end") + " with them.";
+        return note;
+    }
 private:
     TextOutput& out_;
+    size_t line_ends_ = 0;   // values holding a line end
+    size_t blank_ends_ = 0;  // values beginning or ending with a blank
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ std::optional<Format> format_from_name(std::string_view name);
 struct Column {
     std::string name;
     CorvaneProvidersContractsDataType type = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING;
+    bool money_array = false;  // the column holds arrays of amounts of money (money[]), written as plain amounts
 };
 
 using Cell = std::optional<std::string_view>;
@@ -35,6 +36,9 @@ public:
     // One row: one cell per column.
     virtual bool row(const std::vector<Cell>& cells, GError** error) = 0;
     virtual bool end(GError** error) = 0;
+    // What the file could not keep of the rows written, in the user's words ("" when it kept them
+    // all): read once the rows are written, for the export's summary.
+    virtual std::string not_kept() const { return {}; }
 };
 
 // A writer of `format` into `out` under `options`. Fails (with the error) when the options cannot be

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Supports/Data/Extractors/base_extractor.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Assistants/process_progress.hpp"
@@ -123,6 +124,14 @@ void object_written(GObject* source, GAsyncResult* result, gpointer data) {
     if (rows >= 0) {
         run->report += "exportint " + item.name + " to file " + item.path + " successfully.\n";
         corvane_brennic_foundation_logging_service_info(nullptr, "exportint %s to file %s successfully.", item.name.c_str(), item.path.c_str());
+        // What the format could not keep of the rows is said under the line that names the file.
+        CString not_kept(CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_IS_BASE_EXTRACTOR(source)
+                             ? corvane_brennic_supports_data_extractors_base_extractor_get_not_kept(CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(source))
+                             : nullptr);
+        if (not_kept && *not_kept.get()) {
+            run->report += std::string("\t") + not_kept.get() + "\n";
+            corvane_brennic_foundation_logging_service_warning(nullptr, "%s: %s", item.path.c_str(), not_kept.get());
+        }
     } else {
         const char* message = error ? error->message : "";
         run->report += "exportint " + item.name + " to file " + item.path + " failed:\n\t===>" + message + "\n";

@@ -116,22 +116,51 @@ void set_window_cursor(GtkWidget* widget, const char* name) {
     if (GtkWidget* window = widget ? window_of(widget) : nullptr) gtk_widget_set_cursor_from_name(window, name);
 }
 
+namespace {
+constexpr const char* kColumnKind = "corvane-viewer-column-kind";
+
+bool bytes_kind(CorvaneProvidersContractsDataType kind) {
+    return kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY || kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB;
+}
+}  // namespace
+
+void set_column_kind(GtkWidget* pane, CorvaneProvidersContractsDataType kind) {
+    if (pane) g_object_set_data(G_OBJECT(pane), kColumnKind, GINT_TO_POINTER(int(kind) + 1));
+}
+
+CorvaneProvidersContractsDataType column_kind(CorvaneInterfaceDataGridCellViewerBase* viewer) {
+    for (GtkWidget* w = GTK_WIDGET(viewer); w; w = gtk_widget_get_parent(w))
+        if (gpointer kind = g_object_get_data(G_OBJECT(w), kColumnKind)) return CorvaneProvidersContractsDataType(GPOINTER_TO_INT(kind) - 1);
+    return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
+}
+
 void import_cell(CorvaneInterfaceDataGridCellViewerBase* self, const char* filename, const ImportRules& rules,
                  gpointer source_tag, GAsyncReadyCallback callback, gpointer user_data) {
     CellOp* op = begin(self, source_tag, rules.wait_cursor, callback, user_data);
     if (!op) return;
     const ValueKind kind = kind_of(op->value.get());
+    auto refuse = [&] {
+        op->finish(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED,
+                                       rules.refusal && *rules.refusal ? rules.refusal : _("A file can be loaded only into a text or a binary cell.")));
+        delete op;
+    };
     if (kind == ValueKind::Null && rules.null_fill != ImportRules::NullFill::Refuse) {
+        // A NULL cell takes the kind of value its column holds: a binary column the file's bytes
+        // (a text would be read as the server reads a bytea literal), any other column its text.
+        const CorvaneProvidersContractsDataType column = column_kind(self);
+        ImportRules::NullFill fill = rules.null_fill;
+        if (column != CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN) {
+            if (bytes_kind(column) && rules.binary) fill = ImportRules::NullFill::Binary;
+            else if (!bytes_kind(column) && rules.text) fill = ImportRules::NullFill::Text;
+            else return refuse();
+        }
         op->replace = true;
-        if (rules.null_fill == ImportRules::NullFill::Text)
+        if (fill == ImportRules::NullFill::Text)
             op->value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new("")));
         else
             op->value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_binary_new(nullptr, 0)));
     } else if (!((kind == ValueKind::Text && rules.text) || (kind == ValueKind::Binary && rules.binary))) {
-        op->finish(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, _("Value object(%s) not be supported"),
-                               G_OBJECT_TYPE_NAME(op->value.get())));
-        delete op;
-        return;
+        return refuse();
     }
     if (kind_of(op->value.get()) == ValueKind::Text)
         corvane_providers_contracts_value_string_load(CORVANE_PROVIDERS_CONTRACTS_VALUE_STRING(op->value.get()),

@@ -169,6 +169,7 @@ static void image_viewer_import(Base* base, const gchar* filename, GAsyncReadyCa
     rules.binary = true;
     rules.null_fill = viewers::ImportRules::NullFill::Binary;
     rules.wait_cursor = true;
+    rules.refusal = _("The image viewer loads a file only into a binary cell; the text viewer loads one into a text cell.");
     viewers::import_cell(base, filename, rules, reinterpret_cast<gpointer>(image_viewer_import), callback, user_data);
 }
 

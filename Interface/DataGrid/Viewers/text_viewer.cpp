@@ -287,9 +287,11 @@ static void text_viewer_update_view_content(Base* base) {
 
 static void text_viewer_import(Base* base, const gchar* filename, GAsyncReadyCallback callback, gpointer user_data) {
     viewers::ImportRules rules;
-    rules.text = true;
+    // A binary cell takes the file's bytes, as the viewer saves them.
+    rules.text = rules.binary = true;
     rules.null_fill = viewers::ImportRules::NullFill::Text;
     rules.wait_cursor = true;
+    rules.refusal = _("The text viewer loads a file only into a text or a binary cell.");
     viewers::import_cell(base, filename, rules, reinterpret_cast<gpointer>(text_viewer_import), callback, user_data);
 }
 

@@ -42,6 +42,8 @@ struct CorvaneInterfaceObjectsContentBuilderPrivate {
     gint brackets = 0;
     std::vector<std::string> names;
     std::map<std::string, CorvaneProvidersContractsDataType> kinds;  // of the table's columns, by name
+    corvane::values::MoneyFormat money;  // of the page's session, for the amounts typed
+    std::string refusal;                 // of the WHERE text built last
 };
 
 namespace {
@@ -753,10 +755,24 @@ gint corvane_interface_objects_content_builder_get_toolbar_height(Self* self) {
 gchar* corvane_interface_objects_content_builder_build_where_expression(Self* self) {
     CHECK_VAL(self, nullptr);
     auto* p = priv(self);
-    return g_strdup(content::where_text(p->statement.get(), where_rows(self), [p](const std::string& name) {
-                        auto found = p->kinds.find(name);
-                        return found != p->kinds.end() ? found->second : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
-                    }).c_str());
+    return g_strdup(content::where_text(
+                        p->statement.get(), where_rows(self),
+                        [p](const std::string& name) {
+                            auto found = p->kinds.find(name);
+                            return found != p->kinds.end() ? found->second : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
+                        },
+                        p->money, &p->refusal)
+                        .c_str());
+}
+
+void corvane::quillet::content::set_builder_money_format(Self* self, const values::MoneyFormat& format) {
+    CHECK(self);
+    priv(self)->money = format;
+}
+
+std::string corvane::quillet::content::builder_refusal(Self* self) {
+    CHECK_VAL(self, std::string());
+    return priv(self)->refusal;
 }
 
 gchar* corvane_interface_objects_content_builder_build_order_expression(Self* self) {

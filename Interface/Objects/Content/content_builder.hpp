@@ -70,3 +70,16 @@ void corvane_interface_objects_content_builder_listbox_where_create_empty_row(Co
 void corvane_interface_objects_content_builder_listbox_order_create_empty_row(CorvaneInterfaceObjectsContentBuilder* self);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <string>
+#include "Providers/Contracts/value_money.hpp"
+namespace corvane::quillet::content {
+// How the session of the page writes amounts of money (as the columns of its last page say): the
+// amounts typed into the filter are read by it, as a cell edit reads them.
+void set_builder_money_format(CorvaneInterfaceObjectsContentBuilder* self, const values::MoneyFormat& format);
+// Why the WHERE text built last (get_wheres) holds a value that no condition can compare as typed: a
+// money amount a cell edit would refuse, with the edit's reason; "" when every value reads.
+std::string builder_refusal(CorvaneInterfaceObjectsContentBuilder* self);
+}  // namespace corvane::quillet::content
+#endif

@@ -46,8 +46,10 @@ const std::vector<std::string>& operators() {
 }
 
 std::string where_text(Statement* statement, const std::vector<WhereRow>& rows,
-                       const std::function<CorvaneProvidersContractsDataType(const std::string&)>& kind_of) {
+                       const std::function<CorvaneProvidersContractsDataType(const std::string&)>& kind_of, const values::MoneyFormat& money_format,
+                       std::string* refusal) {
     std::string text;
+    if (refusal) refusal->clear();
     for (const auto& row : rows) {
         if (!row.active) continue;
         // An amount compared with a money column goes through numeric, as a cell edit sends it.
@@ -59,10 +61,15 @@ std::string where_text(Statement* statement, const std::vector<WhereRow>& rows,
             case 0: text += " " + (row.bracket ? part : quoted(statement, part)); break;
             case 2: {
                 std::string amount, reason;
-                if (money && values::typed_amount(part, -1, amount, reason) == values::TypedAmount::Amount)
+                const auto read = money ? values::typed_amount(part, money_format, amount, reason) : values::TypedAmount::Server;
+                if (read == values::TypedAmount::Amount) {
                     text += " " + literal(statement, amount) + "::numeric::money";
-                else
+                } else {
+                    // The server's own monetary form goes as typed; a refused text is said, and the
+                    // page is not read with it.
+                    if (read == values::TypedAmount::Refused && refusal && refusal->empty()) *refusal = reason;
                     text += " " + literal(statement, part);
+                }
                 break;
             }
             default: text += " " + part; break;

@@ -13,6 +13,7 @@
 #include "Brennic/Meta/meta_table.hpp"
 #include "Providers/Contracts/row_model.hpp"
 #include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/value_money.hpp"
 
 namespace corvane::quillet::content {
 
@@ -28,11 +29,14 @@ struct WhereRow {
 };
 // " col op 'value' connector" for every active row in order: column names quoted, values as escaped
 // literals, operators, brackets and connectors as they stand. The empty text for no active row. A
-// value compared with a column of money (`kind_of` gives a column's kind by its name) is the amount
-// the grid shows, as a cell edit sends it: '1234567.89'::numeric::money, whatever the server's
-// lc_monetary.
+// value compared with a column of money (`kind_of` gives a column's kind by its name) is read as a
+// cell edit reads an amount (corvane::values::typed_amount, under the session's `money` format): an
+// amount goes as '1234567.89'::numeric::money, whatever the server's lc_monetary; a text in the
+// server's own monetary form goes as typed; a text the edit would refuse sets `refusal` (when given)
+// to the reason, and the page is not to be read with this text.
 std::string where_text(Statement* statement, const std::vector<WhereRow>& rows,
-                       const std::function<CorvaneProvidersContractsDataType(const std::string&)>& kind_of = {});
+                       const std::function<CorvaneProvidersContractsDataType(const std::string&)>& kind_of = {},
+                       const values::MoneyFormat& money = {}, std::string* refusal = nullptr);
 
 // One ORDER BY row: its check button, column and direction ("ASC" / "DESC").
 struct OrderRow {

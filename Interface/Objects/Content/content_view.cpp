@@ -12,6 +12,7 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Data/Extractors/base_extractor.hpp"
 #include "Brennic/Supports/Data/data_format.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/private.hpp"
@@ -46,6 +47,7 @@ namespace {
 struct SaveRequest {
     bool transaction = false;
     GTask* task = nullptr;  // owned
+    bool automatic = false;  // the live mode's save as the user leaves a row
 };
 }  // namespace
 
@@ -62,6 +64,10 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     guint64 load_serial = 0;           // the newest page load; older ones are dropped when they end
     bool saving = false;
     std::deque<SaveRequest> saves;     // saves asked for while one runs
+    // The statements whose save failed, by row: the live mode's saves as the user leaves a row do not
+    // send one again while its row asks for the same (the failure was shown); a change to the row, or
+    // a save the user asks for, sends it again.
+    std::vector<std::pair<Ref<Row>, std::string>> failed;
     // A page on another database than the one the workspace's connection is on (a page the layout
     // brings back, say) works through a session of its own on its database (worksheet_session.hpp);
     // nothing runs while it opens, and nothing at all when it could not be opened.
@@ -222,6 +228,16 @@ void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
     p->model = model;
     p->rows_per_page = load->limit;
     give_enum_labels(self, model.get());
+    // The filter reads the amounts typed as the page's money columns are read.
+    if (GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model.get())) {
+        for (gint c = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)); c < n; ++c) {
+            auto column = corvane::adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), c)));
+            const auto money = corvane::quillet::grid::money_column(column.get());
+            if (money.format.scale < 0 && money.format.group.empty()) continue;
+            corvane::quillet::content::set_builder_money_format(self->builder, money.format);
+            break;
+        }
+    }
     corvane_interface_editor_code_view_set_text(corvane_interface_objects_content_builder_get_editor(self->builder),
                                                 load->page_sql.c_str());
     corvane_interface_data_grid_data_grid_view_load(self->gridview, model.get());
@@ -310,7 +326,16 @@ void load_from_builder(Self* self, gint page, GTask* task) {
             return;
         }
         auto* b = self->builder;
-        start_load(self, corvane_interface_objects_content_builder_get_columns(b), corvane_interface_objects_content_builder_get_wheres(b),
+        const std::string wheres = corvane::str_or(corvane_interface_objects_content_builder_get_wheres(b));
+        // A value the filter cannot compare as typed reads no page: the reason is said, the page
+        // stays as it was.
+        if (const std::string refusal = corvane::quillet::content::builder_refusal(b); !refusal.empty()) {
+            error_on_view(self, printf_string(_("The filter was not applied: %s"), refusal.c_str()));
+            g_task_return_boolean(task, TRUE);
+            g_object_unref(task);
+            return;
+        }
+        start_load(self, corvane_interface_objects_content_builder_get_columns(b), wheres.c_str(),
                    corvane_interface_objects_content_builder_get_orders(b), page, corvane_interface_objects_content_builder_get_limit(b),
                    task);
     });
@@ -381,6 +406,8 @@ void count_saved(Self* self, const Step& step) {
 // A row written to the database: a stored row again, without pending edits.
 void mark_saved(Self* self, const Step& step) {
     count_saved(self, step);
+    auto& failed = priv(self)->failed;
+    failed.erase(std::remove_if(failed.begin(), failed.end(), [&](const auto& f) { return f.first.get() == step.row.get(); }), failed.end());
     GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(STORABLE(self->gridview));
     if (step.change == content::Change::Delete) {
         if (cache) gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(cache), step.row.get());
@@ -452,6 +479,20 @@ void save_succeeded(std::shared_ptr<Save> save) {
 
 bool checks_count(const Step& step) { return step.change == content::Change::Update || step.change == content::Change::Delete; }
 
+// What a step asks the server for (or why it cannot): the same again, it would fail again.
+std::string step_request(const Step& step) { return step.sql + "\n" + step.refusal; }
+
+void remember_failed(Self* self, const Step& step) {
+    if (disposed(self)) return;
+    priv(self)->failed.emplace_back(step.row, step_request(step));
+}
+
+bool failed_before(Self* self, const Step& step) {
+    for (const auto& [row, request] : priv(self)->failed)
+        if (row.get() == step.row.get() && request == step_request(step)) return true;
+    return false;
+}
+
 void step_done(std::shared_ptr<Save> save, bool own_transaction, GAsyncResult* result) {
     Self* self = save->self.get();
     Connection* connection = connection_of(self);
@@ -479,6 +520,7 @@ void step_done(std::shared_ptr<Save> save, bool own_transaction, GAsyncResult* r
             if (!corvane_brennic_contracts_database_iconnection_rollback(connection, undo.out()))
                 failure += printf_string(" (%s)", printf_string(_("Failed to rollback: %s"), undo ? undo->message : "").c_str());
         }
+        remember_failed(self, step);
         save_failed(save, row_name(step), failure);
         return;
     }
@@ -510,6 +552,7 @@ void run_step(std::shared_ptr<Save> save) {
     }
     const Step& step = save->steps[save->next];
     if (!step.refusal.empty()) {
+        remember_failed(self, step);
         save_failed(save, row_name(step), step.refusal);
         return;
     }
@@ -590,7 +633,7 @@ std::vector<Step> pending_steps(Self* self) {
     return steps;
 }
 
-void start_save(Self* self, bool transaction, GTask* task) {
+void start_save(Self* self, bool transaction, GTask* task, bool automatic) {
     auto save = std::make_shared<Save>();
     save->self = corvane::retain(self);
     save->task = task;
@@ -603,6 +646,15 @@ void start_save(Self* self, bool transaction, GTask* task) {
     // A cell still being edited holds what the user typed: it is saved with the rest.
     corvane_interface_data_grid_data_grid_view_commit_edit(self->gridview);
     save->steps = pending_steps(self);
+    auto& failed = priv(self)->failed;
+    if (automatic) {
+        // A row whose save failed, unchanged since, waits for the user: leaving another row does not
+        // send the same failing statement again.
+        save->steps.erase(std::remove_if(save->steps.begin(), save->steps.end(), [&](const Step& step) { return failed_before(self, step); }),
+                          save->steps.end());
+    } else {
+        failed.clear();
+    }
     if (transaction && !save->steps.empty()) {
         Error error;
         if (!corvane_brennic_contracts_database_iconnection_transaction(connection_of(self), error.out())) {
@@ -619,7 +671,7 @@ void next_save(Self* self) {
     if (p->saving || p->saves.empty()) return;
     SaveRequest request = p->saves.front();
     p->saves.pop_front();
-    start_save(self, request.transaction, request.task);
+    start_save(self, request.transaction, request.task, request.automatic);
 }
 
 // --- Worksheet slots and handlers -------------------------------------------------------------------
@@ -803,14 +855,28 @@ void page_request_handler(CorvaneInterfaceDataGridDataGridView*, gint page, Self
     load_from_builder(self, page, task);
 }
 
+// The live mode saves as the user leaves a row: what is pending, but a row whose save failed and
+// that asks for the same since (see failed).
 void save_request_handler(CorvaneInterfaceDataGridDataGridView*, Self* self) {
-    corvane_interface_objects_worksheet_save(SHEET(self), nullptr, nullptr);
+    if (disposed(self)) return;
+    GTask* task = g_task_new(self, nullptr, nullptr, nullptr);
+    priv(self)->saves.push_back({false, task, true});
+    next_save(self);
 }
 
 void mode_request_handler(CorvaneInterfaceDataGridDataGridView*, const gchar*, Self*) {}
 
 void sql_changed_handler(CorvaneInterfaceObjectsContentBuilder*, Self* self) {
     corvane_interface_objects_content_view_apply_sql_changed(self, nullptr, nullptr);
+}
+
+// The lines of `text` (a reason may span several).
+std::vector<std::string> content_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1) lines.push_back(text.substr(start, at - start));
+    lines.push_back(text.substr(start));
+    return lines;
 }
 
 // The builder's Preview page shows the query that Execute would run now (its first page), made from
@@ -822,6 +888,12 @@ void preview_pending(Self* self) {
     auto* b = self->builder;
     std::string sql = page_sql(self, corvane_interface_objects_content_builder_get_columns(b), corvane_interface_objects_content_builder_get_wheres(b),
                                corvane_interface_objects_content_builder_get_orders(b), 1, corvane_interface_objects_content_builder_get_limit(b));
+    // A filter Execute would refuse runs nothing: the preview says why instead of a query.
+    if (const std::string refusal = corvane::quillet::content::builder_refusal(b); !refusal.empty()) {
+        std::string comment;
+        for (const auto& line : content_lines(printf_string(_("The filter was not applied: %s"), refusal.c_str()))) comment += "-- " + line + "\n";
+        sql = comment;
+    }
     corvane_interface_editor_code_view_set_text(corvane_interface_objects_content_builder_get_editor(b), sql.c_str());
 }
 
@@ -869,12 +941,21 @@ void data_export_to_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* fo
         } else {
             ok = corvane_brennic_contracts_data_iexporter_export_to_file(exporter.get(), p->model.get(), filename, nullptr, nullptr, error.out());
         }
+        auto* app = corvane_interface_kapplication_get_singleton();
+        GtkWidget* window = app ? GTK_WIDGET(corvane_interface_kapplication_get_workbench(app)) : nullptr;
         if (!ok) {
             std::string text = printf_string(_("Execute SQL failed: %s"), error ? error->message : "");
             main_log(LogLevel::Error, "%s", text.c_str());
-            auto* app = corvane_interface_kapplication_get_singleton();
-            GtkWidget* window = app ? GTK_WIDGET(corvane_interface_kapplication_get_workbench(app)) : nullptr;
             corvane_interface_dialogs_message_box_information(window ? window : GTK_WIDGET(self), text.c_str(), "");
+        } else if (CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_IS_BASE_EXTRACTOR(exporter.get())) {
+            // What the format could not keep of the rows is said, as the export assistant's summary says it.
+            CString not_kept(corvane_brennic_supports_data_extractors_base_extractor_get_not_kept(exporter.get()));
+            if (not_kept && *not_kept.get()) {
+                main_log(LogLevel::Warning, "%s", not_kept.get());
+                corvane_interface_dialogs_message_box_information(window ? window : GTK_WIDGET(self),
+                                                                  _("The rows were written, but the format could not keep all of them"),
+                                                                  not_kept.get());
+            }
         }
     }
     update_cursor(self, "default");

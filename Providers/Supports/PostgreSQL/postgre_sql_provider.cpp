@@ -69,6 +69,7 @@ struct CorvaneProvidersSupportsPostgreSQLProviderPrivate {
     // currency (-1: not known) and its decimal mark; `money_stale` once a statement may have changed it.
     int money_scale = -1;
     char money_mark = '.';
+    std::string money_group;  // the mark between groups of digits in its money output ("" when not known)
     bool money_stale = false;
 };
 
@@ -234,7 +235,8 @@ void learn_money(CorvaneProvidersSupportsPostgreSQLProviderPrivate* p) {
     PGconn* conn = p->connection;
     if (!status_ok(conn) || PQtransactionStatus(conn) != PQTRANS_IDLE) return;
     Result r(PQexec(conn, "SELECT pg_catalog.scale(0::pg_catalog.money::pg_catalog.numeric), "
-                          "(1::pg_catalog.numeric)::pg_catalog.money::pg_catalog.text"));
+                          "(1::pg_catalog.numeric)::pg_catalog.money::pg_catalog.text, "
+                          "(1234567::pg_catalog.numeric)::pg_catalog.money::pg_catalog.text"));
     if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) {
         notice_loss(conn, r.get());
         return;
@@ -249,6 +251,11 @@ void learn_money(CorvaneProvidersSupportsPostgreSQLProviderPrivate* p) {
     }
     p->money_scale = scale;
     p->money_mark = mark;
+    // The mark between "1" and "234" of 1,234,567 as the session writes it (a blank in some locales).
+    const std::string million = PQgetvalue(r.get(), 0, 2);
+    const size_t lead = million.find('1');
+    const size_t next = lead == std::string::npos ? lead : million.find_first_of("0123456789", lead + 1);
+    p->money_group = next != std::string::npos && million.compare(next, 3, "234") == 0 ? million.substr(lead + 1, next - lead - 1) : "";
 }
 
 // Whether a batch may change the session's monetary format (a SET or RESET of lc_monetary, RESET ALL,
@@ -290,7 +297,7 @@ void give_enum_labels(CorvaneProvidersSupportsPostgreSQLProviderPrivate* p, cons
 
 // A table model with the columns of `r` and none of its rows; the columns of the database's own
 // types are added to `user_types`.
-Ref<TableModel> model_for(PGresult* r, int money_scale, UserTypes* user_types = nullptr) {
+Ref<TableModel> model_for(PGresult* r, int money_scale, const std::string& money_group, UserTypes* user_types = nullptr) {
     auto model = corvane::adopt(corvane_providers_contracts_table_model_new());
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model.get());
     const int n = PQnfields(r);
@@ -299,6 +306,8 @@ Ref<TableModel> model_for(PGresult* r, int money_scale, UserTypes* user_types = 
         auto column = corvane::adopt(corvane_providers_contracts_column_model_new_full_size(
             PQfname(r, c), corvane::dravon::pg_data_type(oid), gulong(PQfsize(r, c))));
         corvane::values::set_column_type_oid(column.get(), oid);
+        if (oid == CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_MONEY || oid == CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_MONEY_ARRAY)
+            corvane::values::set_column_money_format(column.get(), money_scale, money_group);
         if (user_types && oid >= 16384 && corvane::dravon::pg_data_type(oid) == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN)
             user_types->emplace_back(column, oid);
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(columns), column.get());
@@ -340,6 +349,7 @@ bool stream(Self* self, const char* sql, corvane::dravon::StatementSink& sink, G
     std::vector<std::pair<int, guint32>> own_form;
     std::vector<std::string> kept;
     const int money_scale = priv(self)->money_scale;
+    const std::string money_group = priv(self)->money_group;
     UserTypes user_types;
     while (PGresult* raw = PQgetResult(conn)) {
         Result r(raw);
@@ -349,7 +359,7 @@ bool stream(Self* self, const char* sql, corvane::dravon::StatementSink& sink, G
         } else if (tuples(status)) {
             const int rows = PQntuples(raw), n = PQnfields(raw);
             if (!in_table) {
-                Ref<TableModel> model = model_for(raw, money_scale, &user_types);
+                Ref<TableModel> model = model_for(raw, money_scale, money_group, &user_types);
                 sink.table_begin(model.release());
                 in_table = true;
                 own_form.clear();
@@ -482,6 +492,7 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
     }
     p->money_scale = -1;
     p->money_mark = '.';
+    p->money_group.clear();
     learn_money(p);
     corvane_debug("Connected to server: %s:%d", corvane::str_or(corvane_providers_contracts_server_get_host(server)),
                   int(corvane_providers_contracts_server_get_port(server)));

@@ -515,3 +515,22 @@ TEST(LoadsBackEqual, TheExportAssistantsInsertFileOfAGeneratedColumnLoads) {
               "0");
     EXPECT_EQ(f.db.exec("SELECT count(*) FROM gen"), "3");
 }
+
+// The Markdown export of a table whose texts hold line ends and a NULL beside an empty text: the file
+// shows NULL apart, and the summary says, under the line of the file, what Markdown could not keep.
+TEST(CopiesPasteBack, TheMarkdownExportsSummarySaysWhatTheFormatCannotKeep) {
+    ExportFixture f;
+    f.db.exec("CREATE TABLE notes (id int PRIMARY KEY, t text)");
+    f.db.exec("INSERT INTO notes VALUES (1, NULL), (2, ''), (3, E'a\\r\\nb'), (4, E'c\\nd')");
+    f.open("notes");
+    f.to_tables("md", 5);
+    f.to_columns();
+    Outcome out = f.run();
+    const std::string file = read_file(f.path("notes", "md"));
+    EXPECT_NE(file.find("| 1 | *(Null)* |\n| 2 |  |\n| 3 | a<br>b |\n"), std::string::npos) << file;
+    const std::string report = "exportint notes to file " + f.path("notes", "md") + " successfully.\n"
+                               "\tMarkdown holds no line break in a table cell: the line ends of 2 values (CR, LF and CR LF alike) were "
+                               "written as <br>.\n";
+    EXPECT_EQ(out.summary_key, report);
+    EXPECT_EQ(out.summary_label, report);
+}

@@ -84,8 +84,8 @@ TEST(CellViewerBase, OtherKindsAreRefusedAndLeftAlone) {
     ChangedLog changed(viewer.get());
     struct Case { int column; const char* import_message; };
     const Case cases[] = {
-        {0, "Value object(CorvaneProvidersContractsValueNull) not be supported"},
-        {1, "Value object(CorvaneProvidersContractsValueInt32) not be supported"},
+        {0, "A file can be loaded only into a text or a binary cell."},
+        {1, "A file can be loaded only into a text or a binary cell."},
     };
     for (const auto& c : cases) {
         corvane_interface_data_grid_cell_viewer_base_bind(viewer.get(), row.get(), c.column);

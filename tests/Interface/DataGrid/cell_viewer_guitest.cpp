@@ -225,7 +225,7 @@ TEST(CellViewer, FailuresAreShownAndLogged) {
     const Case cases[] = {
         {"Export to the file", 0, dir.file("null.txt"), "", "Failed to export data to file: Not supported"},
         {"Import from the file", 1, dir.file("in.txt"), "",
-         "Failed to import data from file: Value object(CorvaneProvidersContractsValueInt32) not be supported"},
+         "Failed to import data from file: The text viewer loads a file only into a text or a binary cell."},
         {"Export to the file", 0, "", "portal broke", "Failed to export data to file: portal broke"},
         {"Import from the file", 0, "", "portal broke", "Failed to import data from file: portal broke"},
         {"Export to the file", 2, dir.file("missing/dir/out.txt"), "", "Failed to export data to file: "},

@@ -131,7 +131,7 @@ TEST(ImageViewer, ImportFillsBinaryAndNullCellsEvenWithoutAPicture) {
 
     corvane_interface_data_grid_cell_viewer_base_bind(base(viewer.get()), row.get(), 2);
     EXPECT_EQ(run_import(viewer.get(), dir.file("picture.png")),
-              "Value object(CorvaneProvidersContractsValueString) not be supported");
+              "The image viewer loads a file only into a binary cell; the text viewer loads one into a text cell.");
     EXPECT_EQ(text_of(value_at(row.get(), 2).get()), "words");
     EXPECT_EQ(window.cursor(), "default");
     ASSERT_EQ(changed.seen.size(), 2u);
@@ -167,7 +167,7 @@ TEST(ImageViewer, DroppedFiles) {
         corvane_interface_data_grid_cell_viewer_base_bind(base(viewer.get()), row.get(), 1);
         EXPECT_TRUE(drop(viewer.get(), {dir.file("first.png")}));
         const std::string message =
-            "Failed to import data from file: Value object(CorvaneProvidersContractsValueString) not be supported";
+            "Failed to import data from file: The image viewer loads a file only into a binary cell; the text viewer loads one into a text cell.";
         EXPECT_EQ(wait_alert_heading(), message);
         EXPECT_TRUE(log.has(message));
         close_alerts();

@@ -230,17 +230,17 @@ TEST(TextViewer, ImportFillsTextAndNullCellsWithTheFileAsItIs) {
     EXPECT_EQ(text_of(filled.get()), content);
     EXPECT_NE(filled.get(), null_before.get());
 
-    const std::pair<int, const char*> refused[] = {
-        {2, "Value object(CorvaneProvidersContractsValueInt32) not be supported"},
-        {3, "Value object(CorvaneProvidersContractsValueBinary) not be supported"},
-    };
-    for (const auto& [column, message] : refused) {
-        corvane_interface_data_grid_cell_viewer_base_bind(base(viewer.get()), row.get(), column);
-        EXPECT_EQ(run_import(viewer.get(), dir.file("in.txt")), message);
-        EXPECT_EQ(window.cursor(), "default");
-    }
-    ASSERT_EQ(changed.seen.size(), 2u);
+    // A number refuses the file in the user's words; a binary cell takes its bytes, as the viewer
+    // saves a binary cell's bytes.
+    corvane_interface_data_grid_cell_viewer_base_bind(base(viewer.get()), row.get(), 2);
+    EXPECT_EQ(run_import(viewer.get(), dir.file("in.txt")), "The text viewer loads a file only into a text or a binary cell.");
+    EXPECT_EQ(window.cursor(), "default");
+    corvane_interface_data_grid_cell_viewer_base_bind(base(viewer.get()), row.get(), 3);
+    EXPECT_EQ(run_import(viewer.get(), dir.file("in.txt")), "");
+    EXPECT_EQ(window.cursor(), "default");
+    ASSERT_EQ(changed.seen.size(), 3u);
     EXPECT_EQ(changed.seen[1], std::make_pair(row.get(), 1));
+    EXPECT_EQ(changed.seen[2], std::make_pair(row.get(), 3));
 }
 
 TEST(TextViewer, TheEditorMenuOffersTheLanguages) {

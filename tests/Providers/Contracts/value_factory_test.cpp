@@ -502,3 +502,69 @@ TEST(ValuesCrossText, AmountsAreReadWithTheSessionsDecimalsAndWrittenWithItsMark
     EXPECT_NE(reason, "");
     EXPECT_FALSE(corvane::values::typed_amount_array("1234.56", -1, amounts, reason));
 }
+
+// A moment whose zone's offset has seconds, as the server writes a timetz of such an offset and a
+// timestamptz of a zone's local mean time ("+05:41:16" in Asia/Kathmandu before 1920), is read back
+// as that same moment, typed or pasted, with or without the colons; a broken offset is still refused.
+TEST(CopiesPasteBack, MomentsWhoseOffsetHasSecondsReadBackAsShown) {
+    struct Case {
+        int kind;
+        const char* text;
+        const char* shown;  // nullptr: refused
+        gint64 offset;      // of the moment read, in seconds
+    };
+    for (const Case& c : {Case{19, "06:30:00-00:30:15", "06:30:00-00:30:15", -(30 * 60 + 15)},
+                          Case{22, "1883-06-01 17:41:16+05:41:16", "1883-06-01 17:41:16+05:41:16", 5 * 3600 + 41 * 60 + 16},
+                          Case{22, "1883-06-01T17:41:16.5+054116", "1883-06-01 17:41:16.5+05:41:16", 5 * 3600 + 41 * 60 + 16},
+                          Case{20, "1883-06-01 17:41:16+05:41:16", "1883-06-01 17:41:16+05:41:16", 5 * 3600 + 41 * 60 + 16},
+                          Case{22, "1883-06-01 17:41:16+05:41:1", nullptr, 0}, Case{22, "1883-06-01 17:41:16+05:41:16:00", nullptr, 0}}) {
+        SCOPED_TRACE(c.text);
+        Error error;
+        auto value = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(c.kind), c.text, nullptr, error.out()));
+        if (!c.shown) {
+            EXPECT_FALSE(value) << text_of(value.get());
+            continue;
+        }
+        ASSERT_TRUE(value) << (error ? error->message : "");
+        EXPECT_EQ(text_of(value.get()), c.shown);
+        GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value.get()));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(g_date_time_get_utc_offset(held) / G_TIME_SPAN_SECOND, c.offset);
+    }
+    // The value factory reads the same texts.
+    auto made = adopt(corvane_providers_contracts_ivalue_factory(K(22), "1883-06-01 17:41:16+05:41:16"));
+    GDateTime* held = made ? corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(made.get())) : nullptr;
+    ASSERT_TRUE(held);
+    EXPECT_EQ(g_date_time_to_unix(held), G_GINT64_CONSTANT(-2732356800)) << "1883-06-01 12:00:00 UTC";
+}
+
+// Blanks between groups of three digits (a space, U+00A0, U+202F) separate thousands where the
+// session's money output groups digits with a blank, as fr_FR writes "1 234,50 €"; where it groups
+// them with a mark, such a text is refused with the reason; where the format is not known it is the
+// server's to read, as before.
+TEST(CopiesPasteBack, BlanksGroupThousandsWhereTheSessionWritesThemSo) {
+    using T = corvane::values::TypedAmount;
+    const corvane::values::MoneyFormat french{2, "\u202f"}, british{2, ","}, unknown{};
+    struct Case {
+        const char* text;
+        const corvane::values::MoneyFormat* format;
+        T how;
+        const char* amount;
+    };
+    for (const Case& c : {Case{"1 234,50", &french, T::Amount, "1234.50"}, Case{"1\u00a0234,50", &french, T::Amount, "1234.50"},
+                          Case{"1\u202f234\u202f567,89 €", &french, T::Amount, "1234567.89"}, Case{"-12 345", &french, T::Amount, "-12345"},
+                          Case{"1 234.5", &french, T::Amount, "1234.5"}, Case{"12 34,50", &french, T::Refused, ""},
+                          Case{"1 234 56", &french, T::Refused, ""}, Case{"1,5 0", &french, T::Refused, ""},
+                          Case{"1 234,567", &french, T::Refused, ""}, Case{"1 234,50", &british, T::Refused, ""},
+                          Case{"1 234,50", &unknown, T::Server, ""}, Case{"12,345", &british, T::Refused, ""},
+                          Case{"12.345", &british, T::Refused, ""}, Case{"1234.555", &british, T::Refused, ""}}) {
+        SCOPED_TRACE(c.text);
+        std::string amount, reason;
+        EXPECT_EQ(corvane::values::typed_amount(c.text, *c.format, amount, reason), c.how) << reason;
+        EXPECT_EQ(amount, c.amount);
+        EXPECT_EQ(reason.empty(), c.how != T::Refused) << reason;
+    }
+    std::string amounts, reason;
+    EXPECT_TRUE(corvane::values::typed_amount_array("{\"1 234,50\",NULL}", french, amounts, reason)) << reason;
+    EXPECT_EQ(amounts, "{1234.50,NULL}");
+}

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +32,8 @@ using corvane::Ref;
 struct CorvaneBrennicSupportsDataExtractorsBaseExtractorPrivate {
     std::string format = "csv";
     Ref<GeeHashMap> options;
+    std::mutex note_lock;
+    std::string not_kept;  // of the last file or text written (its writer's words), set by the writing thread
 };
 
 enum { PROP_0, PROP_FORMAT };
@@ -68,7 +71,7 @@ std::vector<Column> columns_of(CorvaneProvidersContractsTableModel* model) {
     for (gint i = 0; i < n; ++i) {
         auto* c = static_cast<CorvaneProvidersContractsColumnModel*>(gee_list_get(GEE_LIST(list), i));
         out.push_back({corvane::str_or(corvane_providers_contracts_column_model_get_name(c)),
-                       corvane_providers_contracts_column_model_get_data_type(c)});
+                       corvane_providers_contracts_column_model_get_data_type(c), corvane::values::column_money_array(c)});
         g_object_unref(c);
     }
     return out;
@@ -104,9 +107,16 @@ bool output_failed(TextOutput& out, GError** error) {
     return false;
 }
 
+void set_not_kept(Self* self, std::string note) {
+    auto* p = priv(self);
+    std::lock_guard guard(p->note_lock);
+    p->not_kept = std::move(note);
+}
+
 bool write_model(Self* self, CorvaneProvidersContractsTableModel* model, TextOutput& out, GCancellable* cancellable,
                  CorvaneBrennicContractsThreadProgress* progress, GError** error) {
     const gint64 started = g_get_monotonic_time();
+    set_not_kept(self, {});
     auto writer = make_writer(format_of(self), options_of(self), out, error);
     if (!writer) return false;
     const std::vector<Column> columns = columns_of(model);
@@ -123,7 +133,9 @@ bool write_model(Self* self, CorvaneProvidersContractsTableModel* model, TextOut
         }
     }
     progress_update(progress, rows, started);
-    return writer->end(error) || output_failed(out, error);
+    if (!writer->end(error)) return output_failed(out, error);
+    set_not_kept(self, writer->not_kept());
+    return true;
 }
 
 gboolean base_export_to_file(CorvaneBrennicContractsDataIExporter* exporter, CorvaneProvidersContractsTableModel* model, const gchar* path,
@@ -244,7 +256,8 @@ bool xml_values_fit(CorvaneProvidersContractsIProvider* provider, const Options&
 }
 
 gint64 export_query(Format format, const Options& options, CorvaneProvidersContractsServer* server, const std::string& query,
-                    const std::string& path, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress, GError** error) {
+                    const std::string& path, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress, std::string& not_kept,
+                    GError** error) {
     const gint64 started = g_get_monotonic_time();
     auto conn = own_connection(server, error);
     if (!conn) return -1;
@@ -296,7 +309,9 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                         return true;
                     }, e))
                     return false;
-                return writer->end(e) || output_failed(*out, e);
+                if (!writer->end(e)) return output_failed(*out, e);
+                not_kept = writer->not_kept();
+                return true;
             },
             error) && out->flush(error);
     }
@@ -322,7 +337,9 @@ void base_export_query_async(CorvaneBrennicContractsDataIExporter* exporter, Cor
     corvane::run_in_thread(task, [format, options, server, query = bare_query(sql), file = std::string(path), progress_ref](
                                      GTask* t, GCancellable* c) {
         GError* error = nullptr;
-        const gint64 rows = export_query(format, options, server.get(), query, file, c, progress_ref.get(), &error);
+        std::string not_kept;
+        const gint64 rows = export_query(format, options, server.get(), query, file, c, progress_ref.get(), not_kept, &error);
+        set_not_kept(BASE(g_task_get_source_object(t)), rows < 0 ? std::string() : not_kept);
         if (rows < 0) g_task_return_error(t, error);
         else g_task_return_int(t, rows);
     });
@@ -578,4 +595,11 @@ static void corvane_brennic_supports_data_extractors_base_extractor_init(Corvane
     p->options = corvane::adopt(gee_hash_map_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, G_TYPE_STRING,
                                                  reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr, nullptr,
                                                  nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+gchar* corvane_brennic_supports_data_extractors_base_extractor_get_not_kept(CorvaneBrennicContractsDataIExporter* exporter) {
+    g_return_val_if_fail(CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_IS_BASE_EXTRACTOR(exporter), nullptr);
+    auto* p = priv(BASE(exporter));
+    std::lock_guard guard(p->note_lock);
+    return g_strdup(p->not_kept.c_str());
 }

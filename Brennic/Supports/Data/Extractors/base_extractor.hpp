@@ -38,4 +38,9 @@ guint64 corvane_brennic_supports_data_extractors_base_extractor_preview_unread(C
 gboolean corvane_brennic_supports_data_extractors_base_extractor_preview_json_null(CorvaneProvidersContractsTableModel* model, guint row,
                                                                                   guint column);
 
+// What the file (or text) the exporter wrote last could not keep of its rows, in the user's words, for
+// the export's summary ("Markdown holds no line break in a table cell: ..."); "" when it kept them all
+// or when the writing failed. Read once the export has finished.
+gchar* corvane_brennic_supports_data_extractors_base_extractor_get_not_kept(CorvaneBrennicContractsDataIExporter* exporter);
+
 G_END_DECLS

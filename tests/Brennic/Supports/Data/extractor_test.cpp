@@ -225,7 +225,7 @@ TEST(Extractor, HtmlMarkdownAndSqlEscapeWhatTheyWrite) {
     auto md = adopt(corvane_brennic_supports_data_extractors_markdown_extractor_new("md"));
     CString m(corvane_brennic_contracts_data_iexporter_export_to_text(md.get(), model.get(), nullptr, nullptr, error.out()));
     ASSERT_TRUE(m.get());
-    EXPECT_STREQ(m.get(), "| a\\|b | &lt;c&gt; |\n| --- | --- |\n| x \\| y | &lt;script&gt;&amp; |\n|  | two<br>lines |\n");
+    EXPECT_STREQ(m.get(), "| a\\|b | &lt;c&gt; |\n| --- | --- |\n| x \\| y | &lt;script&gt;&amp; |\n| *(Null)* | two<br>lines |\n");
 
     auto sql = adopt(corvane_brennic_supports_data_extractors_sql_insert_extractor_new());
     set(sql.get(), {{"SCHEMA", "S"}, {"TABLENAME", "Mixed \"T\""}});
