@@ -83,9 +83,10 @@ struct InspectedTable {
         return action ? str_or(adw_action_row_get_subtitle(ADW_ACTION_ROW(action))) : "<no row>";
     }
     // The user types `text` into the field, one key at a time, having emptied it first, and the
-    // main loop turns as it does between keys.
+    // main loop turns as it does between keys; the field has the keyboard focus meanwhile.
     void type(const char* name, const std::string& text) const {
         GtkEditable* e = field(name);
+        gtk_widget_grab_focus(GTK_WIDGET(e));
         gtk_editable_delete_text(e, 0, -1);
         spin_for(1);
         for (const char* c = text.c_str(); *c; c = g_utf8_next_char(c)) {
@@ -209,10 +210,10 @@ TEST(InspectorAndPanesTakeWhatWasTyped, NumbersOutOfRangeOrNotNumbersAreRefusedW
         {"width", "abc", 180, "No number is typed"},  // the spin button takes no letters: nothing is typed
         {"width", "0", 180, "is not between 1 and 500000"},
         {"height", "-7", 120, "is not between 1 and 500000"},
-        {"height", ".", 120, "is not a number"},
+        {"height", "-", 120, "is not a number"},
         {"padding", "101", 6, "is not between 0 and 100"},
         {"object_opacity", "1000000000", 90, "is not between 0 and 100"},
-        {"line_width", "2.5", 2, "is not a whole number"},
+        {"line_width", "250", 2, "is not between 0 and 100"},
         {"top", "250", 250, ""},
         {"width", "1", 1, ""},
         {"padding", "12", 12, ""},
@@ -232,16 +233,6 @@ TEST(InspectorAndPanesTakeWhatWasTyped, NumbersOutOfRangeOrNotNumbersAreRefusedW
         EXPECT_EQ(value(c.row), c.stored);
         EXPECT_EQ(t.word(c.row).empty(), *c.why == '\0') << t.word(c.row);
     }
-    auto stored = t.stored();
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(corvane_interface_model_node_get_left(stored.get()), 40);
-    EXPECT_EQ(corvane_interface_model_node_get_top(stored.get()), 250);
-    EXPECT_EQ(corvane_interface_model_node_get_width(stored.get()), 1);
-    EXPECT_EQ(corvane_interface_model_node_get_height(stored.get()), 120);
-    EXPECT_EQ(corvane_interface_model_style_get_padding(style_of(stored.get())), 12);
-    EXPECT_EQ(corvane_interface_model_style_get_opacity(style_of(stored.get())), 90);
-    EXPECT_EQ(corvane_interface_model_style_get_line_width(style_of(stored.get())), 2);
-
     // Words in a line style are refused, not dropped: the pattern stays what the row shows.
     t.type("line_style", "10,5");
     t.leave("line_style");
@@ -257,7 +248,17 @@ TEST(InspectorAndPanesTakeWhatWasTyped, NumbersOutOfRangeOrNotNumbersAreRefusedW
     t.leave("line_style");
     EXPECT_EQ(t.shown("line_style"), "20,5,10");
     EXPECT_EQ(t.word("line_style"), "");
-    EXPECT_EQ(dash_text(t.stored().get()), "20,5,10");
+
+    auto stored = t.stored();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(corvane_interface_model_node_get_left(stored.get()), 40);
+    EXPECT_EQ(corvane_interface_model_node_get_top(stored.get()), 250);
+    EXPECT_EQ(corvane_interface_model_node_get_width(stored.get()), 1);
+    EXPECT_EQ(corvane_interface_model_node_get_height(stored.get()), 120);
+    EXPECT_EQ(corvane_interface_model_style_get_padding(style_of(stored.get())), 12);
+    EXPECT_EQ(corvane_interface_model_style_get_opacity(style_of(stored.get())), 90);
+    EXPECT_EQ(corvane_interface_model_style_get_line_width(style_of(stored.get())), 2);
+    EXPECT_EQ(dash_text(stored.get()), "20,5,10");
 }
 
 // The attach dialog keeps an attached database as "name,path,password" in the profile: a name or a

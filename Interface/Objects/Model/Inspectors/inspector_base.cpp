@@ -347,10 +347,68 @@ void write_field(Node* node, Field field, const Reading& r) {
     }
 }
 
-// Object data on a row's editable: its text was set back to the stored value after a refusal, so
-// the word about the refusal stays; and the pending look at its final text.
+// What the node holds for a field, as a reading of it.
+Reading stored_reading(Node* node, Field field) {
+    Reading r;
+    r.ok = true;
+    auto* style = style_of(node);
+    if (is_number_field(field)) {
+        r.number = stored_number(node, field);
+    } else if (!style) {
+        r.ok = false;
+    } else if (field == Field::Dash) {
+        gint n = 0;
+        const gdouble* values = corvane_interface_model_line_dash_get_pattern(corvane_interface_model_style_get_line_dash(style), &n);
+        if (values) r.dash.assign(values, values + n);
+    } else if (field == Field::FillColor) {
+        corvane_interface_model_style_get_fill_color(style, &r.colour);
+    } else if (field == Field::FontColor) {
+        corvane_interface_model_style_get_font_color(style, &r.colour);
+    } else {
+        corvane_interface_model_style_get_line_color(style, &r.colour);
+    }
+    return r;
+}
+
+// Object data on a row's editable: the edit under way (what the node held when it began); its
+// text was set back to the stored value after a refusal, so the word about the refusal stays; and
+// the pending look at its final text.
+constexpr const char* kEdit = "INSPECTOR.EDIT";
+// The rows whose texts are read this way.
+constexpr const char* kReviewedRows[] = {"left", "top", "width", "height", "padding", "object_opacity",
+                                         "line_width", "fill_color", "font_color", "line_color", "line_style"};
 constexpr const char* kKeepWord = "INSPECTOR.KEEP-WORD";
 constexpr const char* kReview = "INSPECTOR.REVIEW";
+
+// An edit of a field runs from its first change until the user leaves the field or presses Enter
+// (or, for a text set while the field has no keyboard focus, until that change is done). Texts
+// that can be stored are stored as they come; a text refused puts back what the node held before
+// the edit, so that nothing typed on the way to it (the "#123456" of "#12345678") stays.
+struct Edit {
+    Field field;
+    Reading origin;
+};
+
+const Reading* edit_origin(GtkEditable* editable) {
+    auto* edit = static_cast<const Edit*>(g_object_get_data(G_OBJECT(editable), kEdit));
+    return edit ? &edit->origin : nullptr;
+}
+
+void begin_edit(GtkEditable* editable, Node* node, Field field) {
+    auto* edit = static_cast<const Edit*>(g_object_get_data(G_OBJECT(editable), kEdit));
+    if (edit && edit->field == field) return;
+    g_object_set_data_full(G_OBJECT(editable), kEdit, new Edit{field, stored_reading(node, field)},
+                           [](gpointer data) { delete static_cast<Edit*>(data); });
+}
+
+void end_edit(GtkEditable* editable) { g_object_set_data(G_OBJECT(editable), kEdit, nullptr); }
+
+bool has_focus(GtkEditable* editable) {
+    GtkWidget* widget = GTK_WIDGET(editable);
+    GtkRoot* root = gtk_widget_get_root(widget);
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
 
 // The row a field's word shows on: the spin row itself, or the action row around an entry.
 AdwActionRow* word_row(GtkEditable* editable) {
@@ -377,6 +435,8 @@ void review(Base* self, GtkEditable* editable, Field field) {
     Node* node = bound(self);
     const bool keep_word = g_object_get_data(G_OBJECT(editable), kKeepWord) != nullptr;
     g_object_set_data(G_OBJECT(editable), kKeepWord, nullptr);
+    // A text set while the user is elsewhere (the colour chooser's, say) is a whole edit.
+    if (!has_focus(editable)) end_edit(editable);
     if (!node) return;
     const Reading r = read_field(field, text_of(editable));
     if (r.ok) {
@@ -396,17 +456,24 @@ void schedule_review(Base* self, GtkEditable* editable, Field field) {
         G_PRIORITY_HIGH);
 }
 
-// A row's text changed: stored when it reads as what the row holds, looked at once the change is done.
+// A row's text changed: stored when it reads as what the row holds, else the node goes back to
+// what it held when the edit began; looked at once the change is done.
 void take(Base* self, GtkEditable* editable, Field field) {
     auto* p = priv(self);
-    if (!bound(self) || p->following) return;
+    Node* node = bound(self);
+    if (!node || p->following) return;
+    begin_edit(editable, node, field);
     const Reading r = read_field(field, text_of(editable));
-    if (r.ok) with_node(self, [&](Node* node) { write_field(node, field, r); });
+    const Reading* origin = edit_origin(editable);
+    if (r.ok) with_node(self, [&](Node* n) { write_field(n, field, r); });
+    else if (origin && origin->ok) with_node(self, [&](Node* n) { write_field(n, field, *origin); });
     schedule_review(self, editable, field);
 }
 
-// The user left an entry row (or pressed Enter in it): it shows what is stored.
+// The user left an entry row (or pressed Enter in it): the edit ends, and the row shows what is
+// stored.
 void show_stored(Base* self, GtkEditable* editable, Field field) {
+    end_edit(editable);
     Node* node = bound(self);
     if (!node) return;
     const std::string stored = stored_text(node, field);
@@ -416,8 +483,8 @@ void show_stored(Base* self, GtkEditable* editable, Field field) {
     gtk_editable_set_text(editable, stored.c_str());
 }
 
-// The spin button reads its text into its value (Enter, leaving it, a step): a refused text reads
-// as the stored value, which the button then shows.
+// The spin button reads its text into its value (Enter, leaving it, a step): the edit ends, and a
+// refused text reads as the stored value, which the button then shows.
 gint spin_input(GtkSpinButton* spin, double* value, gpointer data) {
     auto* self = CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(data);
     Node* node = bound(self);
@@ -425,6 +492,7 @@ gint spin_input(GtkSpinButton* spin, double* value, gpointer data) {
     if (!node || !editable) return FALSE;
     const Field field = Field(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(spin), "INSPECTOR.FIELD")));
     const Reading r = read_field(field, text_of(GTK_EDITABLE(spin)));
+    end_edit(editable);
     if (r.ok) {
         *value = r.number;
     } else {
@@ -687,10 +755,10 @@ void fill(Base* self) {
     auto hold = corvane::retain(node);
     follow(self, node);
     // A word about a text refused for the node shown before goes with it.
-    for (const char* name : {"left", "top", "width", "height", "padding", "object_opacity", "line_width", "fill_color",
-                             "font_color", "line_color", "line_style"})
+    for (const char* name : kReviewedRows)
         if (GtkWidget* w = row(self, name)) {
             g_object_set_data(G_OBJECT(editable_of(w)), kKeepWord, nullptr);
+            end_edit(editable_of(w));
             say(editable_of(w), "");
         }
     auto* style = style_of(node);
@@ -750,6 +818,9 @@ void fill(Base* self) {
         else
             corvane_interface_model_inspector_base_line_end_change_handler(self, G_OBJECT(w), pspec);
     }
+    // What the rows show now is where the user's next edit of them begins.
+    for (const char* name : kReviewedRows)
+        if (GtkWidget* w = row(self, name)) end_edit(editable_of(w));
 }
 
 }  // namespace corvane::model::inspector

@@ -41,8 +41,10 @@ std::string text_of(Base* page, const char* row) {
     GtkEditable* editable = ins::editable_of(ins::row(page, row));
     return editable ? str_or(gtk_editable_get_text(editable)) : "<no row>";
 }
+// A text put into a row as one edit (the change is looked at once the main loop turns).
 void type_into(Base* page, const char* row, const char* text) {
     gtk_editable_set_text(ins::editable_of(ins::row(page, row)), text);
+    test::spin_for(1);
 }
 CorvaneInterfaceModelStyle* style_of(Node* node) { return corvane_interface_model_node_get_style(node); }
 std::vector<double> dash_of(Node* node) {
@@ -203,6 +205,7 @@ TEST_F(InspectorTest, StyleIntegersAreWholeNumbersInTheirRange) {
         EXPECT_EQ(corvane_interface_model_style_get_opacity(style_of(note)), c.value);
         corvane_interface_model_inspector_base_line_width_value_change_handler(base, GTK_EDITABLE(entry));
         EXPECT_EQ(corvane_interface_model_style_get_line_width(style_of(note)), c.value);
+        test::spin_for(1);  // each text is an edit of its own
     }
     // Positions are numbers with a decimal point whatever the locale; no text is no number.
     gtk_editable_set_text(GTK_EDITABLE(entry), "12.5");
