@@ -75,6 +75,12 @@ struct InspectedTable {
     }
     GtkWidget* row(const char* name) const { return ins::row(page(), name); }
     GtkEditable* field(const char* name) const { return ins::editable_of(row(name)); }
+    // Whether the field shows the "error" style (a spin row's spin button, an entry).
+    bool refused_style(const char* name) const {
+        GtkWidget* w = row(name);
+        GtkWidget* spin = find_widget(w, [](GtkWidget* c) { return GTK_IS_SPIN_BUTTON(c); });
+        return gtk_widget_has_css_class(spin ? spin : w, "error");
+    }
     std::string shown(const char* name) const { return str_or(gtk_editable_get_text(field(name))); }
     // The word beside a field: the subtitle of its row.
     std::string word(const char* name) const {
@@ -157,13 +163,13 @@ TEST(InspectorAndPanesTakeWhatWasTyped, AColourIsStoredAsTypedOrRefusedWithTheRe
         if (*c.why) {
             EXPECT_NE(t.word("fill_color").find(c.why), std::string::npos) << t.word("fill_color");
             EXPECT_NE(t.word("fill_color").find("It stays " + before), std::string::npos) << t.word("fill_color");
-            EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(t.field("fill_color")), "error"));
+            EXPECT_TRUE(t.refused_style("fill_color"));
         }
         t.leave("fill_color");
         EXPECT_EQ(t.shown("fill_color"), want);
         // The reason stays beside the value shown again, and goes with the next value taken.
         EXPECT_EQ(t.word("fill_color").empty(), *c.why == '\0') << t.word("fill_color");
-        EXPECT_FALSE(gtk_widget_has_css_class(GTK_WIDGET(t.field("fill_color")), "error"));
+        EXPECT_FALSE(t.refused_style("fill_color"));
         before = want;
     }
     auto stored = t.stored();
@@ -224,7 +230,7 @@ TEST(InspectorAndPanesTakeWhatWasTyped, NumbersOutOfRangeOrNotNumbersAreRefusedW
         EXPECT_EQ(value(c.row), c.stored);
         if (*c.why) {
             EXPECT_NE(t.word(c.row).find(c.why), std::string::npos) << t.word(c.row);
-            EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(t.field(c.row)), "error"));
+            EXPECT_TRUE(t.refused_style(c.row));
         } else {
             EXPECT_EQ(t.word(c.row), "");
         }

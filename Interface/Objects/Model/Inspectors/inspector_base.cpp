@@ -418,9 +418,28 @@ AdwActionRow* word_row(GtkEditable* editable) {
     return row ? ADW_ACTION_ROW(row) : nullptr;
 }
 
+GtkWidget* find_spin(GtkWidget* widget) {
+    if (GTK_IS_SPIN_BUTTON(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkWidget* found = find_spin(child)) return found;
+    return nullptr;
+}
+
+// The field that shows the "error" style: the spin button of a spin row, or the entry.
+GtkWidget* styled_field(GtkEditable* editable) {
+    GtkWidget* w = GTK_WIDGET(editable);
+    if (!ADW_IS_ACTION_ROW(w)) return w;
+    GtkWidget* spin = find_spin(w);
+    return spin ? spin : w;
+}
+
+void mark_refused(GtkEditable* editable, bool refused) {
+    if (refused) gtk_widget_add_css_class(styled_field(editable), "error");
+    else gtk_widget_remove_css_class(styled_field(editable), "error");
+}
+
 void say(GtkEditable* editable, const std::string& word) {
-    if (word.empty()) gtk_widget_remove_css_class(GTK_WIDGET(editable), "error");
-    else gtk_widget_add_css_class(GTK_WIDGET(editable), "error");
+    mark_refused(editable, !word.empty());
     AdwActionRow* row = word_row(editable);
     if (!row) return;
     CString escaped(g_markup_escape_text(word.c_str(), -1));
@@ -440,11 +459,13 @@ void review(Base* self, GtkEditable* editable, Field field) {
     if (!node) return;
     const Reading r = read_field(field, text_of(editable));
     if (r.ok) {
-        if (keep_word) gtk_widget_remove_css_class(GTK_WIDGET(editable), "error");
+        if (keep_word) mark_refused(editable, false);
         else say(editable, "");
         return;
     }
-    CString stays(g_strdup_printf(_("It stays %s."), stored_text(node, field).c_str()));
+    const std::string stored = stored_text(node, field);
+    CString stays(field == Field::Dash && stored.empty() ? g_strdup(_("It stays a solid line."))
+                                                         : g_strdup_printf(_("It stays %s."), stored.c_str()));
     say(editable, r.why + ". " + stays.get());
 }
 
@@ -503,10 +524,8 @@ gint spin_input(GtkSpinButton* spin, double* value, gpointer data) {
 }
 
 GtkSpinButton* spin_of(GtkWidget* widget) {
-    if (GTK_IS_SPIN_BUTTON(widget)) return GTK_SPIN_BUTTON(widget);
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
-        if (GtkSpinButton* found = spin_of(child)) return found;
-    return nullptr;
+    GtkWidget* found = find_spin(widget);
+    return found ? GTK_SPIN_BUTTON(found) : nullptr;
 }
 
 // The sender's changed property as an integer; false when it does not read as one.
