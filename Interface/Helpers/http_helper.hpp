@@ -45,7 +45,8 @@ SoupSession* http_session_new();
 // The same for a given network settings group (a plain session for NULL).
 SoupSession* http_session_new_for(CorvaneBrennicContractsSettingNetworkSetting* network);
 // Readies `session` (one of those above, not yet connected) for sending `msg`: a plain-http
-// message does not make it read the system's certificate store, unless a redirect leads to https.
+// message does not make it read the system's certificate store; a redirect to https, or an https
+// message sent on the session later, makes it take the store again.
 void http_prepare(SoupSession* session, SoupMessage* msg);
 // Whether an online service may be asked at `url`: https, or plain http to a loopback address
 // (127.0.0.0/8, ::1, localhost) only.
