@@ -143,7 +143,7 @@ TEST(InspectorAndPanesTakeWhatWasTyped, AColourIsStoredAsTypedOrRefusedWithTheRe
     const struct {
         const char* typed;
         const char* stored;  // nullptr: refused, the colour stays
-        const char* why;     // a piece of the word beside the field
+        const char* why;     // words the reason beside the field holds
     } cases[] = {
         {"notacolour", nullptr, "is not a colour"},
         {"#12345", nullptr, "is not a colour"},
@@ -209,7 +209,7 @@ TEST(InspectorAndPanesTakeWhatWasTyped, NumbersOutOfRangeOrNotNumbersAreRefusedW
         const char* row;
         const char* typed;
         double stored;   // what the node holds after the text
-        const char* why;  // a piece of the word beside the field ("" when it is taken)
+        const char* why;  // words the reason beside the field holds ("" when it is taken)
     } cases[] = {
         {"left", "-50", 40, "is not between 0 and 500000"},
         {"top", "1000000000", 30, "is not between 0 and 500000"},
