@@ -728,8 +728,9 @@ void corvane_interface_actions_repository_actions_action_file_open(GSimpleAction
         services::show_note(_("Select a file to open first."), "");
         return;
     }
+    // A folder opens as the pane opens it: its files show beneath it.
     if (gtk_tree_list_row_is_expandable(row.get())) {
-        g_critical("%s:%d: a folder is not opened as a page", CORVANE_FILE_NAME, __LINE__);
+        gtk_tree_list_row_set_expanded(row.get(), TRUE);
         return;
     }
     std::string path = services::file_row_path(location_of(pane.get()), row.get());

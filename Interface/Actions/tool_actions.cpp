@@ -1,6 +1,7 @@
 #include "Interface/Actions/tool_actions.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <functional>
 #include <string>
 #include "Brennic/Meta/meta_object.hpp"
 #include "Common/log.hpp"
@@ -10,8 +11,10 @@
 #include "Interface/Dialogs/documents_dialog.hpp"
 #include "Interface/Objects/History/history_view.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
+#include "Interface/Objects/worksheet.hpp"
 #include "Interface/Tools/dumper.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
@@ -87,7 +90,13 @@ struct Selection {
     const char* nm() const { return is_object ? name.c_str() : nullptr; }
 };
 
-Selection selection_of(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+// The page a tool is being started from, with its database and schema (see StartedFrom).
+struct Origin {
+    std::string database, schema;
+};
+Origin* origin = nullptr;
+
+Selection tree_selection(CorvaneInterfaceContractsIdeIWorkspace* ws) {
     Selection s;
     auto* tree = ws ? corvane_interface_contracts_ide_iworkspace_get_repository(ws) : nullptr;
     GtkTreeListRow* row = nullptr;
@@ -103,6 +112,39 @@ Selection selection_of(CorvaneInterfaceContractsIdeIWorkspace* ws) {
     }
     if (item) g_object_unref(item);
     return s;
+}
+
+// What a tool starts on: the tree's selection, or, for a tool started from a page, the page's
+// database with the tree's schema and object when they lie in it, else the page's schema.
+Selection selection_of(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+    Selection s = tree_selection(ws);
+    if (!origin) return s;
+    if (!s.is_object || s.database != origin->database) {
+        s.database = origin->database;
+        s.schema = origin->schema;
+        s.name.clear();
+    }
+    s.selected = s.is_object = true;
+    return s;
+}
+
+// The connection a tool's window works through: the workspace's, or, for a tool started from a
+// page, a session of the window's own on the page's database, which closes with the window. The
+// window is made by `make` with it.
+GtkWindow* with_connection(GObject* workspace_connection, const std::function<GtkWindow*(GObject*)>& make) {
+    if (!origin || !CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(workspace_connection)) return make(workspace_connection);
+    auto session = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
+        corvane_interface_business_connection_manager_get_singleton(), CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(workspace_connection),
+        origin->database.c_str(), nullptr, nullptr));
+    GtkWindow* window = make(G_OBJECT(session.get()));
+    if (!window) {
+        corvane_brennic_contracts_database_iconnection_close(session.get());
+        return nullptr;
+    }
+    g_signal_connect_data(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer held) {
+        corvane_brennic_contracts_database_iconnection_close(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(held));
+    }), session.release(), [](gpointer held, GClosure*) { g_object_unref(held); }, GConnectFlags(0));
+    return window;
 }
 
 GObject* connection_of(CorvaneInterfaceContractsIdeIWorkspace* ws) {
@@ -121,7 +163,9 @@ void import_activated(GSimpleAction*, GVariant*, gpointer group) {
     GObject* connection = connection_of(ws);
     if (!connection) return;
     Selection s = selection_of(ws);
-    present(group, s.selected ? import_window(connection, s.db(), s.sc(), s.nm()) : import_window(connection, "", "", ""));
+    present(group, with_connection(connection, [&](GObject* c) {
+        return s.selected ? import_window(c, s.db(), s.sc(), s.nm()) : import_window(c, "", "", "");
+    }));
 }
 
 void export_activated(GSimpleAction*, GVariant*, gpointer group) {
@@ -129,7 +173,9 @@ void export_activated(GSimpleAction*, GVariant*, gpointer group) {
     GObject* connection = connection_of(ws);
     if (!connection) return;
     Selection s = selection_of(ws);
-    present(group, s.selected ? export_window(connection, s.db(), s.sc(), s.nm()) : export_window(connection, "", "", ""));
+    present(group, with_connection(connection, [&](GObject* c) {
+        return s.selected ? export_window(c, s.db(), s.sc(), s.nm()) : export_window(c, "", "", "");
+    }));
 }
 
 void transform(gpointer group, int mode) { present(group, transform_window(mode)); }
@@ -145,7 +191,7 @@ void dumper_activated(GSimpleAction*, GVariant*, gpointer group) {
 }
 
 void document_activated(GSimpleAction*, GVariant*, gpointer group) {
-    present(group, documents_window(connection_of(current_workspace(group))));
+    present(group, with_connection(connection_of(current_workspace(group)), documents_window));
 }
 
 bool work_view(CorvaneInterfaceContractsIdeIWorkspace* ws) {
@@ -199,6 +245,19 @@ const corvane::shell::Availability availability[] = {
 };
 
 }  // namespace
+
+corvane::tools::StartedFrom::StartedFrom(CorvaneInterfaceObjectsWorksheet* page) {
+    const char* database = page ? corvane_interface_objects_worksheet_get_database(page) : nullptr;
+    if (origin || !database || !*database) return;
+    origin = new Origin{database, corvane::str_or(corvane_interface_objects_worksheet_get_schema(page))};
+    owner_ = true;
+}
+
+corvane::tools::StartedFrom::~StartedFrom() {
+    if (!owner_) return;
+    delete origin;
+    origin = nullptr;
+}
 
 static void corvane_interface_actions_tool_actions_class_init(CorvaneInterfaceActionsToolActionsClass*) {}
 

@@ -157,6 +157,7 @@ void corvane_interface_business_subscribe_analytics_report_analytics_data_v4(con
     soup_message_headers_replace(msg->request_headers, "Content-Type", "application/json");
     soup_message_headers_append(msg->request_headers, "user-agent", corvane::ui::http_user_agent);
     auto* report = new Report{task, page_title, corvane::adopt(corvane::ui::http_session_new())};
+    corvane::ui::http_prepare(report->session.get(), msg);
     soup_session_send_async(report->session.get(), msg, nullptr, sent, report);
 }
 

@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "Brennic/Helpers/password_helper.hpp"
@@ -90,6 +91,23 @@ void button_attach_clicked_handler(GtkButton*, gpointer data) {
     auto* self = CORVANE_INTERFACE_DIALOGS_ATTACH_DATABASE_DIALOG(data);
     auto* p = priv(self);
     if (!p->server) return;
+    // The profile keeps an attached database as one text whose fields are separated by commas: a
+    // name or a path holding one would read back as other fields.
+    const struct {
+        AdwEntryRow* row;
+        const char* why;
+    } fields[] = {
+        {self->entry_row_schema, N_("The database name holds a comma, which the list of attached databases uses to "
+                                   "separate its fields: choose a name without one.")},
+        {self->entry_row_filename, N_("The database file's path holds a comma, which the list of attached databases "
+                                     "uses to separate its fields: move or rename the file so that its path has none.")},
+    };
+    for (const auto& field : fields)
+        if (std::strchr(text_of(field.row), ',')) {
+            corvane::shell::message_error(GTK_WIDGET(self), _(field.why), "");
+            gtk_widget_grab_focus(GTK_WIDGET(field.row));
+            return;
+        }
     // A password counts only while "Encrypted" is on, and never reaches the profile tree's file in
     // the clear.
     const char* password = adw_expander_row_get_enable_expansion(self->expander_encrypted) ? text_of(self->entry_row_password) : "";

@@ -87,6 +87,43 @@ SoupSession* http_session_new_for(CorvaneBrennicContractsSettingNetworkSetting* 
     return soup_session_new();
 }
 
+namespace {
+
+// Set on a session whose certificate store was left out for plain http.
+constexpr const char* kWithoutStore = "corvane-http-without-store";
+
+// The session takes the system's certificate store again before a TLS connection.
+void take_system_store(SoupSession* session) {
+    if (!g_object_get_data(G_OBJECT(session), kWithoutStore)) return;
+    GTlsDatabase* system = g_tls_backend_get_default_database(g_tls_backend_get_default());
+    g_object_set(session, "tls-database", system, nullptr);
+    if (system) g_object_unref(system);
+    g_object_set_data(G_OBJECT(session), kWithoutStore, nullptr);
+}
+
+}  // namespace
+
+void http_prepare(SoupSession* session, SoupMessage* msg) {
+    g_return_if_fail(SOUP_IS_SESSION(session));
+    g_return_if_fail(SOUP_IS_MESSAGE(msg));
+    SoupURI* uri = soup_message_get_uri(msg);
+    if (!uri) return;
+    if (uri->scheme != SOUP_URI_SCHEME_HTTP) {
+        take_system_store(session);
+        return;
+    }
+    // A session reads the system's certificate store before its first connection, TLS or not: a
+    // third of a second, and seconds under a memory checker, for nothing on plain http. The store
+    // is taken back when a redirect leads to https, or the session is used for https, before that
+    // connection is made; without it a TLS connection would have no certificate it trusts, and fail.
+    g_object_set(session, "tls-database", nullptr, nullptr);
+    g_object_set_data(G_OBJECT(session), kWithoutStore, GINT_TO_POINTER(1));
+    g_signal_connect_object(msg, "restarted", G_CALLBACK(+[](SoupMessage* restarted, gpointer data) {
+        SoupURI* now = soup_message_get_uri(restarted);
+        if (now && now->scheme == SOUP_URI_SCHEME_HTTPS) take_system_store(SOUP_SESSION(data));
+    }), session, GConnectFlags(0));
+}
+
 }  // namespace corvane::ui
 
 namespace {
@@ -143,6 +180,7 @@ bool status_ok(SoupMessage* msg) { return msg->status_code >= 200 && msg->status
 // Sends the call's message; `next` continues with the task once the answer's stream is there.
 void send(GTask* task, GAsyncReadyCallback next) {
     Call* c = call_of(task);
+    corvane::ui::http_prepare(c->session.get(), c->msg.get());
     soup_session_send_async(c->session.get(), c->msg.get(), nullptr, next, task);
 }
 

@@ -36,6 +36,7 @@ G_END_DECLS
 #ifdef __cplusplus
 #include <string>
 typedef struct _SoupSession SoupSession;
+typedef struct _SoupMessage SoupMessage;
 typedef struct _CorvaneBrennicContractsSettingNetworkSetting CorvaneBrennicContractsSettingNetworkSetting;
 namespace corvane::ui {
 // A new libsoup session through the proxy of the user's network settings, or a plain one when no
@@ -43,6 +44,10 @@ namespace corvane::ui {
 SoupSession* http_session_new();
 // The same for a given network settings group (a plain session for NULL).
 SoupSession* http_session_new_for(CorvaneBrennicContractsSettingNetworkSetting* network);
+// Readies `session` (one of those above, not yet connected) for sending `msg`: a plain-http
+// message does not make it read the system's certificate store; a redirect to https, or an https
+// message sent on the session later, makes it take the store again.
+void http_prepare(SoupSession* session, SoupMessage* msg);
 // Whether an online service may be asked at `url`: https, or plain http to a loopback address
 // (127.0.0.0/8, ::1, localhost) only.
 bool online_url_allowed(const std::string& url);

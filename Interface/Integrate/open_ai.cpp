@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Helpers/http_helper.hpp"
@@ -22,7 +23,9 @@ struct _CorvaneInterfaceIntegrateOpenAI {
     gchar* authorization;  // "Bearer <key>", masked in logs like the key itself
     gchar* endpoint;
     guint max_tokens;
+    guint timeout;  // seconds an ask waits for its whole answer; 0: as long as the network does
     SoupSession* session;
+    std::vector<corvane::Ref<GCancellable>>* running;  // of the asks that have not ended
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceIntegrateOpenAI, corvane_interface_integrate_open_ai, G_TYPE_OBJECT)
@@ -32,10 +35,54 @@ G_DEFINE_QUARK(OpenAI, corvane_interface_integrate_open_ai_error)
 namespace {
 
 constexpr guint kDefaultMaxTokens = 256;
+constexpr guint kDefaultTimeout = 15;
 
+// One ask: its message, what stops it (Stop, the timeout), and the client that keeps it among
+// its running asks until it ends.
 struct Ask {
     corvane::Ref<SoupMessage> msg;
+    corvane::Ref<GCancellable> cancellable = corvane::adopt(g_cancellable_new());
+    corvane::Ref<CorvaneInterfaceIntegrateOpenAI> client;
+    guint seconds = 0;
+    guint timer = 0;
+    bool timed_out = false;
+    ~Ask() { forget(); }
+    // The ask has ended: it no longer counts as running, and its timer goes.
+    void forget() {
+        if (timer) g_source_remove(timer);
+        timer = 0;
+        if (!client || !client->running) return;
+        auto& list = *client->running;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->get() == cancellable.get()) {
+                list.erase(it);
+                break;
+            }
+    }
 };
+
+Ask* ask_of(GTask* task) { return static_cast<Ask*>(g_task_get_task_data(task)); }
+
+// The ask ends with `error`; a cancelled transfer ended because the user stopped it or because
+// the answer took longer than the timeout, which the error then says.
+void fail(GTask* task, GError* error) {
+    Ask* ask = ask_of(task);
+    if (ask && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        g_error_free(error);
+        if (ask->timed_out)
+            error = g_error_new(G_IO_ERROR, G_IO_ERROR_TIMED_OUT,
+                                _("The AI service did not answer within %u seconds (\"connect_timeout\" in the \"network\" group "
+                                  "of corvane.json); the request was stopped."),
+                                ask->seconds);
+        else
+            error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, _("The AI request was stopped."));
+    }
+    if (ask && ask->timer) {
+        g_source_remove(ask->timer);
+        ask->timer = 0;
+    }
+    g_task_return_error(task, error);
+}
 
 GError* request_failed(guint status) {
     return g_error_new_literal(CORVANE_INTERFACE_INTEGRATE_OPEN_AI_ERROR, gint(status), _("Failed to send OpenAI request."));
@@ -93,7 +140,7 @@ void piece_read(GObject* source, GAsyncResult* result, gpointer data) {
     corvane::Error error;
     GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, error.out());
     if (!bytes) {
-        g_task_return_error(reply->task.get(), error.release());
+        fail(reply->task.get(), error.release());
         return;
     }
     gsize size = 0;
@@ -114,16 +161,17 @@ void piece_read(GObject* source, GAsyncResult* result, gpointer data) {
 
 void read_more(std::unique_ptr<Reply> reply) {
     GInputStream* stream = reply->stream.get();
-    g_input_stream_read_bytes_async(stream, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, piece_read, reply.release());
+    GCancellable* cancellable = ask_of(reply->task.get())->cancellable.get();
+    g_input_stream_read_bytes_async(stream, 64 * 1024, G_PRIORITY_DEFAULT, cancellable, piece_read, reply.release());
 }
 
 void sent(GObject* source, GAsyncResult* result, gpointer data) {
     auto task = corvane::adopt(G_TASK(data));
-    auto* ask = static_cast<Ask*>(g_task_get_task_data(task.get()));
+    auto* ask = ask_of(task.get());
     corvane::Error error;
     auto stream = corvane::adopt(soup_session_send_finish(SOUP_SESSION(source), result, error.out()));
     if (!stream) {
-        g_task_return_error(task.get(), error.release());
+        fail(task.get(), error.release());
         return;
     }
     SoupMessage* msg = ask->msg.get();
@@ -148,6 +196,8 @@ static void finalize(GObject* obj) {
     g_free(self->authorization);
     g_free(self->endpoint);
     g_clear_object(&self->session);
+    delete self->running;
+    self->running = nullptr;
     G_OBJECT_CLASS(corvane_interface_integrate_open_ai_parent_class)->finalize(obj);
 }
 
@@ -158,6 +208,8 @@ static void corvane_interface_integrate_open_ai_class_init(CorvaneInterfaceInteg
 static void corvane_interface_integrate_open_ai_init(CorvaneInterfaceIntegrateOpenAI* self) {
     self->endpoint = g_strdup("");
     self->max_tokens = kDefaultMaxTokens;
+    self->timeout = kDefaultTimeout;
+    self->running = new std::vector<corvane::Ref<GCancellable>>();
 }
 
 namespace corvane::ui {
@@ -218,6 +270,8 @@ void corvane_interface_integrate_open_ai_initialize(CorvaneInterfaceIntegrateOpe
     while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
     self->endpoint = g_strdup(endpoint.c_str());
     self->max_tokens = network ? corvane_brennic_contracts_setting_network_setting_get_max_tokens(network) : kDefaultMaxTokens;
+    // The network's timeout, the one a database open waits for its server.
+    self->timeout = network ? corvane_brennic_contracts_setting_network_setting_get_connect_timeout(network) : kDefaultTimeout;
 }
 
 void corvane_interface_integrate_open_ai_ask(CorvaneInterfaceIntegrateOpenAI* self, const gchar* model,
@@ -231,7 +285,8 @@ void corvane_interface_integrate_open_ai_ask(CorvaneInterfaceIntegrateOpenAI* se
     g_task_set_source_tag(task.get(), reinterpret_cast<gpointer>(corvane_interface_integrate_open_ai_ask));
     if (!*self->endpoint) {
         g_task_return_new_error(task.get(), CORVANE_INTERFACE_INTEGRATE_OPEN_AI_ERROR, -1, "%s",
-                                _("No AI service is set: choose its address in the network settings."));
+                                _("No AI service is set: write its address as \"ai_endpoint\" in the \"network\" group of "
+                                  "corvane.json."));
         return;
     }
     std::string url = std::string(self->endpoint) + "/v1/completions";
@@ -252,15 +307,44 @@ void corvane_interface_integrate_open_ai_ask(CorvaneInterfaceIntegrateOpenAI* se
     soup_message_headers_append(msg->request_headers, "Authorization", self->authorization);
     if (*self->api_organization) soup_message_headers_append(msg->request_headers, "OpenAI-Organization", self->api_organization);
     soup_message_headers_append(msg->request_headers, "user-agent", corvane::ui::http_user_agent);
-    auto* ask = new Ask{corvane::adopt(msg)};
+    auto* ask = new Ask{};
+    ask->msg = corvane::adopt(msg);
+    ask->client = corvane::retain(self);
+    ask->seconds = self->timeout;
     g_task_set_task_data(task.get(), ask, [](gpointer d) { delete static_cast<Ask*>(d); });
-    soup_session_send_async(self->session, msg, nullptr, sent, task.release());
+    self->running->push_back(ask->cancellable);
+    // The whole answer comes within the network's timeout, or the ask ends saying so.
+    if (ask->seconds > 0)
+        ask->timer = g_timeout_add_seconds(ask->seconds, [](gpointer data) {
+            auto* a = static_cast<Ask*>(data);
+            a->timer = 0;
+            a->timed_out = true;
+            g_cancellable_cancel(a->cancellable.get());
+            return G_SOURCE_REMOVE;
+        }, ask);
+    corvane::ui::http_prepare(self->session, msg);
+    soup_session_send_async(self->session, msg, ask->cancellable.get(), sent, task.release());
+}
+
+void corvane_interface_integrate_open_ai_stop(CorvaneInterfaceIntegrateOpenAI* self) {
+    g_return_if_fail(self != NULL);
+    // Cancelling completes the asks later, on the main loop: the list is copied first.
+    const auto running = *self->running;
+    for (const auto& cancellable : running) g_cancellable_cancel(cancellable.get());
+}
+
+gboolean corvane_interface_integrate_open_ai_get_busy(CorvaneInterfaceIntegrateOpenAI* self) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    for (const auto& cancellable : *self->running)
+        if (!g_cancellable_is_cancelled(cancellable.get())) return TRUE;
+    return FALSE;
 }
 
 gchar** corvane_interface_integrate_open_ai_ask_finish(CorvaneInterfaceIntegrateOpenAI* self, GAsyncResult* result,
                                                        gint* result_length, GError** error) {
     g_return_val_if_fail(self != NULL, nullptr);
     g_return_val_if_fail(g_task_is_valid(result, self), nullptr);
+    if (Ask* ask = ask_of(G_TASK(result))) ask->forget();
     auto** texts = static_cast<gchar**>(g_task_propagate_pointer(G_TASK(result), error));
     if (result_length) *result_length = texts ? gint(g_strv_length(texts)) : 0;
     return texts;

@@ -17,8 +17,9 @@ GQuark corvane_interface_integrate_open_ai_error_quark(void);
 // "Authorization" header and is masked in every log while the client lives.
 CorvaneInterfaceIntegrateOpenAI* corvane_interface_integrate_open_ai_new(const gchar* api_organization,
                                                                         const gchar* api_key);
-// Takes the proxy, the endpoint ("ai_endpoint") and the answer length ("max_tokens") from the
-// network settings and builds the session, replacing an earlier one.
+// Takes the proxy, the endpoint ("ai_endpoint"), the answer length ("max_tokens") and the timeout
+// ("connect_timeout", 0 for none of ours) from the network settings and builds the session,
+// replacing an earlier one.
 void corvane_interface_integrate_open_ai_initialize(CorvaneInterfaceIntegrateOpenAI* self,
                                                     CorvaneBrennicContractsSettingNetworkSetting* network);
 // Asks for completions of `question`; `stops` holds the stop words separated by single spaces.
@@ -26,6 +27,12 @@ void corvane_interface_integrate_open_ai_initialize(CorvaneInterfaceIntegrateOpe
 void corvane_interface_integrate_open_ai_ask(CorvaneInterfaceIntegrateOpenAI* self, const gchar* model,
                                              const gchar* question, const gchar* stops, GAsyncReadyCallback callback,
                                              gpointer user_data);
+// An ask whose whole answer has not come within the timeout ends with G_IO_ERROR_TIMED_OUT, one
+// stopped with G_IO_ERROR_CANCELLED, each with a message that says so.
+// Stops every ask of the client that has not ended.
+void corvane_interface_integrate_open_ai_stop(CorvaneInterfaceIntegrateOpenAI* self);
+// Whether an ask of the client is waiting for its answer.
+gboolean corvane_interface_integrate_open_ai_get_busy(CorvaneInterfaceIntegrateOpenAI* self);
 // The completion texts in reply order (NULL-terminated, owned by the caller) and their count, or
 // NULL with the error: the transport's, the parser's, or "OpenAI" with the HTTP status (a failed
 // request) or -1 (an unusable reply or no endpoint).

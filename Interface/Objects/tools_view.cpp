@@ -6,6 +6,7 @@
 #include <vector>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Actions/tool_actions.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 
 namespace {
@@ -81,7 +82,10 @@ void tile_pressed(GtkGestureClick* gesture, gint, double, double, gpointer data)
         gtk_widget_grab_focus(child);
     }
     std::string action = corvane::str_or(action_of(tile));
-    if (!action.empty()) corvane_interface_helpers_action_helper_activate_action(kGroup, action.c_str(), nullptr);
+    if (action.empty()) return;
+    // The tool works on the page's database, not on the one the object tree shows.
+    corvane::tools::StartedFrom from(CORVANE_INTERFACE_OBJECTS_WORKSHEET(self));
+    corvane_interface_helpers_action_helper_activate_action(kGroup, action.c_str(), nullptr);
 }
 
 void build_tiles(Self* self) {

@@ -232,13 +232,19 @@ void fileview_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble
     gtk_popover_popup(GTK_POPOVER(p->popup_menu));
 }
 
-// A double click (or Enter) on a file opens it; the row is the one activated, selected first.
+// A double click (or Enter) on a file opens it, on a folder opens or closes it; the row is the one
+// activated, selected first.
 void fileview_activate_handler(GtkColumnView*, guint position, gpointer data) {
     auto* self = CORVANE_INTERFACE_PANES_FILE_PANE(data);
     if (!self->selection) return;
     auto row = corvane::adopt(g_list_model_get_item(G_LIST_MODEL(self->selection), position));
-    if (!GTK_IS_TREE_LIST_ROW(row.get()) || gtk_tree_list_row_is_expandable(GTK_TREE_LIST_ROW(row.get()))) return;
+    if (!GTK_IS_TREE_LIST_ROW(row.get())) return;
     gtk_single_selection_set_selected(self->selection, position);
+    auto* tree_row = GTK_TREE_LIST_ROW(row.get());
+    if (gtk_tree_list_row_is_expandable(tree_row)) {
+        gtk_tree_list_row_set_expanded(tree_row, !gtk_tree_list_row_get_expanded(tree_row));
+        return;
+    }
     corvane_interface_helpers_action_helper_activate_action("repository", "file-open", nullptr);
 }
 

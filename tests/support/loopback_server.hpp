@@ -38,6 +38,8 @@ public:
 
     std::function<Answer(const Request&)> respond = [](const Request&) { return Answer{}; };
     std::vector<Request> requests;
+    // While set, a request that arrives gets no answer at all (a service that never answers).
+    bool hold = false;
 
     LoopbackServer() {
         soup_server_add_handler(server_.get(), nullptr, &LoopbackServer::handle, this, nullptr);
@@ -58,7 +60,7 @@ public:
     std::string url(const std::string& path) const { return base() + path; }
 
 private:
-    static void handle(SoupServer*, SoupMessage* msg, const char* path, GHashTable*, SoupClientContext*, gpointer data) {
+    static void handle(SoupServer* server, SoupMessage* msg, const char* path, GHashTable*, SoupClientContext*, gpointer data) {
         auto* self = static_cast<LoopbackServer*>(data);
         Request request;
         request.method = msg->method;
@@ -73,6 +75,10 @@ private:
             },
             &request.headers);
         self->requests.push_back(request);
+        if (self->hold) {
+            soup_server_pause_message(server, msg);
+            return;
+        }
         Answer answer = self->respond(request);
         soup_message_set_status(msg, answer.status);
         if (!answer.body.empty())

@@ -19,6 +19,7 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Assistants/Export/export_assistant.hpp"
+#include "Interface/Assistants/Import/format_page.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
 #include "Interface/Contracts/idata_sheet.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
@@ -63,6 +64,7 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     CorvaneProvidersContractsDBObject db_object = CorvaneProvidersContractsDBObject(0);
     guint64 load_serial = 0;           // the newest page load; older ones are dropped when they end
     bool saving = false;
+    bool shows_view = false;  // the object read is a view (its rows take no import)
     std::deque<SaveRequest> saves;     // saves asked for while one runs
     // The statements whose save failed, by row: the live mode's saves as the user leaves a row do not
     // send one again while its row asks for the same (the failure was shown); a change to the row, or
@@ -718,6 +720,7 @@ void view_filled(GObject* source, GAsyncResult* result, gpointer data) {
     if (corvane_brennic_contracts_database_iadaptable_fill_meta_view_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source), result,
                                                                             error.out())) {
         fill->failure.clear();
+        if (priv(fill->self.get())->table == fill->table) priv(fill->self.get())->shows_view = true;
         GeeArrayList* from = corvane_brennic_meta_model_meta_view_get_columns(fill->view.get());
         GeeArrayList* to = corvane_brennic_meta_model_meta_table_get_columns(fill->table.get());
         gee_collection_add_all(GEE_COLLECTION(to), GEE_COLLECTION(from));
@@ -796,6 +799,7 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
     PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
     if (auto setting = settings()) corvane_interface_data_grid_data_grid_view_initialize(self->gridview, setting.get(), TRUE);
     p->table = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, object));
+    p->shows_view = false;
     // Made for another database than the workspace's connection is on, the page reads once its own
     // session is open; a session that could not be opened is said on the page, and nothing runs.
     p->opening = true;
@@ -961,13 +965,19 @@ void data_export_to_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* fo
     update_cursor(self, "default");
 }
 
-// Importing opens the data-import assistant on the worksheet's database and schema (the table is
-// chosen there); the builder's format and file are not passed on.
-void data_import_from_file(CorvaneInterfaceObjectsContentBuilder*, const gchar*, const gchar*, Self* self) {
+// Importing opens the data-import assistant on the worksheet's database and schema, with the page's
+// table as its target (a view takes no rows) and the builder's format and file as its source.
+void data_import_from_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* format, const gchar* filename, Self* self) {
     Connection* connection = connection_of(self);
     if (!connection || disposed(self)) return;
-    auto* assistant = corvane_interface_assistants_import_import_assistant_new(connection, corvane::str_or(database_of(self)), corvane::str_or(schema_of(self)), "");
+    const bool table = !priv(self)->shows_view;
+    auto* assistant = corvane_interface_assistants_import_import_assistant_new(connection, corvane::str_or(database_of(self)),
+                                                                               corvane::str_or(schema_of(self)),
+                                                                               table ? corvane::str_or(object_of(self)) : "");
     if (!assistant) return;
+    auto* source = CORVANE_INTERFACE_ASSISTANTS_IMPORT_FORMAT_PAGE(corvane_interface_assistants_import_import_assistant_get_format_page(assistant));
+    if (format && *format) corvane_interface_assistants_import_format_page_set_format(source, format);
+    if (filename && *filename) corvane_interface_assistants_import_format_page_set_path(source, filename);
     auto* window = GTK_WINDOW(g_object_ref_sink(assistant));
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
     if (GTK_IS_WINDOW(root)) gtk_window_set_transient_for(window, GTK_WINDOW(root));

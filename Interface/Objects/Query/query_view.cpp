@@ -68,6 +68,10 @@ struct CorvaneInterfaceObjectsQueryViewPrivate {
         bool operator==(const FileState&) const = default;
     } written;
     Ref<CorvaneInterfaceIntegrateOpenAI> ai;  // made on the first transform
+    // Shown under the toolbar while an AI request waits for its answer: what it waits for, and Stop.
+    GtkWidget* ai_bar = nullptr;
+    GtkWidget* ai_label = nullptr;
+    GtkWidget* ai_spinner = nullptr;
     // The message says where the page runs (not yet the statements of a run).
     bool place_message = true;
     // Completion offers the names of the database the page runs on: those of the workspace's
@@ -121,6 +125,17 @@ CorvaneProvidersContractsServer* server_of(Self* self) {
 // The database the page's statements run on: its session's, which only this page uses and which
 // clicks in the object tree do not move.
 std::string running_database(Self* self) { return corvane::ui::worksheet_session_database(SHEET(self)); }
+
+bool ai_busy(Self* self) {
+    auto* p = priv(self);
+    return p->ai && corvane_interface_integrate_open_ai_get_busy(p->ai.get());
+}
+
+// Stop is sensitive while a run of the page or its AI request has not ended.
+void update_stop(Self* self) {
+    const bool running = corvane_interface_contracts_iview_executable_get_running(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(self));
+    gtk_widget_action_set_enabled(GTK_WIDGET(self), "executable.stop", running || ai_busy(self));
+}
 
 // The page's own name: its file's, or its title (never the backup it was restored from).
 std::string own_name(Self* self) {
@@ -1044,7 +1059,7 @@ static void iview_executable_init(CorvaneInterfaceContractsIViewExecutableInterf
     iface->get_view_message = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->editor_message; };
     // Stop is sensitive while a run of the page has not ended.
     iface->running_changed = [](CorvaneInterfaceContractsIViewExecutable* s, gboolean running) {
-        gtk_widget_action_set_enabled(GTK_WIDGET(s), "executable.stop", running);
+        gtk_widget_action_set_enabled(GTK_WIDGET(s), "executable.stop", running || ai_busy(SELF(s)));
     };
 }
 
@@ -1095,14 +1110,16 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
 static void unroot(GtkWidget* widget) {
     GTK_WIDGET_CLASS(corvane_interface_objects_query_view_parent_class)->unroot(widget);
     auto* executable = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(widget);
-    if (!corvane_interface_contracts_iview_executable_get_running(executable)) return;
+    if (!corvane_interface_contracts_iview_executable_get_running(executable) && !ai_busy(SELF(widget))) return;
     auto* weak = g_new0(GWeakRef, 1);
     g_weak_ref_init(weak, widget);
     g_idle_add_full(G_PRIORITY_HIGH_IDLE,
                     [](gpointer data) -> gboolean {
                         auto view = corvane::adopt(static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
-                        if (view && !gtk_widget_get_root(view.get()))
+                        if (view && !gtk_widget_get_root(view.get())) {
                             corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view.get()));
+                            if (priv(SELF(view.get()))->ai) corvane_interface_integrate_open_ai_stop(priv(SELF(view.get()))->ai.get());
+                        }
                         return G_SOURCE_REMOVE;
                     },
                     weak,
@@ -1114,6 +1131,7 @@ static void unroot(GtkWidget* widget) {
 
 static void stop_activated(GtkWidget* widget, const char*, GVariant*) {
     corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(widget));
+    if (priv(SELF(widget))->ai) corvane_interface_integrate_open_ai_stop(priv(SELF(widget))->ai.get());
 }
 
 // Leaving the workspace: the page lets go of its completion metadata.
@@ -1129,6 +1147,8 @@ static void dispose(GObject* obj) {
     // Nothing of the page's runs outlives it (a run holds the page, so none is left by now unless
     // the page was disposed by force).
     corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(obj));
+    if (priv(self)->ai) corvane_interface_integrate_open_ai_stop(priv(self)->ai.get());
+    priv(self)->ai_bar = nullptr;  // goes with the template's box
     // The watch ends with the page: a late report must not reach a page that is going away.
     if (priv(self)->monitor) g_signal_handlers_disconnect_by_data(priv(self)->monitor.get(), self);
     priv(self)->monitor.reset();
@@ -1292,8 +1312,53 @@ gboolean corvane_interface_objects_query_view_save_file_finish(Self* self, GAsyn
 
 namespace {
 
+// The bar that says an AI request waits for its answer, under the toolbar; made when first needed.
+void show_ai_waiting(Self* self, const char* endpoint) {
+    auto* p = priv(self);
+    if (!p->ai_bar) {
+        p->ai_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+        gtk_widget_add_css_class(p->ai_bar, "toolbar");
+        gtk_widget_add_css_class(p->ai_bar, "border-bottom");
+        p->ai_spinner = gtk_spinner_new();
+        p->ai_label = gtk_label_new(nullptr);
+        gtk_label_set_ellipsize(GTK_LABEL(p->ai_label), PANGO_ELLIPSIZE_MIDDLE);
+        gtk_label_set_xalign(GTK_LABEL(p->ai_label), 0);
+        gtk_widget_set_hexpand(p->ai_label, TRUE);
+        GtkWidget* stop = gtk_button_new_with_mnemonic(_("_Stop"));
+        gtk_widget_set_tooltip_text(stop, _("Stop the AI request"));
+        g_signal_connect_swapped(stop, "clicked", G_CALLBACK(+[](Self* view) {
+            if (priv(view)->ai) corvane_interface_integrate_open_ai_stop(priv(view)->ai.get());
+        }), self);
+        gtk_box_append(GTK_BOX(p->ai_bar), p->ai_spinner);
+        gtk_box_append(GTK_BOX(p->ai_bar), p->ai_label);
+        gtk_box_append(GTK_BOX(p->ai_bar), stop);
+        gtk_box_insert_child_after(GTK_BOX(gtk_widget_get_parent(GTK_WIDGET(self->toolbar))), p->ai_bar, GTK_WIDGET(self->toolbar));
+    }
+    CString text(g_strdup_printf(_("Waiting for the answer of the AI service at %s…"), endpoint));
+    gtk_label_set_text(GTK_LABEL(p->ai_label), text.get());
+    gtk_widget_set_tooltip_text(p->ai_label, text.get());
+    gtk_spinner_start(GTK_SPINNER(p->ai_spinner));
+    gtk_widget_set_visible(p->ai_bar, TRUE);
+    update_stop(self);
+}
+
+void hide_ai_waiting(Self* self) {
+    auto* p = priv(self);
+    if (p->ai_bar && !ai_busy(self)) {
+        gtk_spinner_stop(GTK_SPINNER(p->ai_spinner));
+        gtk_widget_set_visible(p->ai_bar, FALSE);
+    }
+    update_stop(self);
+}
+
 void transform_failed(Self* self, const GError* error) {
     gtk_widget_set_visible(gtk_paned_get_end_child(self->paned), TRUE);
+    // A request stopped, or ended at the timeout, is no failure of the service's: the line says
+    // which, and nothing more.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+        corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%s", error->message);
+        return;
+    }
     corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%d : %s", error->code,
                                                                   error->message);
     corvane_interface_widgets_color_text_view_append_colored_text(
@@ -1325,6 +1390,16 @@ void corvane_interface_objects_query_view_parse_and_transform(Self* self, const 
         corvane_interface_integrate_open_ai_initialize(
             p->ai.get(), setting ? corvane_brennic_contracts_setting_user_setting_get_network(setting.get()) : nullptr);
     }
+    // One request at a time: a second press while one waits sends nothing (the bar shows the one
+    // that waits, with its Stop).
+    if (ai_busy(self)) {
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+        return;
+    }
+    auto setting = corvane::adopt(corvane_brennic_helpers_service_helper_setting());
+    auto* network = setting ? corvane_brennic_contracts_setting_user_setting_get_network(setting.get()) : nullptr;
+    const std::string endpoint = network ? corvane::str_or(corvane_brennic_contracts_setting_network_setting_get_ai_endpoint(network)) : "";
     corvane_interface_integrate_open_ai_ask(p->ai.get(), model, stripped.get(), "",
         [](GObject* source, GAsyncResult* result, gpointer data) {
             GTask* task = G_TASK(data);
@@ -1333,6 +1408,13 @@ void corvane_interface_objects_query_view_parse_and_transform(Self* self, const 
             gint count = 0;
             gchar** texts = corvane_interface_integrate_open_ai_ask_finish(CORVANE_INTERFACE_INTEGRATE_OPEN_AI(source),
                                                                            result, &count, error.out());
+            hide_ai_waiting(self);
+            if (!self->editor_message) {  // the page was taken apart meanwhile
+                if (texts) g_strfreev(texts);
+                g_task_return_boolean(task, TRUE);
+                g_object_unref(task);
+                return;
+            }
             if (!texts) {
                 transform_failed(self, error.get());
                 g_task_return_boolean(task, TRUE);
@@ -1371,6 +1453,7 @@ void corvane_interface_objects_query_view_parse_and_transform(Self* self, const 
                         }, task);
                 }, task);
         }, task);
+    if (ai_busy(self)) show_ai_waiting(self, endpoint.c_str());
 }
 
 void corvane_interface_objects_query_view_parse_and_transform_finish(Self* self, GAsyncResult* result) {

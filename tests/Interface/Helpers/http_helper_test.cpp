@@ -211,6 +211,25 @@ TEST(HttpHelper, DownloadsReplaceTheFileOnlyWhenComplete) {
     EXPECT_EQ(names, std::vector<std::string>{"timeline.json"});
 }
 
+// A session readied for plain http leaves the certificate store out; an https message sent on it
+// later (an address changed to https) has the store back, so its certificate is checked and trusted.
+TEST(HttpHelper, ASessionUsedForHttpsAfterPlainHttpChecksCertificates) {
+    auto session = adopt(corvane::ui::http_session_new());
+    auto store = [&] {
+        GTlsDatabase* db = nullptr;
+        g_object_get(session.get(), "tls-database", &db, nullptr);
+        return adopt(db);
+    };
+    auto plain = adopt(soup_message_new("GET", "http://127.0.0.1:1/"));
+    corvane::ui::http_prepare(session.get(), plain.get());
+    EXPECT_EQ(store().get(), nullptr);
+    auto secure = adopt(soup_message_new("GET", "https://127.0.0.1:1/"));
+    corvane::ui::http_prepare(session.get(), secure.get());
+    auto system = adopt(g_tls_backend_get_default_database(g_tls_backend_get_default()));
+    ASSERT_NE(system.get(), nullptr);
+    EXPECT_EQ(store().get(), system.get());
+}
+
 TEST(HttpHelper, ProxyUriEncodesTheCredentials) {
     using corvane::ui::http_proxy_uri;
     EXPECT_EQ(http_proxy_uri(0, "proxy.local", 8080, "", ""), "http://proxy.local:8080/");

@@ -109,6 +109,20 @@ struct PaneTab {
             return G_IS_FILE_INFO(item.get()) && name == g_file_info_get_name(G_FILE_INFO(item.get()));
         });
     }
+    // Clicks the row of `name` as the pointer does, once the view shows it; any click on a row
+    // selects it. The view makes its row widgets again as the news of the files just written comes
+    // in, so a row's widget may go or move while it is being clicked: it is held meanwhile, and a
+    // click that did not select its row is made again on the row's new widget.
+    static bool click_row(CorvaneInterfacePanesFilePane* pane, const std::string& name, guint button = GDK_BUTTON_PRIMARY,
+                          int count = 1) {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            GtkWidget* w = nullptr;
+            if (!spin_until([&] { return (w = row_widget(pane, name)) != nullptr; }, 10000)) return false;
+            auto held = retain(w);
+            if (click_real(w, button, count) && spin_until([&] { return selected(pane) == name; }, 3000)) return true;
+        }
+        return false;
+    }
     gint worksheets() const {
         gint n = 0;
         auto** list = corvane_interface_contracts_ide_iworkspace_get_worksheets(workspace.get(), &n);
@@ -127,9 +141,9 @@ TEST(KeptWork, TheFilePanesRightClickActsOnTheRowUnderThePointer) {
     auto* pane = tab.ws()->pane_model;
     tab.show(pane, tab.models, "b.cvn");
     ASSERT_TRUE(real_keys_available(GTK_WIDGET(pane)));
-    ASSERT_TRUE(click_real(PaneTab::row_widget(pane, "a.cvn")));
+    ASSERT_TRUE(PaneTab::click_row(pane, "a.cvn"));
     ASSERT_TRUE(spin_until([&] { return PaneTab::selected(pane) == "a.cvn"; }));
-    ASSERT_TRUE(click_real(PaneTab::row_widget(pane, "b.cvn"), GDK_BUTTON_SECONDARY));
+    ASSERT_TRUE(PaneTab::click_row(pane, "b.cvn", GDK_BUTTON_SECONDARY));
     EXPECT_EQ(PaneTab::selected(pane), "b.cvn");
     GtkWidget* menu = find_widget(GTK_WIDGET(pane), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); });
     ASSERT_TRUE(menu);
@@ -162,7 +176,7 @@ TEST(KeptWork, TheFilePanesRightClickActsOnTheRowUnderThePointer) {
 }
 
 // A double click on a file that was not selected opens it, in the Query pane as a worksheet bound to
-// the file; a double click on a folder opens nothing.
+// the file; a double click on a folder opens no page (it opens the folder in the pane).
 TEST(KeptWork, TheFilePanesDoubleClickOpensTheFile) {
     PaneTab tab;
     g_mkdir_with_parents(path_join(tab.queries, "old").c_str(), 0700);
@@ -171,11 +185,11 @@ TEST(KeptWork, TheFilePanesDoubleClickOpensTheFile) {
     ASSERT_TRUE(spin_until([&] { return PaneTab::row_widget(pane, "report.sql") != nullptr; }));
     ASSERT_TRUE(real_keys_available(GTK_WIDGET(pane)));
     const gint before = tab.worksheets();
-    ASSERT_TRUE(click_real(PaneTab::row_widget(pane, "old"), GDK_BUTTON_PRIMARY, 2));
+    ASSERT_TRUE(PaneTab::click_row(pane, "old", GDK_BUTTON_PRIMARY, 2));
     spin_for(200);
     EXPECT_EQ(tab.worksheets(), before);
-    ASSERT_TRUE(click_real(PaneTab::row_widget(pane, "report.sql"), GDK_BUTTON_PRIMARY, 2));
-    ASSERT_TRUE(spin_until([&] { return tab.worksheets() == before + 1; }));
+    ASSERT_TRUE(PaneTab::click_row(pane, "report.sql", GDK_BUTTON_PRIMARY, 2));
+    ASSERT_TRUE(spin_until([&] { return tab.worksheets() == before + 1; }, 15000));
     auto* sheet = corvane_interface_contracts_ide_iworkspace_get_worksheet(tab.workspace.get());
     ASSERT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(sheet));
     EXPECT_EQ(str_or(corvane_interface_objects_query_view_get_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(sheet))),

@@ -26,7 +26,11 @@ void corvane_interface_model_inspector_base_bind(CorvaneInterfaceModelInspectorB
 // The bound node (not a new reference), or NULL.
 CorvaneInterfaceModelNode* corvane_interface_model_inspector_base_get_node(CorvaneInterfaceModelInspectorBase* self);
 
-// Position and size: the text as a number ("." decimal point; no text is 0).
+// Every row's text is stored only when it reads whole as what the row holds, within the row's range;
+// otherwise the node keeps its value, the row says why (its subtitle, its field in the "error"
+// style), and when the user leaves the field or presses Enter it shows the stored value again.
+// Position and size: a number with "." as its decimal point; left and top 0 to 500000, width and
+// height 1 to 500000 (no node is too small to see).
 void corvane_interface_model_inspector_base_left_value_change_handler(CorvaneInterfaceModelInspectorBase* self,
                                                                       GtkEditable* editable);
 void corvane_interface_model_inspector_base_top_value_change_handler(CorvaneInterfaceModelInspectorBase* self,
@@ -35,7 +39,7 @@ void corvane_interface_model_inspector_base_width_value_change_handler(CorvaneIn
                                                                        GtkEditable* editable);
 void corvane_interface_model_inspector_base_height_value_change_handler(CorvaneInterfaceModelInspectorBase* self,
                                                                         GtkEditable* editable);
-// Style integers: leading blanks and a sign, then digits up to the first other character (none is 0).
+// Style integers (padding, opacity, line width): a whole number from 0 to 100.
 void corvane_interface_model_inspector_base_padding_value_change_handler(CorvaneInterfaceModelInspectorBase* self,
                                                                          GtkEditable* editable);
 void corvane_interface_model_inspector_base_opacity_value_change_handler(CorvaneInterfaceModelInspectorBase* self,
@@ -44,7 +48,7 @@ void corvane_interface_model_inspector_base_line_width_value_change_handler(Corv
                                                                             GtkEditable* editable);
 void corvane_interface_model_inspector_base_node_name_change_handler(CorvaneInterfaceModelInspectorBase* self,
                                                                      GtkEditable* editable);
-// Colours: the text as colour text ("#rrggbb" with an optional alpha in percent).
+// Colours: colour text, "#rrggbb" with an optional alpha in percent ("00" to "64", hexadecimal).
 void corvane_interface_model_inspector_base_fill_color_change_handler(CorvaneInterfaceModelInspectorBase* self,
                                                                       GtkEditable* editable);
 void corvane_interface_model_inspector_base_font_color_change_handler(CorvaneInterfaceModelInspectorBase* self,
@@ -54,7 +58,8 @@ void corvane_interface_model_inspector_base_line_color_change_handler(CorvaneInt
 // The font chosen on a font chooser: size in whole points, family or "Sans".
 void corvane_interface_model_inspector_base_font_set_handler(CorvaneInterfaceModelInspectorBase* self,
                                                              GtkWidget* widget);
-// The text as a dash list: every run of digits is one entry; no digits is a solid line.
+// The text as a dash list: whole numbers (up to 500000) separated by commas or blanks; no text is a
+// solid line.
 void corvane_interface_model_inspector_base_line_style_change_handler(CorvaneInterfaceModelInspectorBase* self,
                                                                       GtkEditable* editable);
 // "notify" handlers: the changed integer property of `sender` is the line's arrow kind.

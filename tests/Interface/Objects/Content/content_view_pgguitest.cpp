@@ -347,7 +347,7 @@ TEST(ContentView, AViewShowsItsRowsAndColumns) {
     EXPECT_EQ(gtk_flow_box_get_child_at_index(f.view->builder->flowbox_column, 1) != nullptr, true);
 }
 
-TEST(ContentView, ImportOpensTheImportAssistantOnTheWorksheetsSchema) {
+TEST(ContentView, ImportOpensTheImportAssistantOnTheWorksheetsTable) {
     ContentFixture f("CREATE TABLE t (id int PRIMARY KEY, name text); INSERT INTO t VALUES (1, 'a');", "t");
     EXPECT_TRUE(gtk_widget_get_sensitive(f.view->builder->btn_action_import));
     g_signal_emit_by_name(f.view->builder->btn_action_import, "clicked");
@@ -362,7 +362,7 @@ TEST(ContentView, ImportOpensTheImportAssistantOnTheWorksheetsSchema) {
     GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
     EXPECT_EQ(corvane::ui::assistant::option(options, "DATABASE"), f.db.name());
     EXPECT_EQ(corvane::ui::assistant::option(options, "SCHEMA"), "public");
-    EXPECT_EQ(corvane::ui::assistant::option(options, "TABLENAME"), "");
+    EXPECT_EQ(corvane::ui::assistant::option(options, "TABLENAME"), "t");
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(assistant)), f.window);
     gtk_window_destroy(GTK_WINDOW(assistant));
     spin_for(20);

@@ -41,8 +41,10 @@ std::string text_of(Base* page, const char* row) {
     GtkEditable* editable = ins::editable_of(ins::row(page, row));
     return editable ? str_or(gtk_editable_get_text(editable)) : "<no row>";
 }
+// A text put into a row as one edit (the change is looked at once the main loop turns).
 void type_into(Base* page, const char* row, const char* text) {
     gtk_editable_set_text(ins::editable_of(ins::row(page, row)), text);
+    test::spin_for(1);
 }
 CorvaneInterfaceModelStyle* style_of(Node* node) { return corvane_interface_model_node_get_style(node); }
 std::vector<double> dash_of(Node* node) {
@@ -157,6 +159,7 @@ TEST_F(InspectorTest, APressedNodeSelectsItsPageAndEmptyCanvasTurnsToTheDiagramT
 TEST_F(InspectorTest, TheDashTextIsReadAsAListOfWholeNumbers) {
     Node* line = make(CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL);
     bind("line", line);
+    // A text that is no list of whole numbers is refused: the pattern stays the one before it.
     const struct {
         const char* text;
         std::vector<double> pattern;
@@ -164,9 +167,10 @@ TEST_F(InspectorTest, TheDashTextIsReadAsAListOfWholeNumbers) {
         {"10,5,20,5", {10, 5, 20, 5}},
         {"10 5 20 5", {10, 5, 20, 5}},
         {" 10 , 5,,20  ,5 ", {10, 5, 20, 5}},
-        {"2.5", {2, 5}},
-        {"dashed", {}},
-        {"4 px, 2 px", {4, 2}},
+        {"2.5", {1}},
+        {"dashed", {1}},
+        {"4 px, 2 px", {1}},
+        {"600000", {1}},
         {"", {}},
     };
     for (const auto& c : cases) {
@@ -182,15 +186,16 @@ TEST_F(InspectorTest, TheDashTextIsReadAsAListOfWholeNumbers) {
     EXPECT_EQ(dash_of(line), (std::vector<double>{10, 5, 20, 5}));
 }
 
-TEST_F(InspectorTest, StyleIntegersReadTheLeadingDigits) {
+TEST_F(InspectorTest, StyleIntegersAreWholeNumbersInTheirRange) {
     Node* note = make(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE);
     bind("note", note);
     auto* base = page("note");
     GtkWidget* entry = g_object_ref_sink(gtk_entry_new());
+    // A text that is no whole number from 0 to 100 is refused: the value stays the one before it.
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"12ab", 12}, {"abc", 0}, {"  +7", 7}, {"", 0}, {"30", 30}};
+    } cases[] = {{"30", 30}, {"12ab", 30}, {"abc", 30}, {"  +7", 7}, {"", 7}, {"101", 7}, {"-1", 7}, {"7.5", 7}, {"100", 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         gtk_editable_set_text(GTK_EDITABLE(entry), c.text);
@@ -200,14 +205,16 @@ TEST_F(InspectorTest, StyleIntegersReadTheLeadingDigits) {
         EXPECT_EQ(corvane_interface_model_style_get_opacity(style_of(note)), c.value);
         corvane_interface_model_inspector_base_line_width_value_change_handler(base, GTK_EDITABLE(entry));
         EXPECT_EQ(corvane_interface_model_style_get_line_width(style_of(note)), c.value);
+        test::spin_for(1);  // each text is an edit of its own
     }
-    // Positions are numbers with a decimal point whatever the locale.
+    // Positions are numbers with a decimal point whatever the locale; no text is no number.
     gtk_editable_set_text(GTK_EDITABLE(entry), "12.5");
     corvane_interface_model_inspector_base_left_value_change_handler(base, GTK_EDITABLE(entry));
     EXPECT_DOUBLE_EQ(corvane_interface_model_node_get_left(note), 12.5);
+    const double top = corvane_interface_model_node_get_top(note);
     gtk_editable_set_text(GTK_EDITABLE(entry), "");
     corvane_interface_model_inspector_base_top_value_change_handler(base, GTK_EDITABLE(entry));
-    EXPECT_DOUBLE_EQ(corvane_interface_model_node_get_top(note), 0);
+    EXPECT_DOUBLE_EQ(corvane_interface_model_node_get_top(note), top);
     g_object_unref(entry);
 }
 
@@ -240,7 +247,7 @@ TEST_F(InspectorTest, BindingWritesBackWhatTheSpinRowsShow) {
         int want_padding;
     } cases[] = {
         {10.6, 20.2, 180.0, 95.5, 5, 11, 20, 180, 96, 5},
-        {-40, 700000, 500000.4, 0.4, 150, 0, 500000, 500000, 0, 100},
+        {-40, 700000, 500000.4, 0.4, 150, 0, 500000, 500000, 1, 100},  // no node is too small to see
         {10.6, 20.2, 180.0, 95.5, -3, 11, 20, 180, 96, 0},  // the same texts as two binds ago
     };
     for (const auto& c : cases) {

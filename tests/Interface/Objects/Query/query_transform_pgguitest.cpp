@@ -129,6 +129,6 @@ TEST(QueryTransform, WithoutAnEndpointNothingLeavesAndThePaneSaysWhy) {
     ASSERT_TRUE(spin_until([&] { return asked; }));
     auto lines = h.lines();
     ASSERT_EQ(lines.size(), 2u) << h.all_lines();
-    EXPECT_EQ(lines[0], "-1 : No AI service is set: choose its address in the network settings.");
+    EXPECT_EQ(lines[0], "-1 : No AI service is set: write its address as \"ai_endpoint\" in the \"network\" group of corvane.json.");
     EXPECT_TRUE(server.requests.empty());
 }
