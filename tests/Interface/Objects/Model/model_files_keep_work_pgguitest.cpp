@@ -20,6 +20,7 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Objects/Model/Exports/export.hpp"
 #include "Interface/Objects/Model/Nodes/image.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Panes/file_pane.hpp"
@@ -425,4 +426,30 @@ TEST(EditorAndModelKeepWork, AModelInAReadOnlyFolderOpens) {
     const std::string work_folder = work.get();
     gtk_window_destroy(window);
     EXPECT_TRUE(spin_until([&] { return !g_file_test(work_folder.c_str(), G_FILE_TEST_EXISTS); }));
+}
+
+// A diagram wider than a PNG picture can be (two notes 40,000 pixels apart) exports as a PNG scaled
+// to fit, written off the main loop, and the page says that it was scaled and to what size.
+TEST(EditorAndModelKeepWork, AWideDiagramExportsAsAScaledPngAndSaysSo) {
+    use_bundled_icons();
+    TempDir dir;
+    auto* page = corvane_interface_objects_model_view_new();
+    GtkWindow* window = show_in_window(GTK_WIDGET(page), 900, 600);
+    add_node(page->diagram, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, "west", 40, 40);
+    add_node(page->diagram, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, "east", 40040, 40);
+    const std::string png = dir.file("wide.png");
+    corvane_interface_model_diagram_export(page->diagram, png.c_str());
+    ASSERT_TRUE(spin_until([&] { return !model::diagram_exporting(page->diagram); }, 60000));
+    ASSERT_TRUE(spin_until([] { return !visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); }));
+    const auto notes = take_notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(g_str_has_prefix(notes[0].c_str(), "The PNG picture is scaled to ")) << notes[0];
+    Error error;
+    auto picture = adopt(gdk_pixbuf_new_from_file(png.c_str(), error.out()));
+    ASSERT_TRUE(picture) << (error ? error->message : "");
+    EXPECT_LE(gdk_pixbuf_get_width(picture.get()), 32767);
+    EXPECT_GT(gdk_pixbuf_get_width(picture.get()), 16000);
+    EXPECT_NE(notes[0].find(std::to_string(gdk_pixbuf_get_width(picture.get())) + " × "), std::string::npos) << notes[0];
+    gtk_window_destroy(window);
+    spin_for(20);
 }
