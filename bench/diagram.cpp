@@ -13,10 +13,15 @@
 // tables, chains, some to themselves, some across schemas) into a shown diagram, timed until the
 // tables have landed, with a 1 ms main-loop timer measuring the longest the window waited
 // meanwhile; anchor: the same layout search called on the main loop, whose stall is its whole time.
+// Then the diagram's PNG export as the user starts it (scaled to fit when a PNG cannot hold it at
+// full size), timed until written, with the longest stall; anchor: the same export written on the
+// main loop.
 //
 // Model files: the same 1,000 nodes saved as a ".cvn" (content document written, work folder
 // packed as ZIP) and opened again into a new diagram, next to bsdtar packing the same work folder
-// as ZIP and unpacking it, in the same run. Goal: within 2x of bsdtar. The page faults of the
+// as ZIP and unpacking it, in the same run. Goal: within 2x of bsdtar. The open is the page's: the
+// file unpacked on a worker thread, waited for, and the nodes made; the run fails when it does not
+// read back every node saved. The page faults of the
 // open are printed too: they are most of its cost on a loaded machine, and load does not change them. The content document alone
 // is also read by json-glib's parser and GObject deserializer, as it was before the document reader.
 //
@@ -33,11 +38,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Common/ref.hpp"
+#include "Interface/Objects/Model/Exports/export.hpp"
 #include "Interface/Objects/Model/Nodes/line.hpp"
 #include "Interface/Objects/Model/Nodes/table.hpp"
 #include "Brennic/Meta/meta_column.hpp"
@@ -225,6 +232,59 @@ Ref<CorvaneBrennicMetaModelMetaDatabase> related_tables(int n) {
     return database;
 }
 
+// The longest the main loop waits between two turns while it runs (a 1 ms timer).
+struct Beat {
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    guint timer = 0;
+    Beat() {
+        timer = g_timeout_add(1, [](gpointer data) -> gboolean {
+            auto* b = static_cast<Beat*>(data);
+            const auto now = Clock::now();
+            b->longest = std::max(b->longest, std::chrono::duration<double, std::milli>(now - b->last).count());
+            b->last = now;
+            return G_SOURCE_CONTINUE;
+        }, this);
+    }
+    ~Beat() { g_source_remove(timer); }
+    Beat(const Beat&) = delete;
+    Beat& operator=(const Beat&) = delete;
+    void restart() {
+        last = Clock::now();
+        longest = 0;
+    }
+};
+
+// The PNG export of the diagram as the user starts it, to its end, next to the same export
+// written on the main loop.
+void png_export(CorvaneInterfaceModelDiagram* diagram, int n) {
+    CString tmp(g_dir_make_tmp("corvane-bench-png-XXXXXX", nullptr));
+    const std::string png = std::string(tmp.get()) + "/diagram.png";
+    auto exporter = adopt(corvane_interface_model_export_new(corvane_interface_model_diagram_get_canvas(diagram)));
+    const model::PngSize size = model::png_size(exporter.get());
+    Beat beat;
+    spin_until([] { return false; }, 50);
+    beat.restart();
+    auto start = Clock::now();
+    corvane_interface_model_diagram_export(diagram, png.c_str());
+    spin_until([&] { return !model::diagram_exporting(diagram); }, 600000);
+    const double seconds = ms_since(start) / 1000;
+    const double stall = beat.longest;
+    struct stat written {};
+    const bool ok = stat(png.c_str(), &written) == 0 && written.st_size > 0;
+    g_remove(png.c_str());
+    start = Clock::now();
+    Error error;
+    corvane_interface_model_export_to_png(exporter.get(), png.c_str(), TRUE, error.out());
+    const double anchor = ms_since(start);
+    std::printf("PNG export of %d tables: %d x %d px (%s %d x %d), %s in %.2f s, longest stall %.0f ms; the same export "
+                "on the main loop stalls %.0f ms (ratio %.3f)\n",
+                n, size.width, size.height, size.scale < 1 ? "scaled to fit from" : "full size", size.full_width,
+                size.full_height, ok ? "written" : "NOT WRITTEN", seconds, stall, anchor, stall / std::max(anchor, 1.0));
+    g_remove(png.c_str());
+    g_rmdir(tmp.get());
+}
+
 // Imports `n` related tables into a new diagram in a shown window: seconds until they landed, and
 // the longest the main loop waited meanwhile (ms).
 std::pair<double, double> first_layout(int n, bool print = true) {
@@ -235,23 +295,14 @@ std::pair<double, double> first_layout(int n, bool print = true) {
     gtk_window_present(GTK_WINDOW(window));
     spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(diagram)); });
     auto database = related_tables(n);
-    struct Beat {
-        Clock::time_point last = Clock::now();
-        double longest = 0;
-    } beat;
-    const guint timer = g_timeout_add(1, [](gpointer data) -> gboolean {
-        auto* b = static_cast<Beat*>(data);
-        const auto now = Clock::now();
-        b->longest = std::max(b->longest, std::chrono::duration<double, std::milli>(now - b->last).count());
-        b->last = now;
-        return G_SOURCE_CONTINUE;
-    }, &beat);
+    auto beat = std::make_unique<Beat>();
     const auto start = Clock::now();
-    beat.last = start;
+    beat->restart();
     corvane_interface_model_diagram_import_from_model(diagram, database.get());
     spin_until([&] { return !model::diagram_importing(diagram); }, 600000);
     const double seconds = ms_since(start) / 1000;
-    g_source_remove(timer);
+    const double longest = beat->longest;
+    beat.reset();
     if (model::node_count(corvane_interface_model_diagram_get_nodes(diagram)) != n)
         std::printf("the diagram holds %d tables\n", model::node_count(corvane_interface_model_diagram_get_nodes(diagram)));
     // The anchor: the same search on the main loop.
@@ -265,16 +316,18 @@ std::pair<double, double> first_layout(int n, bool print = true) {
     if (print)
         std::printf("first layout of %d tables: %.2f s, longest stall %.0f ms; the same search on the main loop stalls "
                 "%.0f ms (ratio %.3f)\n",
-                n, seconds, beat.longest, anchor, beat.longest / std::max(anchor, 1.0));
+                n, seconds, longest, anchor, longest / std::max(anchor, 1.0));
+    if (print) png_export(diagram, n);
     corvane_interface_model_diagram_close(diagram);
     gtk_window_destroy(GTK_WINDOW(window));
-    return {seconds, beat.longest};
+    return {seconds, longest};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 15;
+    bool failed = false;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(3, std::atoi(argv[i + 1]));
     if (!g_getenv("DISPLAY") && !g_getenv("CORVANE_UNDER_XVFB")) {
@@ -441,6 +494,7 @@ int main(int argc, char** argv) {
         std::vector<double> save_ms, open_ms, unpack_ms, tar_pack_ms, tar_unpack_ms, write_ms, pack_ms, read_ms, read_glib_ms;
         const std::string work = folder + "/.~lock.corvane.model.cvn";
         const int rounds = std::max(3, frames / 3);
+        const int saved_nodes = model::node_count(list);
         int opened_nodes = 0;
         long long content_bytes = 0;
         // The copy that is opened lives in a folder of its own, so its work folder is its own.
@@ -484,10 +538,22 @@ int main(int argc, char** argv) {
             unpack_ms.push_back(ms_since(t));
             const long faults = minor_faults();
             t = Clock::now();
-            corvane_interface_model_diagram_load_from_file(other, copy.c_str());
+            // As a page opens it: unpacked on a worker thread, the nodes made once it ends.
+            bool opened = false;
+            std::string failure;
+            model::diagram_load(other, copy.c_str(), [&](const GError* error) {
+                failure = error ? error->message : "";
+                opened = true;
+            });
+            spin_until([&] { return opened; }, 600000);
             open_ms.push_back(ms_since(t));
             open_faults.push_back(double(minor_faults() - faults));
             opened_nodes = model::node_count(corvane_interface_model_diagram_get_nodes(other));
+            if (!opened || !failure.empty() || opened_nodes != saved_nodes) {
+                std::printf("FAILED: the model file of %d nodes opened %s with %d nodes%s%s\n", saved_nodes,
+                            opened ? "" : "(not ended)", opened_nodes, failure.empty() ? "" : ": ", failure.c_str());
+                failed = true;
+            }
             // The content document alone read into nodes: by the document reader, and by json-glib's
             // parser and GObject deserializer (how it was read before), each into a new diagram.
             const std::string content = folder + "/open/.~lock.corvane.model.cvn/content.json";
@@ -514,8 +580,8 @@ int main(int argc, char** argv) {
         }
         struct stat st {};
         stat(path.c_str(), &st);
-        std::printf("model file: %lld bytes (content.json %lld bytes), %d nodes read back\n", (long long)st.st_size,
-                    content_bytes, opened_nodes);
+        std::printf("model file: %lld bytes (content.json %lld bytes), %d nodes saved, %d read back\n", (long long)st.st_size,
+                    content_bytes, saved_nodes, opened_nodes);
         const double save = median(save_ms), pack = median(tar_pack_ms);
         const double open = median(open_ms), unpack = median(unpack_ms), tar_unpack = median(tar_unpack_ms);
         std::printf("save .cvn (median of %d): %.1f ms; bsdtar pack as ZIP %.1f ms; ratio %.2f (goal <= 2)\n", rounds,
@@ -538,5 +604,5 @@ int main(int argc, char** argv) {
     gtk_window_destroy(GTK_WINDOW(canvas_window));
     gtk_window_destroy(GTK_WINDOW(anchor_window));
     if (bare.layout) g_object_unref(bare.layout);
-    return 0;
+    return failed ? 1 : 0;
 }

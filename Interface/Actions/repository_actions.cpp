@@ -735,6 +735,15 @@ void corvane_interface_actions_repository_actions_action_file_open(GSimpleAction
     }
     std::string path = services::file_row_path(location_of(pane.get()), row.get());
     std::string name = take(g_path_get_basename(path.c_str()));
+    const char* icon = nullptr;
+    GType type = services::file_page_type(path.c_str(), &icon);
+    // A model file is shown by one page: the page that shows it already comes forward.
+    if (type == CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW) {
+        if (auto* shown = corvane::model::page_of_file(path.c_str())) {
+            corvane::model::bring_forward(shown);
+            return;
+        }
+    }
     Target t;
     if (!selected(t)) {
         // The page opens on the database of the object selected in the tree.
@@ -742,8 +751,6 @@ void corvane_interface_actions_repository_actions_action_file_open(GSimpleAction
                             "");
         return;
     }
-    const char* icon = nullptr;
-    GType type = services::file_page_type(path.c_str(), &icon);
     auto page = corvane::adopt(services::open_page(workspace, type, name.c_str(), icon, t.object ? t.database() : "",
                                                    t.object ? t.schema() : "", name.c_str()));
     // A model page reads the file and stands for it; a worksheet is bound to it.

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,11 +30,11 @@ using corvane::ui::main_log;
 namespace {
 constexpr const char* kWorkPrefix = ".~lock.corvane.";
 
-// What one extraction may write: a model holds one content document (and, at most, the pictures
-// of its image folders), so these leave a wide margin while a small hostile file that unpacks to
-// gigabytes is stopped early.
-constexpr la_int64_t kMaxEntrySize = la_int64_t(128) << 20;
-constexpr la_int64_t kMaxTotalSize = la_int64_t(256) << 20;
+// What one extraction may write: a model holds one content document (its pictures inside it) and
+// nothing else this program writes, so these leave a wide margin over the largest model while a
+// hostile file that unpacks to gigabytes, or a damaged one with a huge entry, is refused early.
+constexpr la_int64_t kMaxEntrySize = corvane::archives::kMaxEntryBytes;
+constexpr la_int64_t kMaxTotalSize = la_int64_t(2) * corvane::archives::kMaxEntryBytes;
 constexpr int kMaxEntries = 10000;
 // The longest entry name taken, and the longest name of one of its parts.
 constexpr size_t kMaxEntryName = 1024;
@@ -48,11 +49,30 @@ std::set<std::string> in_use;
 enum { PROP_0, PROP_OPENED_FILE, PROP_UNARCHIVED_LOCATION, PROP_FILE_COLLECTOR, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
+// What identifies the content of a file on disk: a file replaced (by this program's saves or
+// another's) gets a new inode, one written in place a new time or size.
+struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime {};
+    explicit Stamp(const struct stat& st) : dev(st.st_dev), ino(st.st_ino), size(st.st_size), mtime(st.st_mtim) {}
+    Stamp() = default;
+    bool operator==(const Stamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
 struct CorvaneInterfaceArchivesArchiveBasePrivate {
     Ref<GFile> opened_file;
     Ref<GFile> location;
     CorvaneInterfaceArchivesFileCollector* collector = nullptr;
     std::string claimed;  // the work folder's path while this archive holds it (in_use)
+    // The model file as this archive last read or wrote it; a save over a file that is no longer
+    // that one is refused (G_IO_ERROR_WRONG_ETAG) until the caller takes the file as it is.
+    bool stamped = false;
+    Stamp stamp;
     ~CorvaneInterfaceArchivesArchiveBasePrivate() {
         if (collector) corvane_interface_archives_file_collector_unref(collector);
     }
@@ -172,6 +192,35 @@ bool corvane::archives::open_model_file(GFile* file, int* fd_out, GError** error
     return true;
 }
 
+namespace {
+
+// Whether a folder could not be made, or written, for want of the right or because its file system
+// is read-only.
+bool unwritable(const GError* error) {
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ||
+           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_READ_ONLY);
+}
+
+// A work folder of its own in the temporary folder, for a model file whose folder takes no new
+// folder (read-only, or not the user's): named as a work folder beside it would be, made new
+// (mode 0700) so that no one else's folder is ever taken.
+bool private_work_folder(CorvaneInterfaceArchivesArchiveBasePrivate* d, GError** error) {
+    CString base(g_file_get_basename(d->opened_file.get()));
+    std::string name = corvane::str_or(base.get());
+    if (name.size() > 100 || !g_utf8_validate(name.c_str(), -1, nullptr)) name = "model";
+    const std::string pattern = std::string(kWorkPrefix) + name + "-XXXXXX";
+    CString made(g_dir_make_tmp(pattern.c_str(), error));
+    if (!made) return false;
+    release_claim(d);
+    d->location = corvane::adopt(g_file_new_for_path(made.get()));
+    claim(d, made.get());
+    if (d->collector) corvane_interface_archives_file_collector_unref(d->collector);
+    d->collector = corvane_interface_archives_file_collector_new(d->location.get());
+    return true;
+}
+
+}  // namespace
+
 static gboolean real_prepare(CorvaneInterfaceArchivesArchiveBase* self, GError** error) {
     auto* d = priv(self);
     claim(d, path_of(d->location.get()));
@@ -183,7 +232,22 @@ static gboolean real_prepare(CorvaneInterfaceArchivesArchiveBase* self, GError**
         g_set_error(error, G_IO_ERROR, G_IO_ERROR_NOT_DIRECTORY, "%s is not a folder", path_of(work).c_str());
         return FALSE;
     }
-    if (type == G_FILE_TYPE_UNKNOWN && !g_file_make_directory_with_parents(work, nullptr, error)) return FALSE;
+    // A model is read wherever the user can read it: when its folder takes no work folder (or the
+    // one an earlier session left there can no longer be written), the work folder is made in the
+    // temporary folder instead. Only a save then needs the model's folder writable.
+    if (type == G_FILE_TYPE_UNKNOWN) {
+        GError* failure = nullptr;
+        if (!g_file_make_directory_with_parents(work, nullptr, &failure)) {
+            if (!unwritable(failure)) {
+                g_propagate_error(error, failure);
+                return FALSE;
+            }
+            g_error_free(failure);
+            if (!private_work_folder(d, error)) return FALSE;
+        }
+    } else if (access(path_of(work).c_str(), W_OK | X_OK) != 0 && (errno == EACCES || errno == EROFS)) {
+        if (!private_work_folder(d, error)) return FALSE;
+    }
     if (!g_file_query_exists(d->opened_file.get(), nullptr)) {
         auto stream = corvane::adopt(g_file_create(d->opened_file.get(), G_FILE_CREATE_NONE, nullptr, error));
         if (!stream) return FALSE;
@@ -310,8 +374,19 @@ struct Budget {
     bool too_big(la_int64_t entry_bytes) const {
         return entry_bytes > kMaxEntrySize || total > kMaxTotalSize;
     }
-    void refuse(GError** error, const char* name) const {
-        set_failed(error, "%s unpacks to more than a model file holds (%s)", file, corvane::str_or(name));
+    // Refused, with the entry at hand named: too large itself (`entry_bytes` of it so far), or
+    // the one that takes the whole past its bound.
+    void refuse(GError** error, const char* name, la_int64_t entry_bytes) const {
+        CString display(g_filename_display_basename(file.c_str()));
+        CString most(g_format_size_full(guint64(entry_bytes > kMaxEntrySize ? kMaxEntrySize : kMaxTotalSize), G_FORMAT_SIZE_IEC_UNITS));
+        if (entry_bytes > kMaxEntrySize)
+            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                        _("%s holds an entry “%s” larger than %s, more than a model file holds: it was not opened"),
+                        display.get(), corvane::str_or(name), most.get());
+        else
+            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                        _("%s unpacks to more than %s (at its entry “%s”), more than a model file holds: it was not opened"),
+                        display.get(), most.get(), corvane::str_or(name));
     }
 };
 
@@ -332,7 +407,7 @@ bool pass_data(struct archive* reader, struct archive* writer, const std::string
         read += la_int64_t(size);
         budget.total += la_int64_t(size);
         if (budget.too_big(read)) {
-            budget.refuse(error, name);
+            budget.refuse(error, name, read);
             return false;
         }
         if (writer && archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
@@ -368,6 +443,8 @@ bool corvane::archives::extract(CorvaneInterfaceArchivesArchiveBase* self, GCanc
     }
     const std::string base = resolved;
     free(resolved);
+    struct stat opened {};
+    const bool stamped = fstat(fd, &opened) == 0;
 
     struct archive* reader = archive_read_new();
     archive_read_support_format_all(reader);
@@ -403,7 +480,7 @@ bool corvane::archives::extract(CorvaneInterfaceArchivesArchiveBase* self, GCanc
             // extracted or skipped; what it really holds is counted as it is read.
             if (archive_entry_size_is_set(entry) &&
                 (archive_entry_size(entry) > kMaxEntrySize || budget.total + archive_entry_size(entry) > kMaxTotalSize)) {
-                budget.refuse(error, name);
+                budget.refuse(error, name, archive_entry_size(entry));
                 ok = false;
                 break;
             }
@@ -432,7 +509,32 @@ bool corvane::archives::extract(CorvaneInterfaceArchivesArchiveBase* self, GCanc
     archive_write_free(writer);
     archive_read_free(reader);
     close(fd);
+    // What was read is the file as it was opened, whatever happens to its name meanwhile.
+    if (ok && stamped) {
+        d->stamp = Stamp(opened);
+        d->stamped = true;
+    }
     return ok;
+}
+
+bool corvane::archives::unchanged_on_disk(CorvaneInterfaceArchivesArchiveBase* self, GError** error) {
+    CHECK_VAL(self, false);
+    auto* d = priv(self);
+    if (!d->stamped) return true;
+    const std::string path = path_of(d->opened_file.get());
+    struct stat now {};
+    // A file gone since is written anew: nothing of anyone's is lost by that.
+    if (stat(path.c_str(), &now) != 0) return true;
+    if (Stamp(now) == d->stamp) return true;
+    CString name(g_file_get_basename(d->opened_file.get()));
+    g_set_error(error, G_IO_ERROR, G_IO_ERROR_WRONG_ETAG, _("“%s” was changed on disk since it was read"),
+                corvane::str_or(name.get()));
+    return false;
+}
+
+void corvane::archives::take_file_as_it_is(CorvaneInterfaceArchivesArchiveBase* self) {
+    g_return_if_fail(CORVANE_INTERFACE_ARCHIVES_IS_ARCHIVE_BASE(self));
+    priv(self)->stamped = false;
 }
 
 gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceArchivesArchiveBase* self,
@@ -496,6 +598,9 @@ gboolean corvane_interface_archives_archive_base_save_archive(CorvaneInterfaceAr
                                                              GError** error) {
     CHECK_VAL(self, FALSE);
     auto* d = priv(self);
+    // Another page or program saved the file since this archive read it: writing now would drop
+    // what it saved.
+    if (!corvane::archives::unchanged_on_disk(self, error)) return FALSE;
     corvane_interface_archives_file_collector_delete_files_marked_for_deletion(d->collector);
     const std::string path = path_of(d->opened_file.get());
     // The new archive is made beside the model file and takes its place in one rename once it is
@@ -518,8 +623,11 @@ gboolean corvane_interface_archives_archive_base_save_archive(CorvaneInterfaceAr
         }
     }
     archive_write_free(writer);
-    if (!ok) return FALSE;
-    return file.commit(error);
+    if (!ok || !file.commit(error)) return FALSE;
+    struct stat written {};
+    d->stamped = stat(path.c_str(), &written) == 0;
+    if (d->stamped) d->stamp = Stamp(written);
+    return TRUE;
 }
 
 gboolean corvane_interface_archives_archive_base_delete_recursive(CorvaneInterfaceArchivesArchiveBase* self,

@@ -16,14 +16,20 @@ G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceArchivesArchiveBase, corvane_interface_
 // work folder beside it, ".~lock.corvane." and the file's name; saving packs that folder into a
 // new ZIP that replaces the file in one step, and cleaning deletes the folder. Two archives alive
 // at once for the same file (two pages showing one model) get folders of their own: the second
-// one's name ends in "-2", and so on.
+// one's name ends in "-2", and so on. A file whose folder takes no new folder (read-only, or not
+// the user's) gets its work folder in the temporary folder instead, ".~lock.corvane.", its name
+// and six random characters: it can be read there, and only a save needs its folder writable.
+//
+// A save checks that the file is still the one this archive last read or wrote: when another
+// page or program has written it since, the save is refused with G_IO_ERROR_WRONG_ETAG and the
+// file stays as it is (see corvane::archives::take_file_as_it_is).
 //
 // Extraction writes only regular files and folders inside the work folder: names that are
 // absolute or hold "..", entries that would pass through a symbolic link, and link or device
 // entries are skipped; files get mode 0644, folders 0755, and no owner, ACL or flag is restored.
 // Every archive format and compression libarchive reads is accepted. The file is opened without
 // waiting (anything but a regular file is refused), and an extraction stops with an error past
-// 10,000 entries, 128 MiB in one entry or 256 MiB in all, counting what entries declare and what
+// 10,000 entries, 64 MiB in one entry or 128 MiB in all, counting what entries declare and what
 // is read of them, skipped entries included; names longer than 1,024 bytes (or with a part longer
 // than 255) are skipped.
 struct _CorvaneInterfaceArchivesArchiveBaseClass {
@@ -72,6 +78,13 @@ G_END_DECLS
 
 #ifdef __cplusplus
 namespace corvane::archives {
+// The largest entry a model file may hold; its content document is written no larger.
+constexpr long long kMaxEntryBytes = 64LL << 20;
+// Whether the file is still the one this archive last read or wrote (or it never read one, or
+// the file is gone): false with G_IO_ERROR_WRONG_ETAG when it was written since.
+bool unchanged_on_disk(CorvaneInterfaceArchivesArchiveBase* self, GError** error);
+// The next save writes over the file as it is now, whatever wrote it since it was read.
+void take_file_as_it_is(CorvaneInterfaceArchivesArchiveBase* self);
 // Opens a model file for reading without waiting on it (a FIFO or a device in its place is
 // refused at once, as is anything else that is no regular file). With `fd` the open descriptor is
 // handed over (close-on-exec, blocking again); without, it is closed. False with the error.

@@ -195,7 +195,19 @@ gboolean corvane_interface_archives_model_archive_save(CorvaneInterfaceArchivesM
         g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "The model has no diagram.");
         return FALSE;
     }
-    if (!corvane_interface_model_serialization_save(d->diagram, content_path(self).c_str(), error)) return FALSE;
+    if (!corvane::archives::unchanged_on_disk(BASE(self), error)) return FALSE;
+    const std::string content = content_path(self);
+    if (!corvane_interface_model_serialization_save(d->diagram, content.c_str(), error)) return FALSE;
+    // A file is written only as large as it can be opened again.
+    GStatBuf st;
+    if (g_stat(content.c_str(), &st) == 0 && st.st_size > corvane::archives::kMaxEntryBytes) {
+        CString size(g_format_size_full(guint64(st.st_size), G_FORMAT_SIZE_IEC_UNITS));
+        CString most(g_format_size_full(guint64(corvane::archives::kMaxEntryBytes), G_FORMAT_SIZE_IEC_UNITS));
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                    _("The model's content takes %s, more than the %s a model file holds: it was not saved"), size.get(),
+                    most.get());
+        return FALSE;
+    }
     return corvane_interface_archives_archive_base_save_archive(BASE(self), error);
 }
 

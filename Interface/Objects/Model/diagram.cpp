@@ -66,6 +66,11 @@ struct CorvaneInterfaceModelDiagramPrivate {
     std::list<std::shared_ptr<DiagramImport>> imports;
     GtkWidget* import_box = nullptr;
     GtkLabel* import_label = nullptr;
+    // PNG exports being painted and written (off the main thread), and what the page shows of
+    // them at its top meanwhile.
+    int exports = 0;
+    GtkWidget* export_box = nullptr;
+    GtkLabel* export_label = nullptr;
     Ref<GMenuModel> node_menu;
     Ref<GMenuModel> canvas_menu;
     GtkPopoverMenu* popover = nullptr;  // a child of the box
@@ -302,6 +307,8 @@ static void dispose(GObject* object) {
     d->loading_box = nullptr;
     d->import_box = nullptr;
     d->import_label = nullptr;
+    d->export_box = nullptr;
+    d->export_label = nullptr;
     stop_imports(self);
     d->scrolled = nullptr;
     G_OBJECT_CLASS(corvane_interface_model_diagram_parent_class)->dispose(object);
@@ -391,25 +398,31 @@ static void corvane_interface_model_diagram_init(CorvaneInterfaceModelDiagram* s
     gtk_box_append(GTK_BOX(d->loading_box), label);
     gtk_widget_set_visible(d->loading_box, FALSE);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), d->loading_box);
-    // While an import runs, a note at the foot of the page says which step it is at; the canvas
-    // stays in use under it.
-    d->import_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_widget_add_css_class(d->import_box, "osd");
-    gtk_widget_set_halign(d->import_box, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(d->import_box, GTK_ALIGN_END);
-    gtk_widget_set_margin_bottom(d->import_box, 24);
-    gtk_widget_set_can_target(d->import_box, FALSE);
-    GtkWidget* import_spinner = gtk_spinner_new();
-    gtk_spinner_start(GTK_SPINNER(import_spinner));
-    gtk_widget_set_margin_start(import_spinner, 18);
-    gtk_widget_set_margin_top(import_spinner, 12);
-    gtk_widget_set_margin_bottom(import_spinner, 12);
-    d->import_label = GTK_LABEL(gtk_label_new(nullptr));
-    gtk_widget_set_margin_end(GTK_WIDGET(d->import_label), 18);
-    gtk_box_append(GTK_BOX(d->import_box), import_spinner);
-    gtk_box_append(GTK_BOX(d->import_box), GTK_WIDGET(d->import_label));
-    gtk_widget_set_visible(d->import_box, FALSE);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), d->import_box);
+    // While an import runs, a note at the foot of the page says which step it is at; while a PNG
+    // export is written, one at its top. The canvas stays in use under them.
+    auto note_box = [overlay](GtkAlign valign, GtkLabel** label) {
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+        gtk_widget_add_css_class(box, "osd");
+        gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+        gtk_widget_set_valign(box, valign);
+        gtk_widget_set_margin_top(box, 24);
+        gtk_widget_set_margin_bottom(box, 24);
+        gtk_widget_set_can_target(box, FALSE);
+        GtkWidget* spinner = gtk_spinner_new();
+        gtk_spinner_start(GTK_SPINNER(spinner));
+        gtk_widget_set_margin_start(spinner, 18);
+        gtk_widget_set_margin_top(spinner, 12);
+        gtk_widget_set_margin_bottom(spinner, 12);
+        *label = GTK_LABEL(gtk_label_new(nullptr));
+        gtk_widget_set_margin_end(GTK_WIDGET(*label), 18);
+        gtk_box_append(GTK_BOX(box), spinner);
+        gtk_box_append(GTK_BOX(box), GTK_WIDGET(*label));
+        gtk_widget_set_visible(box, FALSE);
+        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), box);
+        return box;
+    };
+    d->import_box = note_box(GTK_ALIGN_END, &d->import_label);
+    d->export_box = note_box(GTK_ALIGN_START, &d->export_label);
     gtk_box_append(GTK_BOX(self), overlay);
 
     auto builder = corvane::adopt(gtk_builder_new());
@@ -879,6 +892,41 @@ void corvane_interface_model_diagram_close(CorvaneInterfaceModelDiagram* self) {
         show_error(self, _("Failed to close model: %s"), error->message);
 }
 
+namespace {
+
+// A PNG export: the drawing is recorded now, and painted and written on a worker thread while the
+// page says so at its top; its end says what went wrong, or that the picture had to be scaled.
+void export_png(Diagram* self, CorvaneInterfaceModelExport* exporter, const char* path) {
+    auto* d = priv(self);
+    d->exports++;
+    if (d->export_box) {
+        CString name(g_filename_display_basename(path));
+        CString text(g_strdup_printf(_("Exporting “%s”…"), name.get()));
+        gtk_label_set_text(d->export_label, text.get());
+        gtk_widget_set_visible(d->export_box, TRUE);
+    }
+    model::export_png(exporter, path, true, [keep = corvane::retain(self)](const GError* error, const model::PngSize& size) {
+        Diagram* self = keep.get();
+        auto* d = priv(self);
+        if (--d->exports == 0 && d->export_box) gtk_widget_set_visible(d->export_box, FALSE);
+        // A page that closed meanwhile says nothing.
+        if (!d->export_box || !gtk_widget_get_root(GTK_WIDGET(self))) return;
+        if (error) {
+            show_error(self, _("Failed to save the file: %s"), error->message);
+            return;
+        }
+        if (size.scale >= 1) return;
+        CString heading(g_strdup_printf(_("The PNG picture is scaled to %d %%"), std::max(1, int(size.scale * 100))));
+        CString detail(g_strdup_printf(
+            _("At full size the diagram is %d × %d pixels, more than a PNG picture can be here (%d pixels a side, "
+              "%d million pixels in all). It was written as %d × %d pixels. SVG and PDF exports keep it at full size."),
+            size.full_width, size.full_height, model::kPngMaxSide, model::kPngMaxMegapixels, size.width, size.height));
+        corvane_interface_dialogs_message_box_information(GTK_WIDGET(self), heading.get(), detail.get());
+    });
+}
+
+}  // namespace
+
 void corvane_interface_model_diagram_export(CorvaneInterfaceModelDiagram* self, const gchar* path) {
     CHECK(self);
     g_return_if_fail(path != NULL);
@@ -887,7 +935,12 @@ void corvane_interface_model_diagram_export(CorvaneInterfaceModelDiagram* self, 
     Error error;
     gboolean ok = TRUE;
     if (g_str_has_suffix(lower.get(), ".svg")) ok = corvane_interface_model_export_to_svg(exporter.get(), path, error.out());
-    else if (g_str_has_suffix(lower.get(), ".png")) ok = corvane_interface_model_export_to_png(exporter.get(), path, TRUE, error.out());
+    else if (g_str_has_suffix(lower.get(), ".png")) export_png(self, exporter.get(), path);
     else if (g_str_has_suffix(lower.get(), ".pdf")) ok = corvane_interface_model_export_to_pdf(exporter.get(), path, error.out());
     if (!ok) show_error(self, _("Failed to save the file: %s"), error->message);
+}
+
+bool corvane::model::diagram_exporting(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, false);
+    return priv(self)->exports > 0;
 }

@@ -97,6 +97,9 @@ void diagram_import(CorvaneInterfaceModelDiagram* self, DatasetRead read, Import
 bool diagram_importing(CorvaneInterfaceModelDiagram* self);
 // Whether a load is under way, and the file it reads ("" when none).
 bool diagram_loading(CorvaneInterfaceModelDiagram* self);
+// Whether a PNG export is being written (export: a PNG is painted and written off the main
+// thread, the page saying so; its failure, or that the picture had to be scaled to fit, is shown).
+bool diagram_exporting(CorvaneInterfaceModelDiagram* self);
 const char* diagram_loading_path(CorvaneInterfaceModelDiagram* self);
 }  // namespace corvane::model
 #endif

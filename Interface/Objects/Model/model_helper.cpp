@@ -15,6 +15,7 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Objects/Model/diagram.hpp"
+#include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Repository/repository_services.hpp"
 
 struct _CorvaneInterfaceModelModelHelper {
@@ -149,6 +150,14 @@ void answered(GObject* source, GAsyncResult* result, gpointer data) {
     corvane::Error failure;
     switch (pending->purpose) {
     case Purpose::Load: {
+        // A model file is shown by one page: another page that shows it comes forward instead,
+        // and this one stays as it was.
+        auto* own = gtk_widget_get_ancestor(GTK_WIDGET(diagram), CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW);
+        if (auto* shown = corvane::model::page_of_file(path.get(), own ? CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(own) : nullptr)) {
+            corvane::model::bring_forward(shown);
+            pending->finish(DialogOutcome::Cancelled, nullptr);
+            return;
+        }
         // The file is read off the main thread: the dialog's outcome comes with the load's end.
         auto* waiting = pending.release();
         corvane::model::diagram_load(diagram, path.get(), [waiting](const GError* error) {

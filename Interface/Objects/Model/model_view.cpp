@@ -1,12 +1,17 @@
 #include "Interface/Objects/Model/model_view.hpp"
 
+#include <adwaita.h>
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Archives/archive_base.hpp"
 #include "Interface/Archives/model_archive.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Contracts/irecoverable.hpp"
@@ -47,6 +52,22 @@ namespace {
 
 using Self = CorvaneInterfaceObjectsModelView;
 
+// The model pages alive, so that a model file is shown by one page only.
+std::vector<Self*>& live_pages() {
+    static std::vector<Self*> pages;
+    return pages;
+}
+
+// Whether two paths name one file: the same file on disk (links and other spellings of the path
+// included), or the same path when either is not there.
+bool same_file(const char* a, const char* b) {
+    if (!a || !b || !*a || !*b) return false;
+    struct stat sa {}, sb {};
+    if (stat(a, &sa) == 0 && stat(b, &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    CString ca(g_canonicalize_filename(a, nullptr)), cb(g_canonicalize_filename(b, nullptr));
+    return g_strcmp0(ca.get(), cb.get()) == 0;
+}
+
 void mark_modified(Self* self, bool modified) {
     panel_widget_set_modified(PANEL_WIDGET(self), modified);
     g_signal_emit_by_name(self, "changed");
@@ -78,6 +99,51 @@ void diagram_filename_notified(GObject*, GParamSpec*, Self* self) {
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_FILENAME]);
 }
 
+void save_page(Self* self, GTask* task);
+
+// The save through a file picked in the save dialog: the task ends with the dialog's outcome.
+void save_through_dialog(Self* self, GTask* task) {
+    corvane::model::save_model_dialog(self->diagram, [task](corvane::model::DialogOutcome outcome, const GError* failure) {
+        switch (outcome) {
+        case corvane::model::DialogOutcome::Done: g_task_return_boolean(task, TRUE); break;
+        case corvane::model::DialogOutcome::Failed:
+            g_task_return_error(task, failure ? g_error_copy(failure)
+                                              : g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, _("The model was not saved")));
+            break;
+        case corvane::model::DialogOutcome::Cancelled:
+            g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_CANCELLED, "%s", _("The save was cancelled"));
+            break;
+        }
+        g_object_unref(task);
+    });
+}
+
+// The model file was written by another page or program since this page read it: saving now
+// would drop that. The user chooses: keep it (nothing is written), save this model elsewhere, or
+// write over it.
+void ask_before_writing_over(Self* self, GTask* task, const GError* why) {
+    CString name(g_path_get_basename(corvane::str_or(corvane_interface_model_diagram_get_filename(self->diagram))));
+    CString heading(g_strdup_printf(_("“%s” changed since this page opened it"), name.get()));
+    const std::string detail = std::string(why->message) + ".\n" +
+                               _("Another page or program saved it. Saving this page over it drops what was saved there; "
+                                 "“Save As…” keeps both.");
+    corvane::ui::ask_confirm(GTK_WIDGET(self), heading.get(), detail.c_str(), {_("Cancel"), _("Save As…"), _("Save Over It")},
+                             [task](int answer) {
+                                 auto* self = SELF(g_task_get_source_object(task));
+                                 if (answer == 2) {
+                                     if (auto* archive = corvane_interface_model_diagram_get_archive(self->diagram))
+                                         corvane::archives::take_file_as_it_is(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive));
+                                     save_page(self, task);
+                                 } else if (answer == 1) {
+                                     save_through_dialog(self, task);
+                                 } else {
+                                     g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_CANCELLED, "%s",
+                                                             _("The save was cancelled"));
+                                     g_object_unref(task);
+                                 }
+                             });
+}
+
 // The page's save, whatever asked for it: through its model file, to the file it stands for, or
 // to a file the user picks. The task ends once that is known: TRUE when the model was written and
 // the mark cleared; the failure otherwise (already shown to the user), G_IO_ERROR_CANCELLED when
@@ -89,6 +155,10 @@ void save_page(Self* self, GTask* task) {
     Error error;
     if (archive && !p->restored) {
         if (!corvane_interface_archives_model_archive_save(archive, error.out())) {
+            if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_WRONG_ETAG)) {
+                ask_before_writing_over(self, task, error.get());
+                return;
+            }
             show_error(self, _("Failed to save model: %s"), error->message);
             g_task_return_error(task, error.release());
         } else {
@@ -109,19 +179,7 @@ void save_page(Self* self, GTask* task) {
         return;
     }
     // Never saved: the answer comes when the user has picked a file and it was written.
-    corvane::model::save_model_dialog(self->diagram, [task](corvane::model::DialogOutcome outcome, const GError* failure) {
-        switch (outcome) {
-        case corvane::model::DialogOutcome::Done: g_task_return_boolean(task, TRUE); break;
-        case corvane::model::DialogOutcome::Failed:
-            g_task_return_error(task, failure ? g_error_copy(failure)
-                                              : g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, _("The model was not saved")));
-            break;
-        case corvane::model::DialogOutcome::Cancelled:
-            g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_CANCELLED, "%s", _("The save was cancelled"));
-            break;
-        }
-        g_object_unref(task);
-    });
+    save_through_dialog(self, task);
 }
 
 // The page leaves its workspace (its tab, its workspace or the program closing): its model file's
@@ -258,6 +316,7 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
 // the template lets go of the diagram.
 static void dispose(GObject* obj) {
     auto* self = SELF(obj);
+    std::erase(live_pages(), self);
     if (self->diagram) corvane_interface_model_diagram_close(self->diagram);
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW);
     G_OBJECT_CLASS(corvane_interface_objects_model_view_parent_class)->dispose(obj);
@@ -303,6 +362,7 @@ static void corvane_interface_objects_model_view_init(CorvaneInterfaceObjectsMod
     g_signal_connect_object(self->diagram, "notify::filename", G_CALLBACK(diagram_filename_notified), self, GConnectFlags(0));
     g_signal_connect_object(self->diagram, "notify::loading", G_CALLBACK(diagram_loading_notified), self, GConnectFlags(0));
     gtk_widget_grab_focus(GTK_WIDGET(self->diagram));
+    live_pages().push_back(self);
 }
 
 CorvaneInterfaceObjectsModelView* corvane_interface_objects_model_view_new(void) {
@@ -386,4 +446,37 @@ void corvane_interface_objects_model_view_open_model(CorvaneInterfaceObjectsMode
             }
         },
         g_object_ref(self));
+}
+
+CorvaneInterfaceObjectsModelView* corvane::model::page_of_file(const char* path, CorvaneInterfaceObjectsModelView* except) {
+    for (Self* page : live_pages()) {
+        if (page == except || !page->diagram) continue;
+        // Only a page in a window stands for its file to the user.
+        if (!gtk_widget_get_root(GTK_WIDGET(page))) continue;
+        if (same_file(path, corvane_interface_model_diagram_get_filename(page->diagram)) ||
+            (corvane::model::diagram_loading(page->diagram) && !priv(page)->restoring &&
+             same_file(path, corvane::model::diagram_loading_path(page->diagram))))
+            return page;
+    }
+    return nullptr;
+}
+
+void corvane::model::bring_forward(CorvaneInterfaceObjectsModelView* page) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(page));
+    GtkWidget* widget = GTK_WIDGET(page);
+    // The workspace tab that holds the page, then the page in its frame.
+    if (GtkWidget* tabs = gtk_widget_get_ancestor(widget, ADW_TYPE_TAB_VIEW)) {
+        AdwTabView* view = ADW_TAB_VIEW(tabs);
+        for (int i = 0, n = adw_tab_view_get_n_pages(view); i < n; i++) {
+            AdwTabPage* tab = adw_tab_view_get_nth_page(view, i);
+            GtkWidget* child = adw_tab_page_get_child(tab);
+            if (child == widget || gtk_widget_is_ancestor(widget, child)) {
+                adw_tab_view_set_selected_page(view, tab);
+                break;
+            }
+        }
+    }
+    panel_widget_raise(PANEL_WIDGET(page));
+    if (GtkRoot* root = gtk_widget_get_root(widget); GTK_IS_WINDOW(root)) gtk_window_present(GTK_WINDOW(root));
+    gtk_widget_grab_focus(GTK_WIDGET(page->diagram));
 }

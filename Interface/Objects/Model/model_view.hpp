@@ -44,3 +44,14 @@ void corvane_interface_objects_model_view_save_model(CorvaneInterfaceObjectsMode
 void corvane_interface_objects_model_view_open_model(CorvaneInterfaceObjectsModelView* self);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::model {
+// A model file is shown by one page: the page in a window (other than `except`) that stands for
+// the file at `path` or is reading it, NULL when there is none.
+CorvaneInterfaceObjectsModelView* page_of_file(const char* path, CorvaneInterfaceObjectsModelView* except = nullptr);
+// Brings a page forward: its workspace's tab, the page in its frame, its window, and the keyboard
+// on its diagram.
+void bring_forward(CorvaneInterfaceObjectsModelView* page);
+}  // namespace corvane::model
+#endif

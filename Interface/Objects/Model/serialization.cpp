@@ -18,6 +18,7 @@
 #include "Brennic/Helpers/populated_memory.hpp"
 #include "Brennic/Meta/meta_json.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Objects/Model/Nodes/image.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
 using corvane::CString;
@@ -145,13 +146,24 @@ public:
             }
     }
 
-    bool failed(GError** error) const {
-        if (problems_.empty()) return false;
+    bool failed(GError** error) const { return refuse_document(problems_, error); }
+
+    // A line of the list: the node by its place in the document and its name.
+    static std::string problem(size_t position, const std::string& name, const char* what) {
+        CString line(name.empty() ? g_strdup_printf(_("Node %u: %s."), guint(position + 1), what)
+                                  : g_strdup_printf(_("Node %u (%s): %s."), guint(position + 1), name.c_str(), what));
+        return line.get();
+    }
+
+    // The refusal of a document with what does not read in it, the first dozen listed; false
+    // when there is nothing in the list.
+    static bool refuse_document(const std::vector<std::string>& problems, GError** error) {
+        if (problems.empty()) return false;
         std::string list;
         constexpr size_t kShown = 12;
-        for (size_t i = 0; i < problems_.size() && i < kShown; i++) list += "\n" + problems_[i];
-        if (problems_.size() > kShown) {
-            CString more(g_strdup_printf(_("…and %u more."), guint(problems_.size() - kShown)));
+        for (size_t i = 0; i < problems.size() && i < kShown; i++) list += "\n" + problems[i];
+        if (problems.size() > kShown) {
+            CString more(g_strdup_printf(_("…and %u more."), guint(problems.size() - kShown)));
             list += "\n";
             list += more.get();
         }
@@ -196,11 +208,7 @@ private:
         }
     }
 
-    void say(const char* what) {
-        CString line(name_.empty() ? g_strdup_printf(_("Node %u: %s."), guint(position_ + 1), what)
-                                   : g_strdup_printf(_("Node %u (%s): %s."), guint(position_ + 1), name_.c_str(), what));
-        problems_.emplace_back(line.get());
-    }
+    void say(const char* what) { problems_.push_back(problem(position_, name_, what)); }
 
     // One node of each kind, as the factory makes it, to learn what its members hold.
     Node* prototype(CorvaneInterfaceModelNodeKind kind) {
@@ -215,6 +223,26 @@ private:
     std::vector<std::string> problems_;
     std::map<int, Ref<Node>> prototypes_;
 };
+
+// The pictures of the images read into `into` past its first `before` nodes (in the order of the
+// document, every node of it an object once it passed its check): a picture that is no picture
+// refuses the document, its nodes taken out of `into` again.
+bool refuse_pictures(GeeArrayList* into, int before, GError** error) {
+    std::vector<std::string> problems;
+    for (int i = before; i < model::node_count(into); i++) {
+        Node* node = model::node_at(into, i);
+        if (!CORVANE_INTERFACE_MODEL_IS_IMAGE(node)) continue;
+        const char* failure = corvane::model::image_picture_failure(CORVANE_INTERFACE_MODEL_IMAGE(node));
+        if (!failure) continue;
+        CString what(g_strdup_printf(_("its picture (\"picture\") cannot be read: %s"), failure));
+        problems.push_back(DocumentCheck::problem(size_t(i - before), corvane::str_or(corvane_interface_model_node_get_name(node)),
+                                                  what.get()));
+    }
+    if (!DocumentCheck::refuse_document(problems, error)) return false;
+    for (int i = model::node_count(into) - 1; i >= before; i--)
+        g_object_unref(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(into), i));
+    return true;
+}
 
 // The check of every node of every array member of the document's root (the members read as
 // nodes); false with the list when something does not read.
@@ -391,6 +419,7 @@ bool read_text(CorvaneInterfaceModelCanvas* canvas, char* text, size_t length, d
     if (result == JsonDocument::Result::Ok) {
         if (!check_document(doc, error)) return false;
         read_nodes(canvas, doc, x, y, into);
+        if (refuse_pictures(into, before, error)) return false;
         if (whole_model) {
             const JsonDocument::Value* list = doc.member(doc.root(), "nodes");
             const bool has_list = list && list->kind == JsonDocument::Kind::Array;
@@ -415,6 +444,7 @@ bool read_text(CorvaneInterfaceModelCanvas* canvas, char* text, size_t length, d
             return false;
     }
     read_nodes(canvas, root, x, y, into);
+    if (refuse_pictures(into, before, error)) return false;
     if (whole_model) {
         JsonNode* list = json_object_get_member(root, "nodes");
         const bool has_list = list && JSON_NODE_HOLDS_ARRAY(list);

@@ -498,14 +498,14 @@ TEST_F(ArchiveBaseTest, HostileModelFilesAreAnsweredAtOnceAndLeaveNothingBehind)
     long_name += "x.txt";
     const std::vector<Case> cases = {
         {"an entry of 129 MiB of zeros, packed small", [&] { write_zeros(model, "content.json", size_t(129) << 20); }, false,
-         "unpacks to more than a model file holds"},
+         "more than a model file holds"},
         // The reader has to go through an entry it skips to get to the next one: a skipped entry
         // is bounded like an extracted one, by what it declares and by what is read of it.
         {"a skipped entry declaring 32 GiB before a valid document (1 MiB on disk)",
-         [&] { write_skipping_tar(model, {guint64(32) << 30}); }, false, "unpacks to more than a model file holds"},
+         [&] { write_skipping_tar(model, {guint64(32) << 30}); }, false, "more than a model file holds"},
         {"three skipped entries of 100 MiB before a valid document",
          [&] { write_skipping_tar(model, {guint64(100) << 20, guint64(100) << 20, guint64(100) << 20}); }, false,
-         "unpacks to more than a model file holds"},
+         "more than a model file holds"},
         {"a skipped entry of 1 MiB before a valid document",
          [&] { write_skipping_tar(model, {guint64(1) << 20}); }, true, "", {"/content.json"}},
         {"more than 10,000 entries",

@@ -4,8 +4,12 @@
 #include <cairo-svg.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
 
 #include "Common/ref.hpp"
+#include "Common/task.hpp"
 #include "Interface/Objects/Model/Styles/style.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
@@ -62,6 +66,58 @@ bool finish(cairo_t* cr, cairo_surface_t* surface, corvane::dravon::FileReplacem
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    return settle(status, file, filename, error);
+}
+
+constexpr int kPngSide = corvane::model::kPngMaxSide;
+constexpr double kPngPixels = double(corvane::model::kPngMaxMegapixels) * (1 << 20);
+
+// The drawing of a PNG export at full size (the document rectangle with a 10-pixel margin),
+// recorded as cairo commands on the main thread; painting it into pixels and writing the file
+// need nothing of GTK and may run on a worker thread.
+struct PngDrawing {
+    corvane::model::PngSize size;
+    bool transparent = true;
+    cairo_surface_t* recording = nullptr;
+    ~PngDrawing() {
+        if (recording) cairo_surface_destroy(recording);
+    }
+};
+
+std::unique_ptr<PngDrawing> record_png(CorvaneInterfaceModelExport* self, bool transparent) {
+    auto drawing = std::make_unique<PngDrawing>();
+    drawing->size = corvane::model::png_size(self);
+    drawing->transparent = transparent;
+    const Rect r = document(self);
+    const int W = drawing->size.full_width, H = drawing->size.full_height;
+    cairo_rectangle_t extents{0, 0, double(W), double(H)};
+    drawing->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* cr = cairo_create(drawing->recording);
+    if (!transparent) render_background(self, cr, 0, 0, W, H);
+    cairo_translate(cr, 10 - r.x, 10 - r.y);
+    draw_nodes(self, cr);
+    cairo_destroy(cr);
+    return drawing;
+}
+
+// Paints the recorded drawing at the picture's size and writes it as PNG in the file's place.
+bool write_png(const PngDrawing& drawing, const char* filename, GError** error) {
+    cairo_status_t status = cairo_surface_status(drawing.recording);
+    corvane::dravon::FileReplacement file;
+    if (!file.open(filename, error)) return false;
+    cairo_surface_t* surface = cairo_image_surface_create(drawing.transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                                          drawing.size.width, drawing.size.height);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, drawing.size.scale, drawing.size.scale);
+        cairo_set_source_surface(cr, drawing.recording, 0, 0);
+        cairo_paint(cr);
+        status = cairo_status(cr);
+        cairo_destroy(cr);
+    }
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, write_to, &file);
     cairo_surface_destroy(surface);
     return settle(status, file, filename, error);
 }
@@ -135,21 +191,44 @@ gboolean corvane_interface_model_export_to_png(CorvaneInterfaceModelExport* self
                                                gboolean transparent, GError** error) {
     g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_EXPORT(self), FALSE);
     g_return_val_if_fail(filename != NULL, FALSE);
+    return write_png(*record_png(self, transparent), filename, error);
+}
+
+corvane::model::PngSize corvane::model::png_size(CorvaneInterfaceModelExport* self) {
     const Rect r = document(self);
-    corvane::dravon::FileReplacement file;
-    if (!file.open(filename, error)) return FALSE;
-    const int W = int(r.w + 20), H = int(r.h + 20);
-    cairo_surface_t* surface =
-        cairo_image_surface_create(transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, W, H);
-    cairo_t* cr = cairo_create(surface);
-    if (!transparent) render_background(self, cr, 0, 0, W, H);
-    cairo_translate(cr, 10 - r.x, 10 - r.y);
-    draw_nodes(self, cr);
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, write_to, &file);
-    cairo_surface_destroy(surface);
-    return settle(status, file, filename, error);
+    PngSize size;
+    size.full_width = std::max(1, int(r.w + 20));
+    size.full_height = std::max(1, int(r.h + 20));
+    const double w = size.full_width, h = size.full_height;
+    size.scale = std::min({1.0, kPngSide / w, kPngSide / h, std::sqrt(kPngPixels / (w * h))});
+    size.width = std::clamp(int(std::floor(w * size.scale)), 1, kPngSide);
+    size.height = std::clamp(int(std::floor(h * size.scale)), 1, kPngSide);
+    return size;
+}
+
+void corvane::model::export_png(CorvaneInterfaceModelExport* self, const char* filename, bool transparent, PngDone done) {
+    g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_EXPORT(self));
+    g_return_if_fail(filename != NULL);
+    struct Job {
+        std::unique_ptr<PngDrawing> drawing;
+        std::string filename;
+        PngDone done;
+    };
+    auto* job = new Job{record_png(self, transparent), filename, std::move(done)};
+    GTask* task = g_task_new(self, nullptr, [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Job> job(static_cast<Job*>(data));
+        corvane::Error error;
+        g_task_propagate_boolean(G_TASK(result), error.out());
+        if (job->done) job->done(error.get(), job->drawing->size);
+    }, job);
+    const PngDrawing* drawing = job->drawing.get();
+    const std::string name = job->filename;
+    corvane::run_in_thread(task, [drawing, name](GTask* t, GCancellable*) {
+        GError* failure = nullptr;
+        if (write_png(*drawing, name.c_str(), &failure)) g_task_return_boolean(t, TRUE);
+        else g_task_return_error(t, failure);
+    });
+    g_object_unref(task);
 }
 
 gboolean corvane_interface_model_export_to_svg(CorvaneInterfaceModelExport* self, const gchar* filename, GError** error) {

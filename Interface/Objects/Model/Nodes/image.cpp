@@ -20,6 +20,8 @@ static GParamSpec* props[N_PROPS];
 struct CorvaneInterfaceModelImagePrivate {
     std::string filename;
     bool reading = false;  // a document is being read into the image (see Reading)
+    // Why the picture the document read into the image held could not be read ("" when it could).
+    std::string picture_failure;
     Ref<GdkPixbuf> pixbuf;
     // The picture as a cairo surface, made when first drawn after the picture changed.
     cairo_surface_t* surface = nullptr;
@@ -30,6 +32,7 @@ struct CorvaneInterfaceModelImagePrivate {
     }
     void replace(GdkPixbuf* picture) {
         pixbuf = corvane::retain(picture);
+        if (picture) picture_failure.clear();
         drop_surface();
     }
 };
@@ -137,17 +140,13 @@ void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
     json_builder_end_object(builder);
 }
 
-// The picture kept in the model file (base64 PNG data); false when there is none to read.
-bool load_picture(CorvaneInterfaceModelImage* self, const char* text) {
+// The picture kept in the model file (base64 PNG data); false with the error when it is none.
+bool load_picture(CorvaneInterfaceModelImage* self, const char* text, GError** error) {
     gsize size = 0;
     guchar* data = g_base64_decode(text, &size);
     auto stream = corvane::adopt(g_memory_input_stream_new_from_data(data, gssize(size), g_free));
-    corvane::Error error;
-    auto picture = corvane::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error.out()));
-    if (!picture) {
-        main_log(LogLevel::Warning, "%s:%d: Failed to read the picture: %s", CORVANE_FILE_NAME, __LINE__, error->message);
-        return false;
-    }
+    auto picture = corvane::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error));
+    if (!picture) return false;
     corvane_interface_model_image_set_pixbuf(self, picture.get());
     return true;
 }
@@ -163,8 +162,18 @@ struct Reading {
 Reading::Reading(CorvaneInterfaceModelImage* image) : self(image) { priv(self)->reading = true; }
 Reading::~Reading() { priv(self)->reading = false; }
 
+// A picture the document holds that is no picture is the document's damage: the image says so
+// (see corvane::model::image_picture_failure) and the reader refuses the document. Without one,
+// the picture comes from the file, when it can be read.
 void finish_reading(CorvaneInterfaceModelImage* self, const char* picture) {
-    if (picture && load_picture(self, picture)) return;
+    auto* d = priv(self);
+    d->picture_failure.clear();
+    if (picture) {
+        corvane::Error error;
+        if (!load_picture(self, picture, error.out()))
+            d->picture_failure = error && *error->message ? error->message : "it holds no picture";
+        return;
+    }
     const std::string filename = corvane_interface_model_image_get_filename(self);
     corvane::Error error;
     if (!filename.empty() && !corvane_interface_model_image_load_image(self, filename.c_str(), error.out()))
@@ -322,4 +331,10 @@ void corvane_interface_model_image_reset(CorvaneInterfaceModelImage* self) {
     if (!d->pixbuf) return;
     corvane_interface_model_node_set_width(NODE(self), gdk_pixbuf_get_width(d->pixbuf.get()));
     corvane_interface_model_node_set_height(NODE(self), gdk_pixbuf_get_height(d->pixbuf.get()));
+}
+
+const char* corvane::model::image_picture_failure(CorvaneInterfaceModelImage* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self), nullptr);
+    const std::string& failure = priv(self)->picture_failure;
+    return failure.empty() ? nullptr : failure.c_str();
 }

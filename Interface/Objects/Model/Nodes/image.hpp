@@ -33,3 +33,11 @@ gboolean corvane_interface_model_image_save_image(CorvaneInterfaceModelImage* se
 void corvane_interface_model_image_reset(CorvaneInterfaceModelImage* self);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::model {
+// Why the picture a document held could not be read into the image when it was last read (gdk-
+// pixbuf's reason), NULL when it was read or there was none.
+const char* image_picture_failure(CorvaneInterfaceModelImage* self);
+}  // namespace corvane::model
+#endif

@@ -642,6 +642,7 @@ TEST_F(DiagramTest, ExportWritesPngPdfAndSvgOfTheDocumentRectangle) {
 
     const std::string png = dir.file("model.PNG");
     corvane_interface_model_diagram_export(diagram, png.c_str());
+    ASSERT_TRUE(test::spin_until([&] { return !corvane::model::diagram_exporting(diagram); }, 30000));  // a PNG is written off the main loop
     GError* error = nullptr;
     auto picture = adopt(gdk_pixbuf_new_from_file(png.c_str(), &error));
     ASSERT_TRUE(picture) << error->message;
@@ -682,6 +683,7 @@ TEST_F(DiagramTest, ExportWritesPngPdfAndSvgOfTheDocumentRectangle) {
     }
     EXPECT_TRUE(take_alerts().empty());
     corvane_interface_model_diagram_export(diagram, dir.file("missing/folder/model.png").c_str());
+    ASSERT_TRUE(test::spin_until([&] { return !corvane::model::diagram_exporting(diagram); }, 30000));  // a PNG is written off the main loop
     auto alerts = take_alerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(g_str_has_prefix(alerts[0].c_str(), "Failed to save the file: ")) << alerts[0];
@@ -762,6 +764,7 @@ TEST_F(DiagramTest, AnEmptyDiagramExportsAnEmptyPage) {
     EXPECT_TRUE(take_alerts().empty());
     EXPECT_EQ(run("pdftoppm -r 18 -png -singlefile " + pdf + " " + dir.file("page")), 0);
     corvane_interface_model_diagram_export(diagram, dir.file("empty.png").c_str());
+    ASSERT_TRUE(test::spin_until([&] { return !corvane::model::diagram_exporting(diagram); }, 30000));  // a PNG is written off the main loop
     EXPECT_TRUE(exists(dir.file("empty.png")));
 }
 
@@ -903,6 +906,7 @@ TEST_F(DiagramTest, ExportsDrawNoSelectionHoverOrEditingMarks) {
     corvane_interface_model_node_set_mode(table, busy);
     const std::string png = dir.file("busy.png");
     corvane_interface_model_diagram_export(diagram, png.c_str());
+    ASSERT_TRUE(test::spin_until([&] { return !corvane::model::diagram_exporting(diagram); }, 30000));  // a PNG is written off the main loop
     auto picture = adopt(gdk_pixbuf_new_from_file(png.c_str(), nullptr));
     ASSERT_TRUE(picture);
     const int w = gdk_pixbuf_get_width(picture.get()), h = gdk_pixbuf_get_height(picture.get());
@@ -968,7 +972,7 @@ TEST_F(DiagramTest, HostileModelFilesAreRefusedWithAMessageAndLeaveNothingBehind
              archive_write_close(a);
              archive_write_free(a);
          },
-         "unpacks to more than a model file holds"},
+         "more than a model file holds"},
         {"a ZIP cut short", "cut.cvn",
          [&](const std::string& p) {
              std::string noise;
