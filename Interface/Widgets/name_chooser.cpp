@@ -28,6 +28,8 @@ struct CorvaneInterfaceWidgetsNameChooserPrivate {
     GtkFilterListModel* shown = nullptr;  // owned by `selection`
     GtkSingleSelection* selection = nullptr;
     GtkStringFilter* filter = nullptr;    // owned by `shown`
+    GtkEventController* keys = nullptr;         // on the entry or the button
+    GtkEventController* search_keys = nullptr;  // on the search field
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceWidgetsNameChooser, corvane_interface_widgets_name_chooser, GTK_TYPE_WIDGET)
@@ -127,8 +129,17 @@ void search_changed(GtkSearchEntry* search, Self* self) {
     select_shown(self, 0);
 }
 
-void search_activated(GtkSearchEntry*, Self* self) {
+void search_activated(GtkSearchEntry* search, Self* self) {
     auto* p = priv(self);
+    // Enter may come before the search field has told its text: the names holding it are found
+    // now, all of them.
+    const char* text = gtk_editable_get_text(GTK_EDITABLE(search));
+    if (g_strcmp0(text, gtk_string_filter_get_search(p->filter) ? gtk_string_filter_get_search(p->filter) : "") != 0) {
+        gtk_string_filter_set_search(p->filter, text);
+        select_shown(self, 0);
+    }
+    gtk_filter_list_model_set_incremental(p->shown, FALSE);
+    if (gtk_single_selection_get_selected(p->selection) == GTK_INVALID_LIST_POSITION) select_shown(self, 0);
     guint position = gtk_single_selection_get_selected(p->selection);
     if (position == GTK_INVALID_LIST_POSITION) return;
     pick(self, position);
@@ -201,10 +212,10 @@ void make_popover(Self* self) {
     g_signal_connect(p->search, "search-changed", G_CALLBACK(search_changed), self);
     g_signal_connect(p->search, "activate", G_CALLBACK(search_activated), self);
     g_signal_connect(p->search, "stop-search", G_CALLBACK(search_stopped), self);
-    GtkEventController* keys = gtk_event_controller_key_new();
-    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-    g_signal_connect(keys, "key-pressed", G_CALLBACK(search_key), self);
-    gtk_widget_add_controller(p->search, keys);
+    p->search_keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(p->search_keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(p->search_keys, "key-pressed", G_CALLBACK(search_key), self);
+    gtk_widget_add_controller(p->search, p->search_keys);
     gtk_box_append(GTK_BOX(box), p->search);
 
     p->filter = gtk_string_filter_new(gtk_property_expression_new(GTK_TYPE_STRING_OBJECT, nullptr, "string"));
@@ -232,7 +243,7 @@ void make_popover(Self* self) {
 
 void open_list(Self* self, const char* typed) {
     auto* p = priv(self);
-    if (p->popover && gtk_widget_get_visible(p->popover)) return;
+    if (!p->button || (p->popover && gtk_widget_get_visible(p->popover))) return;
     g_signal_emit(self, signals[SIGNAL_OPENING], 0);
     make_popover(self);
     GListModel* names = p->names.get();
@@ -287,7 +298,7 @@ void build(Self* self, bool has_entry) {
     p->has_entry = has_entry;
     p->box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_parent(p->box, GTK_WIDGET(self));
-    GtkEventController* keys = gtk_event_controller_key_new();
+    GtkEventController* keys = p->keys = gtk_event_controller_key_new();
     g_signal_connect(keys, "key-pressed", G_CALLBACK(key_pressed), self);
     if (has_entry) {
         gtk_widget_add_css_class(p->box, "linked");
@@ -324,12 +335,17 @@ void build(Self* self, bool has_entry) {
 
 void measure(GtkWidget* widget, GtkOrientation orientation, int for_size, int* minimum, int* natural, int* minimum_baseline,
              int* natural_baseline) {
-    gtk_widget_measure(priv(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(widget))->box, orientation, for_size, minimum, natural, minimum_baseline,
-                       natural_baseline);
+    GtkWidget* box = priv(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(widget))->box;
+    if (!box) {
+        *minimum = *natural = 0;
+        return;
+    }
+    gtk_widget_measure(box, orientation, for_size, minimum, natural, minimum_baseline, natural_baseline);
 }
 
 void size_allocate(GtkWidget* widget, int width, int height, int baseline) {
     auto* p = priv(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(widget));
+    if (!p->box) return;
     const GtkAllocation all = {0, 0, width, height};
     gtk_widget_size_allocate(p->box, &all, baseline);
     if (p->popover) gtk_popover_present(GTK_POPOVER(p->popover));
@@ -343,7 +359,8 @@ void compute_expand(GtkWidget*, gboolean* hexpand, gboolean* vexpand) {
 
 gboolean grab_focus(GtkWidget* widget) {
     auto* p = priv(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(widget));
-    return gtk_widget_grab_focus(p->entry ? p->entry : p->button);
+    GtkWidget* target = p->entry ? p->entry : p->button;
+    return target && gtk_widget_grab_focus(target);
 }
 
 // A row's title clicked, or the chooser's mnemonic: the chooser takes the caret.
@@ -380,6 +397,13 @@ void constructed(GObject* object) {
 
 void dispose(GObject* object) {
     auto* p = priv(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(object));
+    // The window may hold on to the widget that had the caret a while longer: nothing of it calls
+    // back into the chooser gone.
+    for (gpointer instance : {gpointer(p->button), gpointer(p->entry), gpointer(p->keys), gpointer(p->search), gpointer(p->search_keys),
+                              gpointer(p->list)})
+        if (instance) g_signal_handlers_disconnect_by_data(instance, object);
+    p->keys = p->search_keys = nullptr;
+    p->button = p->entry = p->search = p->list = p->label = p->scrolled = nullptr;
     if (p->popover) {
         g_signal_handlers_disconnect_by_data(p->popover, object);
         gtk_widget_unparent(p->popover);

@@ -49,7 +49,8 @@ inline bool pick(Chooser* chooser, const std::string& search) {
         corvane_interface_widgets_name_chooser_popdown(chooser);
         return false;
     }
-    gtk_widget_activate(GTK_WIDGET(field));
+    // Enter in the search field (its "activate", which every form of the Enter key emits).
+    g_signal_emit_by_name(field, "activate");
     return !corvane_interface_widgets_name_chooser_is_open(chooser);
 }
 

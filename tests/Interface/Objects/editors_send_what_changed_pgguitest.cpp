@@ -146,12 +146,13 @@ TEST(EditorsSendWhatChanged, TheForeignKeyTableListFollowsTheChosenSchema) {
     GListModel* rows = rows_of_page(GTK_WIDGET(f.page));
     ASSERT_EQ(g_list_model_get_n_items(rows), 1u);
     auto key = adopt(static_cast<GObject*>(g_list_model_get_item(rows, 0)));
-    // The choices a user sees when opening the table cell's list.
+    // The choices a user sees when opening the table cell's list (once: the names of a schema the
+    // page has not read yet come into the list after it dropped down).
     auto offered = [&] {
         auto* tables = CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(f.cell(key.get(), "refer-table"));
-        std::vector<std::string> listed;
+        std::vector<std::string> listed = corvane::test::offered(tables);
         spin_until([&] {
-            listed = corvane::test::offered(tables);
+            listed = corvane::test::names_of(tables);
             return listed.size() > 1;
         }, 10000);
         return listed;
