@@ -38,6 +38,7 @@
 #include "Interface/Objects/Trigger/trigger_view.hpp"
 #include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/worksheet.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
@@ -142,10 +143,9 @@ struct Figures {
     double open_ms = 0, choose_ms = 0, open_stall = 0, choose_stall = 0, first_stall = 0;
 };
 
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-int entries(GtkComboBoxText* combo) { return gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)), nullptr); }
-std::string active_id(GtkComboBoxText* combo) { return str_or(gtk_combo_box_get_active_id(GTK_COMBO_BOX(combo))); }
-G_GNUC_END_IGNORE_DEPRECATIONS
+using Chooser = CorvaneInterfaceWidgetsNameChooser;
+int entries(Chooser* chooser) { return int(g_list_model_get_n_items(corvane_interface_widgets_name_chooser_get_names(chooser))); }
+std::string active_id(Chooser* chooser) { return corvane_interface_widgets_name_chooser_get_value(chooser); }
 
 // One run in this process: prints "open choose open-stall choose-stall first-stall" in milliseconds.
 int run_editor() {
@@ -201,7 +201,7 @@ int run_editor() {
             GtkWidget* page = gtk_notebook_get_nth_page(first->book_main, 0);
             auto* names = gtk_widget_get_template_child(page, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, "combo_function_name");
             auto* schema = gtk_widget_get_template_child(page, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, "combo_constraint_schema");
-            return !active_id(GTK_COMBO_BOX_TEXT(schema)).empty() && !corvane::ui::choices::pending(names);
+            return !active_id(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(schema)).empty() && !corvane::ui::choices::pending(names);
         };
         while (!read()) g_main_context_iteration(nullptr, TRUE);
         paint();
@@ -220,10 +220,10 @@ int run_editor() {
     corvane_interface_objects_worksheet_initialize(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), conn.get(), kDatabase, "public", "", "");
     auto child = [&](const char* name) {
         GtkWidget* page = gtk_notebook_get_nth_page(view->book_main, 0);
-        return GTK_COMBO_BOX_TEXT(gtk_widget_get_template_child(page, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, name));
+        return CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(gtk_widget_get_template_child(page, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, name));
     };
     auto listed = [&](const char* schema) {
-        GtkComboBoxText* names = child("combo_function_name");
+        Chooser* names = child("combo_function_name");
         return active_id(child("combo_function_schema")) == schema && !active_id(child("combo_constraint_schema")).empty() &&
                !corvane::ui::choices::pending(names) && !corvane::ui::choices::pending(child("combo_general_object")) &&
                !corvane::ui::choices::pending(child("combo_constraint_table"));
@@ -238,9 +238,7 @@ int run_editor() {
 
     start = Clock::now();
     meter.last = start;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_combo_box_set_active_id(GTK_COMBO_BOX(child("combo_function_schema")), kSchema);
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    corvane_interface_widgets_name_chooser_set_value(child("combo_function_schema"), kSchema);
     while (!listed(kSchema)) g_main_context_iteration(nullptr, TRUE);
     paint();
     f.choose_ms = ms_since(start);

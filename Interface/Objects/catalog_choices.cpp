@@ -1,9 +1,11 @@
 #include "Interface/Objects/catalog_choices.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include "Common/ref.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 
 namespace corvane::ui::choices {
@@ -14,6 +16,8 @@ constexpr const char* kStateKey = "corvane-catalog-choices";
 // How long one turn of the main loop may spend putting names into a chooser (a combo makes a menu
 // row for each name, which takes a while).
 constexpr gint64 kSliceMicroseconds = 8000;
+// Names put in between two looks at the clock (a list of names takes them as one change).
+constexpr size_t kBatch = 64;
 
 struct State {
     guint generation = 0;  // the fill or read whose outcome counts
@@ -97,6 +101,54 @@ void show_again(GtkComboBoxText* combo, const std::string& id) {
 void show_again(GtkListStore*, const std::string&) {}
 G_GNUC_END_IGNORE_DEPRECATIONS
 
+// A list of names: a slice goes in as one change of the list.
+void clear(GtkStringList* list) { gtk_string_list_splice(list, 0, g_list_model_get_n_items(G_LIST_MODEL(list)), nullptr); }
+void add(GtkStringList* list, const std::string& name) { gtk_string_list_append(list, name.c_str()); }
+std::string shown_id(GtkStringList*) { return {}; }
+void show_again(GtkStringList*, const std::string&) {}
+
+// A chooser's own list of names. Its value is the chooser's, apart from the list: the names
+// arriving leave it as it is then.
+GtkStringList* names_of(CorvaneInterfaceWidgetsNameChooser* chooser) {
+    GListModel* names = corvane_interface_widgets_name_chooser_get_names(chooser);
+    if (GTK_IS_STRING_LIST(names)) return GTK_STRING_LIST(names);
+    auto own = adopt(gtk_string_list_new(nullptr));
+    corvane_interface_widgets_name_chooser_set_names(chooser, G_LIST_MODEL(own.get()));
+    return own.get();
+}
+void clear(CorvaneInterfaceWidgetsNameChooser* chooser) { clear(names_of(chooser)); }
+void add(CorvaneInterfaceWidgetsNameChooser* chooser, const std::string& name) { add(names_of(chooser), name); }
+std::string shown_id(CorvaneInterfaceWidgetsNameChooser*) { return {}; }
+void show_again(CorvaneInterfaceWidgetsNameChooser*, const std::string&) {}
+
+// Puts names [from, to) in at once where the target takes a slice as one change.
+template <typename Target> void add_range(Target* target, const Names& names, size_t from, size_t to) {
+    for (size_t i = from; i < to; i++) add(target, names[i]);
+}
+void add_range(GtkStringList* list, const Names& names, size_t from, size_t to) {
+    std::vector<const char*> texts;
+    texts.reserve(to - from + 1);
+    for (size_t i = from; i < to; i++) texts.push_back(names[i].c_str());
+    texts.push_back(nullptr);
+    gtk_string_list_splice(list, g_list_model_get_n_items(G_LIST_MODEL(list)), 0, texts.data());
+}
+void add_range(CorvaneInterfaceWidgetsNameChooser* chooser, const Names& names, size_t from, size_t to) {
+    add_range(names_of(chooser), names, from, to);
+}
+
+// What a fill does at its start: the target offers nothing of the previous choice. A chooser's
+// value goes with its names then, as a combo's entry does (a name of another schema is not this
+// one's); what its page sets meanwhile stays.
+template <typename Target> void start(Target* target, bool empty) {
+    clear(target);
+    if (empty) add(target, "");
+}
+void start(CorvaneInterfaceWidgetsNameChooser* chooser, bool empty) {
+    clear(chooser);
+    if (empty) add(chooser, "");
+    corvane_interface_widgets_name_chooser_set_value(chooser, "");
+}
+
 // Changes `target` as the program, not as the user.
 template <typename Target, typename Fn> void change(Target* target, Fn&& fn) {
     auto keep = retain(G_OBJECT(target));
@@ -124,8 +176,11 @@ template <typename Target> bool put_slice(Slices<Target>& s) {
     }
     const gint64 until = g_get_monotonic_time() + kSliceMicroseconds;
     change(target, [&] {
-        do add(target, s.names[s.next++]);
-        while (s.next < s.names.size() && g_get_monotonic_time() < until);
+        do {
+            const size_t to = std::min(s.names.size(), s.next + kBatch);
+            add_range(target, s.names, s.next, to);
+            s.next = to;
+        } while (s.next < s.names.size() && g_get_monotonic_time() < until);
     });
     if (s.next < s.names.size()) return true;
     change(target, [&] { show_again(target, s.keep); });
@@ -138,10 +193,7 @@ template <typename Target> void fill_target(Target* target, Connection* connecti
     State& st = state_of(target);
     const guint generation = ++st.generation;
     st.pending = true;
-    change(target, [&] {
-        clear(target);
-        if (empty) add(target, "");
-    });
+    change(target, [&] { start(target, empty); });
     query(G_OBJECT(target), generation, connection, source, [target = retain(G_OBJECT(target)), generation, empty, done](Names names, const GError* error, bool replaced) {
         if (replaced) {
             if (done) done(nullptr);  // a later fill puts its names in
@@ -177,6 +229,16 @@ void fill(GtkComboBoxText* combo, Connection* connection, const Source& source, 
 void fill(GtkListStore* store, Connection* connection, const Source& source, bool empty, Done done) {
     g_return_if_fail(GTK_IS_LIST_STORE(store));
     fill_target(store, connection, source, empty, std::move(done));
+}
+
+void fill(CorvaneInterfaceWidgetsNameChooser* chooser, Connection* connection, const Source& source, bool empty, Done done) {
+    g_return_if_fail(CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(chooser));
+    fill_target(chooser, connection, source, empty, std::move(done));
+}
+
+void fill(GtkStringList* names, Connection* connection, const Source& source, bool empty, Done done) {
+    g_return_if_fail(GTK_IS_STRING_LIST(names));
+    fill_target(names, connection, source, empty, std::move(done));
 }
 
 void read(GObject* key, Connection* connection, const Source& source,

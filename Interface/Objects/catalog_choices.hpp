@@ -10,6 +10,8 @@
 #include <vector>
 #include "Brennic/Contracts/Database/iconnection.hpp"
 
+typedef struct _CorvaneInterfaceWidgetsNameChooser CorvaneInterfaceWidgetsNameChooser;
+
 namespace corvane::ui::choices {
 
 using Connection = CorvaneBrennicContractsDatabaseIConnection;
@@ -33,6 +35,11 @@ using Done = std::function<void(const GError* error)>;
 void fill(GtkComboBoxText* combo, Connection* connection, const Source& source, bool empty, Done done);
 // The same for the one-column store of a combo with an entry; the entry's text is left as it is.
 void fill(GtkListStore* store, Connection* connection, const Source& source, bool empty, Done done);
+// The same for a chooser (its own list of names): its value is emptied at once with the names, and
+// what its page sets meanwhile stays when the names arrive.
+void fill(CorvaneInterfaceWidgetsNameChooser* chooser, Connection* connection, const Source& source, bool empty, Done done);
+// The same for a list of names that choosers share; their values stay as they are.
+void fill(GtkStringList* names, Connection* connection, const Source& source, bool empty, Done done);
 // Reads the names of `source` without putting them anywhere. A later read for the same `key`
 // replaces this one: `done` then gets `replaced` TRUE (and no names).
 void read(GObject* key, Connection* connection, const Source& source,

@@ -7,6 +7,7 @@
 #include "Brennic/Contracts/Database/iinspectable.hpp"
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Helpers/string_helper.hpp"
 #include "Brennic/Helpers/statement_list.hpp"
 #include "Brennic/Transform/object_changes.hpp"
 #include "Common/main_loop.hpp"
@@ -19,11 +20,13 @@
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Helpers/tab_ui_helper.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/preview_page.hpp"
 #include "Interface/Objects/work_page_private.hpp"
 #include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/workspace.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 #include "Providers/Contracts/server.hpp"
 
 namespace corvane::ui::editor {
@@ -124,7 +127,7 @@ std::string inspector_sql(Connection* connection, guint code, guint index) {
 namespace {
 struct Fills {
     Ref<Page> page;
-    std::vector<std::pair<Ref<GtkComboBoxText>, ComboFill>> combos;  // each combo held while it is filled
+    std::vector<std::pair<Ref<GtkWidget>, ComboFill>> combos;  // each list held while it is filled
     size_t next = 0;
     std::function<void()> done;
     bool empty = true;
@@ -136,12 +139,30 @@ void fill_step(std::unique_ptr<Fills> run) {
     }
     const auto& [combo, fill] = run->combos[run->next];
     auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(run->page.get());
-    GtkComboBoxText* target = combo.get();
+    GtkWidget* target = combo.get();
     std::string statement = fill.sql;
     const guint column = fill.column;
     const bool empty = run->empty;
+    if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(target)) {
+        auto* connection = corvane_interface_objects_work_page_get_connection(run->page.get());
+        // The run goes on once, when the fill ends (a fill replaced by a later one ends too).
+        auto held = std::make_shared<std::unique_ptr<Fills>>(std::move(run));
+        choices::fill(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(target), connection, {statement, column}, empty,
+                      [held, target = retain(target)](const GError* error) {
+            if (error && gtk_widget_get_root(target.get())) {
+                CString sentence(corvane_brennic_helpers_string_helper_sentence(error->message));
+                CString text(g_strdup_printf(_("Failed to fill combobox data: %d -> %s"), error->code, sentence.get()));
+                corvane_interface_dialogs_message_box_error(target.get(), text.get(), "");
+            }
+            if (!*held) return;
+            std::unique_ptr<Fills> next = std::move(*held);
+            next->next++;
+            fill_step(std::move(next));
+        });
+        return;
+    }
     Fills* raw = run.release();
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql_async(loader, target, statement.c_str(), column, empty,
+    corvane_interface_contracts_imeta_loader_fill_combo_with_sql_async(loader, GTK_COMBO_BOX_TEXT(target), statement.c_str(), column, empty,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Fills> run(static_cast<Fills*>(data));
             corvane_interface_contracts_imeta_loader_fill_combo_with_sql_finish(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(source), result);
@@ -180,6 +201,23 @@ std::string combo_id(GtkComboBoxText* combo) {
     return str_or(gtk_combo_box_get_active_id(GTK_COMBO_BOX(combo)));
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
+
+void set_combo_id(CorvaneInterfaceWidgetsNameChooser* chooser, const std::string& id) {
+    GListModel* names = corvane_interface_widgets_name_chooser_get_names(chooser);
+    bool listed = false;
+    const guint n = g_list_model_get_n_items(names);
+    for (guint i = 0; i < n && !listed && !id.empty(); i++) {
+        auto item = adopt(G_OBJECT(g_list_model_get_item(names, i)));
+        listed = GTK_IS_STRING_OBJECT(item.get()) && id == str_or(gtk_string_object_get_string(GTK_STRING_OBJECT(item.get())));
+    }
+    corvane_interface_widgets_name_chooser_set_value(chooser, listed ? id.c_str() : "");
+}
+
+void show_combo_id(CorvaneInterfaceWidgetsNameChooser* chooser, const std::string& id) {
+    corvane_interface_widgets_name_chooser_set_value(chooser, id.c_str());
+}
+
+std::string combo_id(CorvaneInterfaceWidgetsNameChooser* chooser) { return corvane_interface_widgets_name_chooser_get_value(chooser); }
 
 void retarget(CorvaneInterfaceObjectsWorksheet* sheet, const std::string& database, const std::string& schema, const std::string& object) {
     corvane_interface_objects_worksheet_set_database(sheet, database.c_str());

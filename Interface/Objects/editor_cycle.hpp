@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 #include "Brennic/Contracts/Database/iconnection.hpp"
 #include "Brennic/Meta/meta_object.hpp"
@@ -27,6 +28,7 @@
 #include "Interface/Objects/worksheet.hpp"
 
 typedef struct _CorvaneInterfaceActionsActionsBase CorvaneInterfaceActionsActionsBase;
+typedef struct _CorvaneInterfaceWidgetsNameChooser CorvaneInterfaceWidgetsNameChooser;
 
 namespace corvane::ui::editor {
 
@@ -53,16 +55,20 @@ void initialize_in_turn(GObject* owner, std::vector<Page*> pages, Connection* co
 // The `index`-th SQL text of the connection inspector's list for `code` ("" when there is none).
 std::string inspector_sql(Connection* connection, guint code, guint index = 0);
 
-// One list of a page: the combo, and the SQL whose result column `column` fills it.
+// One list of a page: the combo or chooser, and the SQL whose result column `column` fills it.
 struct ComboFill {
-    GtkComboBoxText* combo;
+    ComboFill(GtkComboBoxText* combo, std::string sql, guint column = 0) : combo(GTK_WIDGET(combo)), sql(std::move(sql)), column(column) {}
+    ComboFill(CorvaneInterfaceWidgetsNameChooser* chooser, std::string sql, guint column = 0)
+        : combo(reinterpret_cast<GtkWidget*>(chooser)), sql(std::move(sql)), column(column) {}
+    GtkWidget* combo;
     std::string sql;
     guint column = 0;
 };
-// Fills the combos one after another from their SQL texts (a leading empty entry unless `empty` is
-// false) through the page's meta loader, then runs `done`. A failing list is reported by the meta
-// loader and leaves that combo with its empty entry; the next one is filled all the same. `page` is
-// kept alive until `done`.
+// Fills the combos and choosers one after another from their SQL texts (a leading empty entry
+// unless `empty` is false), then runs `done`: a combo through the page's meta loader, a chooser read
+// off the main thread and filled a slice at a time. A failing list is reported (as the meta loader
+// reports it) and leaves that list with its empty entry; the next one is filled all the same.
+// `page` is kept alive until `done`.
 void fill_combos_in_turn(Page* page, std::vector<ComboFill> combos, std::function<void()> done, bool empty = true);
 
 // Makes the combo show the entry of `id`, or no entry when it has none of that id (so that a save
@@ -73,6 +79,11 @@ void set_combo_id(GtkComboBoxText* combo, const std::string& id);
 void show_combo_id(GtkComboBoxText* combo, const std::string& id);
 // The combo's active id, or "" when no entry is active.
 std::string combo_id(GtkComboBoxText* combo);
+// The same for a chooser: set_combo_id shows `id` when its names hold it, else nothing;
+// show_combo_id shows `id` whatever its names; combo_id is its value.
+void set_combo_id(CorvaneInterfaceWidgetsNameChooser* chooser, const std::string& id);
+void show_combo_id(CorvaneInterfaceWidgetsNameChooser* chooser, const std::string& id);
+std::string combo_id(CorvaneInterfaceWidgetsNameChooser* chooser);
 
 // Loads `object` into each page / saves each page into it, in the order given.
 void load_pages(const std::vector<Page*>& pages, MetaObject* object);

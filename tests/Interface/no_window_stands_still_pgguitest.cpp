@@ -55,25 +55,10 @@ void crowd(ScratchDb& db) {
 
 struct TriggerPage : EditorFixture {
     CorvaneInterfaceObjectsTriggerView* view = corvane_interface_objects_trigger_view_new();
-    GtkComboBoxText* combo(const char* id) const {
-        return child<GtkComboBoxText>(page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, id);
-    }
+    Chooser* combo(const char* id) const { return child<Chooser>(page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, id); }
     bool general() const { return pages() == 3 && CORVANE_INTERFACE_OBJECTS_IS_TRIGGER_GENERAL_POSTGRE_SQL(page_at(0)); }
     // The names the function chooser offers.
-    std::vector<std::string> offered() const {
-        std::vector<std::string> out;
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo("combo_function_name")));
-        GtkTreeIter it;
-        for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-            gchar* text = nullptr;
-            gtk_tree_model_get(model, &it, 0, &text, -1);
-            out.push_back(str_or(text));
-            g_free(text);
-        }
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        return out;
-    }
+    std::vector<std::string> offered() const { return names_of(combo("combo_function_name")); }
     // The trigger functions of `schema` on the server, by name.
     std::vector<std::string> trigger_functions(const std::string& schema) {
         std::string list = db.exec("SELECT string_agg(proname, ',' ORDER BY proname) FROM pg_proc WHERE pronamespace = '" + schema +
@@ -280,7 +265,7 @@ TEST(NoWindowStandsStill, ARefusedSaveAtTheCloseQuestionIsNoToolkitWarning) {
                                              id);
     };
     ASSERT_TRUE(spin_until([&] {
-        return gtk_notebook_get_n_pages(view->book_main) == 3 && active_id(GTK_COMBO_BOX_TEXT(widget("combo_general_object"))) == "t";
+        return gtk_notebook_get_n_pages(view->book_main) == 3 && active_id(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(widget("combo_general_object"))) == "t";
     }, kEditorOutcome));
     spin_for(300);
     gtk_editable_set_text(GTK_EDITABLE(widget("text_general_when")), "NEW.nothing > 0");

@@ -26,6 +26,7 @@
 #include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Objects/View/standard_view.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 #include "tests/Interface/widget_probe.hpp"
 
 using namespace corvane;
@@ -224,12 +225,11 @@ private:
     std::thread releaser_;
 };
 
-// Whether `page` (a page of `type`) shows the entry `id` in its combo `combo`.
-bool shows(GtkWidget* page, GType type, const char* combo, const char* id) {
+// Whether `page` (a page of `type`) shows the name `id` in its chooser `chooser`.
+bool shows(GtkWidget* page, GType type, const char* chooser, const char* id) {
     if (!G_TYPE_CHECK_INSTANCE_TYPE(page, type)) return false;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    return g_strcmp0(gtk_combo_box_get_active_id(GTK_COMBO_BOX(gtk_widget_get_template_child(page, type, combo))), id) == 0;
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    auto* widget = gtk_widget_get_template_child(page, type, chooser);
+    return g_strcmp0(corvane_interface_widgets_name_chooser_get_value(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(widget)), id) == 0;
 }
 
 std::string text(CorvaneInterfaceEditorCodeView* view) {

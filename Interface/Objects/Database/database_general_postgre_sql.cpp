@@ -31,10 +31,10 @@ const char* key_of(gpointer widget) { return gtk_widget_get_name(GTK_WIDGET(widg
 
 void select_none(Self* self) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    for (auto* combo : {self->combo_general_owner, self->combo_general_charset, self->combo_general_collation, self->combo_general_template,
-                        self->combo_general_tablespace})
+    for (auto* combo : {self->combo_general_charset, self->combo_general_template, self->combo_general_tablespace})
         gtk_combo_box_set_active(GTK_COMBO_BOX(combo), -1);
     G_GNUC_END_IGNORE_DEPRECATIONS
+    for (auto* chooser : {self->combo_general_owner, self->combo_general_collation}) editor::set_combo_id(chooser, "");
 }
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -114,6 +114,7 @@ static void corvane_interface_objects_database_general_postgre_sql_class_init(Co
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SPIN_ROW);
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SWITCH_ROW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Database/general_postgresql.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsDatabaseGeneralPostgreSQL, name)
     CHILD(entry_general_name);

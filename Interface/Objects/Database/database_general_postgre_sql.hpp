@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include "Interface/Widgets/name_chooser.hpp"
 #include "Interface/Compat/spin_row.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Objects/work_page.hpp"
@@ -22,9 +23,9 @@ struct _CorvaneInterfaceObjectsDatabaseGeneralPostgreSQL {
     CorvaneInterfaceObjectsWorkPage parent_instance;
     GtkEntry* entry_general_name;
     GtkComboBoxText* combo_general_charset;
-    GtkComboBoxText* combo_general_collation;
+    CorvaneInterfaceWidgetsNameChooser* combo_general_collation;
     GtkEntry* entry_general_ctype;
-    GtkComboBoxText* combo_general_owner;
+    CorvaneInterfaceWidgetsNameChooser* combo_general_owner;
     GtkComboBoxText* combo_general_template;
     GtkComboBoxText* combo_general_tablespace;
     CorvaneInterfaceCompatSpinRow* entry_connection_limit;

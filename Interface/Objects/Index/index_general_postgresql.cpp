@@ -15,13 +15,15 @@
 #include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace {
+// The names the element cells offer, one list per column shared by all its cells.
 struct Stores {
-    corvane::Ref<GtkListStore> names, collations, classes;
+    corvane::Ref<GtkStringList> names, collations, classes, orders, nulls;
     corvane::Ref<GListStore> elements;
 };
 }  // namespace
@@ -30,7 +32,7 @@ struct CorvaneInterfaceObjectsIndexGeneralPostgreSQLPrivate {
     GtkColumnView* view_detail = nullptr;  // the element grid (property "columns")
     GtkScrolledWindow* scrolled = nullptr;  // template child
     GtkComboBoxText* combo_general_type = nullptr;
-    GtkComboBoxText* combo_general_table = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_general_table = nullptr;
     GtkComboBoxText* combo_general_method = nullptr;
     GtkMultiSelection* selection = nullptr;
     Stores stores;
@@ -85,7 +87,7 @@ void fill_names(Self* self) {
     });
 }
 
-void widget_table_changed_handler(GtkComboBoxText*, Self* self) {
+void widget_table_changed_handler(GtkWidget*, Self* self) {
     corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
     fill_names(self);
 }
@@ -167,118 +169,107 @@ void apply(Self* self, GtkWidget* combo, element::Part part, const std::string& 
     }, rewrite, [](gpointer data) { delete static_cast<Rewrite*>(data); });
 }
 
-void cell_changed_handler(GtkComboBox* combo, CellLink* link) {
-    // The cell's list refilled from the catalogue: the element is as it was.
-    if (corvane::ui::choices::changing(gtk_combo_box_get_model(combo))) return;
+using Chooser = CorvaneInterfaceWidgetsNameChooser;
+#define CHOOSER(w) CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w)
+
+void cell_changed_handler(Chooser* chooser, CellLink* link) {
     Self* self = link->self;
     const element::Part part = link->part;
+    std::string value = corvane_interface_widgets_name_chooser_get_value(chooser);
     if (part == element::Part::Name) {
-        auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(combo), "LISTITEM"));
-        if (gtk_combo_box_get_active(combo) < 0) {
+        auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(chooser), "LISTITEM"));
+        if (!corvane_interface_widgets_name_chooser_is_picking(chooser)) {
             // Typed: the element has the text at once; the list gets it on Enter or when the cell
             // is left (replacing the row now would take the cell away from under the typing).
-            GtkWidget* entry = gtk_combo_box_get_child(combo);
-            if (GTK_IS_STRING_OBJECT(item) && GTK_IS_EDITABLE(entry))
-                g_object_set_data_full(item, kTyped, g_strdup(gtk_editable_get_text(GTK_EDITABLE(entry))), g_free);
+            if (GTK_IS_STRING_OBJECT(item)) g_object_set_data_full(item, kTyped, g_strdup(value.c_str()), g_free);
             changed(self);
             return;
         }
         // A name picked from the list is written as SQL reads it.
-        corvane::CString text(gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo)));
-        std::string name = text.get() ? text.get() : "";
         if (GTK_IS_STRING_OBJECT(item)) g_object_set_data(item, kTyped, nullptr);
-        apply(self, GTK_WIDGET(combo), part, name.empty() ? "" : element::column_ref(name));
+        apply(self, GTK_WIDGET(chooser), part, value.empty() ? "" : element::column_ref(value));
         changed(self);
         return;
     }
-    apply(self, GTK_WIDGET(combo), part, editor::combo_id(GTK_COMBO_BOX_TEXT(combo)));
+    apply(self, GTK_WIDGET(chooser), part, value);
     changed(self);
 }
 
 // Enter, or the cell left: the typed name goes into the list.
-void name_typed(GtkWidget* combo, Self* self) {
-    auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(combo), "LISTITEM"));
+void name_typed(GtkWidget* chooser, Self* self) {
+    auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(chooser), "LISTITEM"));
     if (!GTK_IS_STRING_OBJECT(item) || !typed_name(item)) return;
-    apply(self, combo, element::Part::Name, typed_name(item));
+    apply(self, chooser, element::Part::Name, typed_name(item));
 }
 
+GtkStringList* names_of(Self* self, element::Part part) {
+    auto& stores = priv(self)->stores;
+    switch (part) {
+    case element::Part::Name: return stores.names.get();
+    case element::Part::Rule: return stores.collations.get();
+    case element::Part::Class: return stores.classes.get();
+    case element::Part::Order: return stores.orders.get();
+    case element::Part::Null: return stores.nulls.get();
+    }
+    return nullptr;
+}
+
+// Each cell is a chooser over its column's names (a name typed or picked; the others picked): a
+// row costs the same however many rows there are, and a wheel over the grid scrolls it.
 void cell_setup(const CellLink& link, GtkListItem* item) {
     Self* self = link.self;
     const element::Part part = link.part;
-    auto* p = priv(self);
-    GtkWidget* combo = part == element::Part::Name ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
-    switch (part) {
-    case element::Part::Name:
-        gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(p->stores.names.get()));
-        gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
-        gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(combo), 0);
-        if (GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(combo))) {
-            corvane::on(entry, "activate", [combo, self](GtkEntry*) { name_typed(combo, self); });
-            GtkEventController* focus = gtk_event_controller_focus_new();
-            corvane::on(focus, "leave", [combo, self](GtkEventControllerFocus*) { name_typed(combo, self); });
-            gtk_widget_add_controller(entry, focus);
-        }
-        break;
-    case element::Part::Rule:
-        gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(p->stores.collations.get()));
-        gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
-        break;
-    case element::Part::Class:
-        gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(p->stores.classes.get()));
-        gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
-        break;
-    case element::Part::Order:
-        corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), GTK_COMBO_BOX_TEXT(combo), kOrders, TRUE);
-        break;
-    case element::Part::Null:
-        corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), GTK_COMBO_BOX_TEXT(combo), kNulls, TRUE);
-        break;
+    GtkWidget* chooser = corvane_interface_widgets_name_chooser_new(part == element::Part::Name);
+    corvane_interface_widgets_name_chooser_set_names(CHOOSER(chooser), G_LIST_MODEL(names_of(self, part)));
+    if (GtkEditable* entry = corvane_interface_widgets_name_chooser_get_entry(CHOOSER(chooser))) {
+        corvane::on(GTK_WIDGET(entry), "activate", [chooser, self](GtkEntry*) { name_typed(chooser, self); });
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        corvane::on(focus, "leave", [chooser, self](GtkEventControllerFocus*) { name_typed(chooser, self); });
+        gtk_widget_add_controller(GTK_WIDGET(entry), focus);
     }
-    g_signal_connect_data(combo, "changed", G_CALLBACK(cell_changed_handler), new CellLink(link),
+    g_signal_connect_data(chooser, "changed", G_CALLBACK(cell_changed_handler), new CellLink(link),
                           [](gpointer data, GClosure*) { delete static_cast<CellLink*>(data); }, GConnectFlags(0));
-    gtk_list_item_set_child(item, combo);
+    gtk_list_item_set_child(item, chooser);
 }
 
-// Shows `value` in the combo: its entry when the list has one, else (a name) the text as written.
-void show_value(GtkComboBox* combo, element::Part part, const std::string& value) {
-    if (part == element::Part::Name) {
-        GtkWidget* entry = gtk_combo_box_get_child(combo);
-        gtk_combo_box_set_active(combo, -1);
-        if (GTK_IS_EDITABLE(entry) && value != gtk_editable_get_text(GTK_EDITABLE(entry))) gtk_editable_set_text(GTK_EDITABLE(entry), value.c_str());
-        return;
+bool listed(GListModel* names, const std::string& value) {
+    const guint n = g_list_model_get_n_items(names);
+    for (guint i = 0; i < n; i++) {
+        auto name = adopt(G_OBJECT(g_list_model_get_item(names, i)));
+        if (GTK_IS_STRING_OBJECT(name.get()) && value == gtk_string_object_get_string(GTK_STRING_OBJECT(name.get()))) return true;
     }
-    if (value.empty() || !gtk_combo_box_set_active_id(combo, value.c_str())) {
-        // Keywords compare in any case; an unlisted collation or class is shown as it stands.
+    return false;
+}
+
+// Shows `value` in the chooser: keywords as their list writes them (they compare in any case),
+// anything else as it stands.
+void show_value(Chooser* chooser, element::Part part, const std::string& value) {
+    std::string shown = value;
+    if (part == element::Part::Order || part == element::Part::Null) {
         std::string upper(value);
         for (auto& c : upper) c = g_ascii_toupper(c);
-        if (value.empty() || !gtk_combo_box_set_active_id(combo, upper.c_str())) {
-            if (!value.empty()) {
-                gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), value.c_str(), value.c_str());
-                gtk_combo_box_set_active_id(combo, value.c_str());
-            } else {
-                gtk_combo_box_set_active(combo, 0);
-            }
-        }
+        if (upper != value && listed(corvane_interface_widgets_name_chooser_get_names(chooser), upper)) shown = upper;
     }
+    corvane_interface_widgets_name_chooser_set_value(chooser, shown.c_str());
 }
 
-// Blocks or unblocks the combo's own "changed" handler while bind sets its value.
-void block_cell_changed(GtkWidget* combo, bool block) {
+// Blocks or unblocks the chooser's own "changed" handler while bind sets its value.
+void block_cell_changed(GtkWidget* chooser, bool block) {
     auto func = reinterpret_cast<gpointer>(cell_changed_handler);
     if (block)
-        g_signal_handlers_block_matched(combo, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, func, nullptr);
+        g_signal_handlers_block_matched(chooser, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, func, nullptr);
     else
-        g_signal_handlers_unblock_matched(combo, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, func, nullptr);
+        g_signal_handlers_unblock_matched(chooser, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, func, nullptr);
 }
 
 void cell_bind(const CellLink& link, GtkListItem* item) {
     const element::Part part = link.part;
-    GtkWidget* combo = gtk_list_item_get_child(item);
+    GtkWidget* chooser = gtk_list_item_get_child(item);
     GObject* row = G_OBJECT(gtk_list_item_get_item(item));
-    block_cell_changed(combo, true);
-    show_value(GTK_COMBO_BOX(combo), part, part_of(element::parse(element_text(row)), part));
-    g_object_set_data_full(G_OBJECT(combo), "LISTITEM", row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
-    block_cell_changed(combo, false);
+    block_cell_changed(chooser, true);
+    show_value(CHOOSER(chooser), part, part_of(element::parse(element_text(row)), part));
+    g_object_set_data_full(G_OBJECT(chooser), "LISTITEM", row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
+    block_cell_changed(chooser, false);
 }
 
 void build_grid(Self* self) {
@@ -324,6 +315,8 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
         g_signal_handlers_unblock_by_func(p->combo_general_table, reinterpret_cast<gpointer>(widget_table_changed_handler), self);
         corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_type, kTypes, TRUE);
         corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_method, kMethods, TRUE);
+        corvane_interface_contracts_imeta_loader_fill_text_model_with_type(loader(self), p->stores.orders.get(), kOrders, TRUE);
+        corvane_interface_contracts_imeta_loader_fill_text_model_with_type(loader(self), p->stores.nulls.get(), kNulls, TRUE);
         // The collations and operator classes the element cells offer, read off the main thread
         // one after the other; the page is ready once they are in (its elements are shown then).
         auto* connection = corvane_interface_objects_work_page_get_connection(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
@@ -427,6 +420,7 @@ static void corvane_interface_objects_index_general_postgre_sql_class_init(Corva
     pc->save = real_save;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Index/general_postgresql.ui");
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsIndexGeneralPostgreSQL, scrolled);
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsIndexGeneralPostgreSQL, combo_general_type);
@@ -439,9 +433,8 @@ static void corvane_interface_objects_index_general_postgre_sql_class_init(Corva
 static void corvane_interface_objects_index_general_postgre_sql_init(Self* self) {
     auto* p = priv(self);
     new (&p->stores) Stores();
-    p->stores.names = adopt(gtk_list_store_new(1, G_TYPE_STRING));
-    p->stores.collations = adopt(gtk_list_store_new(1, G_TYPE_STRING));
-    p->stores.classes = adopt(gtk_list_store_new(1, G_TYPE_STRING));
+    for (auto* list : {&p->stores.names, &p->stores.collations, &p->stores.classes, &p->stores.orders, &p->stores.nulls})
+        *list = adopt(gtk_string_list_new(nullptr));
     p->stores.elements = adopt(g_list_store_new(GTK_TYPE_STRING_OBJECT));
     gtk_widget_init_template(GTK_WIDGET(self));
     build_grid(self);

@@ -7,10 +7,11 @@
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 struct _CorvaneInterfaceObjectsFunctionAdvancedPostgreSQL {
     CorvaneInterfaceObjectsWorkPage parent_instance;
-    GtkComboBoxText* combo_advanced_owner;     // template child, name "OWNER"
+    CorvaneInterfaceWidgetsNameChooser* combo_advanced_owner;  // template child, name "OWNER": the roles, thousands of them
     GtkComboBoxText* combo_advanced_language;  // template child, name "LANGUAGE"
     GtkComboBoxText* combo_advanced_security;  // template child, name "EXTERNAL SECURITY"
 };
@@ -32,11 +33,9 @@ void widget_value_changed_handler(GtkWidget*, Self* self) {
     corvane_interface_objects_function_advanced_postgre_sql_widget_value_changed_handler(self);
 }
 
-const char* key_of(GtkComboBoxText* combo) { return gtk_widget_get_name(GTK_WIDGET(combo)); }
+const char* key_of(gpointer combo) { return gtk_widget_get_name(GTK_WIDGET(combo)); }
 
-std::vector<GtkComboBoxText*> combos(Self* self) {
-    return {self->combo_advanced_owner, self->combo_advanced_language, self->combo_advanced_security};
-}
+std::vector<GtkComboBoxText*> combos(Self* self) { return {self->combo_advanced_language, self->combo_advanced_security}; }
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
                      GAsyncReadyCallback callback, gpointer user_data) {
@@ -78,6 +77,8 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     g_return_if_fail(object != NULL);
     auto* self = CORVANE_INTERFACE_OBJECTS_FUNCTION_ADVANCED_POSTGRE_SQL(page);
     GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(object);
+    if (meta::map_has(attributes, key_of(self->combo_advanced_owner)))
+        editor::show_combo_id(self->combo_advanced_owner, meta::map_get(attributes, key_of(self->combo_advanced_owner)));
     for (auto* combo : combos(self))
         if (meta::map_has(attributes, key_of(combo))) select_or_add(combo, meta::map_get(attributes, key_of(combo)));
     PARENT->load(page, object);
@@ -87,6 +88,8 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     g_return_if_fail(object != NULL);
     auto* self = CORVANE_INTERFACE_OBJECTS_FUNCTION_ADVANCED_POSTGRE_SQL(page);
     GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(object);
+    if (std::string owner = editor::combo_id(self->combo_advanced_owner); !owner.empty())
+        meta::map_set(attributes, key_of(self->combo_advanced_owner), owner.c_str());
     for (auto* combo : combos(self))
         if (std::string value = editor::combo_id(combo); !value.empty()) meta::map_set(attributes, key_of(combo), value.c_str());
     PARENT->save(page, object);
@@ -100,6 +103,7 @@ static void corvane_interface_objects_function_advanced_postgre_sql_class_init(C
     pc->load = real_load;
     pc->save = real_save;
     auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Routine/advanced_postgresql.ui");
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsFunctionAdvancedPostgreSQL, combo_advanced_owner);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsFunctionAdvancedPostgreSQL, combo_advanced_language);

@@ -20,8 +20,11 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/Routine/imockable.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/list_wheel.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace {
@@ -42,8 +45,8 @@ struct _CorvaneInterfaceObjectsFunctionGeneralPostgreSQL {
     AdwPreferencesGroup* group_function_header;
     AdwExpanderRow* expander_return_type;
     AdwExpanderRow* expander_parameters;
-    GtkComboBoxText* combo_return_schema;
-    GtkComboBoxText* combo_return_type;
+    CorvaneInterfaceWidgetsNameChooser* combo_return_schema;
+    CorvaneInterfaceWidgetsNameChooser* combo_return_type;
     GtkScrolledWindow* scrolled_parameters;
     CorvaneInterfaceWidgetsToolbar* toolbar_parameters;
     GtkButton* button_append;
@@ -198,8 +201,86 @@ void user_edit(Self* self) {
     corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
 }
 
+// The column a cell widget edits is kept on it (set up once, when the factory makes the cell).
+constexpr const char* kPartKey = "PART";
+GtkStringObject* item_of(GtkWidget* cell);
+
+// The cell that has the caret when it is a cell of `item`'s row; its column goes to `part`.
+GtkWidget* caret_cell_of(Self* self, GtkStringObject* item, Part* part) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self->view_parameters));
+    for (GtkWidget* w = root ? gtk_root_get_focus(root) : nullptr; w && w != GTK_WIDGET(self->view_parameters); w = gtk_widget_get_parent(w)) {
+        if (!g_object_get_data(G_OBJECT(w), kPartKey)) continue;
+        if (item_of(w) != item) return nullptr;
+        *part = Part(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kPartKey)) - 1);
+        return w;
+    }
+    return nullptr;
+}
+
+GtkWidget* shown_cell(GtkWidget* widget, GtkStringObject* item, Part part) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (g_object_get_data(G_OBJECT(child), kPartKey) == GINT_TO_POINTER(int(part) + 1) && item_of(child) == item) return child;
+        if (GtkWidget* found = shown_cell(child, item, part)) return found;
+    }
+    return nullptr;
+}
+
+// The caret goes to the cell of `item` in `part`'s column once the view shows the row, unless the
+// user took it out of the list meanwhile. The list hands the caret of a row it made anew to the
+// row's first cell as it lays the row out (a frame or two later): the caret is kept in the cell
+// until it has stayed there a few frames, or for about a second at most.
+struct CaretRequest {
+    corvane::Ref<GtkStringObject> item;
+    Part part;
+    int ticks = 0;
+    int kept = 0;  // frames the caret has stayed in the cell
+};
+constexpr const char* kCaretRequest = "PARAMETERS.caret-request";
+constexpr int kCaretTicks = 60, kCaretKept = 5;
+
+// Whether `focus` is in a cell of `item`'s row, or on the list itself (as it hands the caret on), or
+// still on a cell of the row the list took away.
+bool in_row_or_list(GtkWidget* focus, GtkWidget* view, GtkStringObject* item) {
+    if (!focus || focus == view || !gtk_widget_get_mapped(focus)) return true;
+    if (!gtk_widget_is_ancestor(focus, view)) return false;
+    for (GtkWidget* w = focus; w && w != view; w = gtk_widget_get_parent(w))
+        if (g_object_get_data(G_OBJECT(w), kPartKey)) return item_of(w) == item;
+    return true;
+}
+
+gboolean caret_tick(GtkWidget* view, GdkFrameClock*, gpointer data) {
+    auto* request = static_cast<CaretRequest*>(data);
+    GtkWidget* cell = shown_cell(view, request->item.get(), request->part);
+    GtkRoot* root = gtk_widget_get_root(view);
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    bool more = ++request->ticks < kCaretTicks;
+    if (cell && gtk_widget_get_mapped(cell)) {
+        if (focus && (focus == cell || gtk_widget_is_ancestor(focus, cell))) {
+            more = more && ++request->kept < kCaretKept;
+        } else if (in_row_or_list(focus, view, request->item.get())) {
+            request->kept = 0;
+            gtk_widget_grab_focus(cell);
+        } else {
+            more = false;  // the user went elsewhere
+        }
+    }
+    if (more) return G_SOURCE_CONTINUE;
+    g_object_set_data(G_OBJECT(view), kCaretRequest, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+void request_caret(Self* self, GtkStringObject* item, Part part) {
+    GtkWidget* view = GTK_WIDGET(self->view_parameters);
+    if (guint waiting = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(view), kCaretRequest))) gtk_widget_remove_tick_callback(view, waiting);
+    guint id = gtk_widget_add_tick_callback(view, caret_tick, new CaretRequest{corvane::retain(item), part},
+                                            [](gpointer d) { delete static_cast<CaretRequest*>(d); });
+    g_object_set_data(G_OBJECT(view), kCaretRequest, GUINT_TO_POINTER(id));
+}
+
 // Replaces `item` in the parameter list by its text with `part` set to `content`; pending entry
-// edits of the same row follow the new item.
+// edits of the same row follow the new item. The list shows the new item in a new row: a caret in
+// the old row (Tab from the cell just written took it to the next one) goes to the same cell of the
+// new row, never back to the row's first cell.
 void replace_part(Self* self, GtkStringObject* item, Part part, const std::string& content) {
     guint position = 0;
     if (!item || !g_list_store_find(self->parameters, item, &position)) return;
@@ -209,8 +290,12 @@ void replace_part(Self* self, GtkStringObject* item, Part part, const std::strin
     corvane::Ref<GtkStringObject> old = corvane::retain(item);
     for (auto& p : *self->pending)
         if (p.item.get() == old.get()) p.item = fresh;
+    Part caret = Part::Name;
+    const bool had_caret = caret_cell_of(self, item, &caret) != nullptr;
+
     gpointer additions[] = {fresh.get()};
     g_list_store_splice(self->parameters, position, 1, additions, 1);
+    if (had_caret) request_caret(self, fresh.get(), caret);
 }
 
 // Writes every entry edit not yet in the list.
@@ -339,6 +424,8 @@ void setup_handler(Self* self, const Column* column, GtkListItem* list_item) {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         cell = gtk_combo_box_text_new();
         G_GNUC_END_IGNORE_DEPRECATIONS
+        // A wheel over the list scrolls it.
+        corvane::widgets::wheel_only_when_focused(cell);
         break;
     }
     case Part::Type: {
@@ -357,6 +444,7 @@ void setup_handler(Self* self, const Column* column, GtkListItem* list_item) {
         break;
     }
     }
+    g_object_set_data(G_OBJECT(cell), kPartKey, GINT_TO_POINTER(int(column->part) + 1));
     track_focus(cell, self);
     gtk_list_item_set_child(list_item, cell);
 }
@@ -472,28 +560,25 @@ std::string return_types_sql(Self* self, const std::string& schema) {
     return statement.get();
 }
 
+// The types of the chosen schema, read off the main thread.
 void fill_return_types(Self* self) {
     std::string statement = return_types_sql(self, editor::combo_id(self->combo_return_schema));
     if (statement.empty()) return;
-    corvane_interface_contracts_imeta_loader_fill_combo_with_sql(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), self->combo_return_type,
-                                                                statement.c_str(), 0, FALSE);
+    auto* connection = corvane_interface_objects_work_page_get_connection(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
+    corvane::ui::choices::fill(self->combo_return_type, connection, {statement, 0}, false, [held = corvane::retain(GTK_WIDGET(self))](const GError* error) {
+        if (error && gtk_widget_get_root(held.get())) corvane_interface_dialogs_message_box_error(held.get(), error->message, "");
+    });
     self->kept_return->clear();
 }
 
-void return_schema_changed_handler(GtkComboBox*, Self* self) {
+void return_schema_changed_handler(GtkWidget* chooser, Self* self) {
+    // Its list read anew: the schema shown is the same.
+    if (corvane::ui::choices::changing(chooser)) return;
     fill_return_types(self);
     refresh_return_title(self);
     user_edit(self);
 }
 
-void select_or_add(GtkComboBoxText* combo, const std::string& value) {
-    editor::set_combo_id(combo, value);
-    if (value.empty() || editor::combo_id(combo) == value) return;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_combo_box_text_append(combo, value.c_str(), value.c_str());
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    editor::set_combo_id(combo, value);
-}
 
 // "schema.type" of two plain names, or false.
 bool split_qualified(const std::string& text, std::string& schema, std::string& type) {
@@ -510,15 +595,16 @@ void load_return_type(Self* self, const std::string& returns) {
     if (split_qualified(returns, schema, type)) {
         editor::set_combo_id(self->combo_return_schema, schema);
         if (editor::combo_id(self->combo_return_schema) == schema) {
-            editor::set_combo_id(self->combo_return_type, type);
-            if (editor::combo_id(self->combo_return_type) == type) return;
+            // The schema's types are read anew (off the main thread): the type is shown meanwhile.
+            editor::show_combo_id(self->combo_return_type, type);
+            return;
         }
     } else {
         editor::set_combo_id(self->combo_return_type, returns);
         if (returns.empty() || editor::combo_id(self->combo_return_type) == returns) return;
     }
     // SETOF …, TABLE (…), an array, or a name the lists lack: kept as written.
-    select_or_add(self->combo_return_type, returns);
+    editor::show_combo_id(self->combo_return_type, returns);
     *self->kept_return = returns;
 }
 
@@ -707,6 +793,7 @@ static void corvane_interface_objects_function_general_postgre_sql_class_init(Co
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Routine/general_postgresql.ui");
     gtk_widget_class_bind_template_child(wc, Self, group_function_header);
     gtk_widget_class_bind_template_child(wc, Self, expander_return_type);
@@ -752,7 +839,7 @@ static void corvane_interface_objects_function_general_postgre_sql_init(Self* se
         if (!adw_expander_row_get_expanded(s->expander_parameters)) refresh_parameter_title(s);
         user_edit(s);
     }), self);
-    g_signal_connect(self->combo_return_type, "changed", G_CALLBACK(+[](GtkComboBox*, Self* s) { user_edit(s); }), self);
+    g_signal_connect(self->combo_return_type, "changed", G_CALLBACK(+[](GtkWidget*, Self* s) { user_edit(s); }), self);
 }
 
 CorvaneInterfaceObjectsFunctionGeneralPostgreSQL* corvane_interface_objects_function_general_postgre_sql_new(gboolean is_function) {

@@ -5,11 +5,12 @@
 #include "Common/ref.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 struct _CorvaneInterfaceObjectsSchemaPageGeneral {
     CorvaneInterfaceObjectsWorkPage parent_instance;
     GtkEntry* entry_general_name;          // template child
-    GtkComboBoxText* combo_general_owner;  // template child, name "OWNER"
+    CorvaneInterfaceWidgetsNameChooser* combo_general_owner;  // template child, name "OWNER"
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceObjectsSchemaPageGeneral, corvane_interface_objects_schema_page_general,
@@ -26,7 +27,7 @@ void widget_value_changed_handler(GtkWidget*, Self* self) {
     corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
 }
 
-const char* key_of(GtkComboBoxText* combo) { return gtk_widget_get_name(GTK_WIDGET(combo)); }
+const char* key_of(gpointer combo) { return gtk_widget_get_name(GTK_WIDGET(combo)); }
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
                      GAsyncReadyCallback callback, gpointer user_data) {
@@ -37,9 +38,7 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     corvane::ui::work_page_store(page, connection, database, schema);
     GTask* task = g_task_new(page, nullptr, callback, user_data);
     editor::fill_combos_in_turn(page, {{self->combo_general_owner, editor::inspector_sql(connection, 66)}}, [self, task] {
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_general_owner), 0);
-        G_GNUC_END_IGNORE_DEPRECATIONS
+        editor::set_combo_id(self->combo_general_owner, "");
         corvane::ui::work_page_set_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self), false);
         g_task_return_boolean(task, TRUE);
         g_object_unref(task);
@@ -77,6 +76,7 @@ static void corvane_interface_objects_schema_page_general_class_init(CorvaneInte
     pc->load = real_load;
     pc->save = real_save;
     auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Schema/general.ui");
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsSchemaPageGeneral, entry_general_name);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsSchemaPageGeneral, combo_general_owner);

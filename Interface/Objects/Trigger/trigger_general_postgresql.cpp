@@ -16,6 +16,7 @@
 #include "Brennic/Helpers/string_helper.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
@@ -26,12 +27,12 @@ struct _CorvaneInterfaceObjectsTriggerGeneralPostgreSQL {
 struct CorvaneInterfaceObjectsTriggerGeneralPostgreSQLPrivate {
     GtkComboBoxText* combo_general_type = nullptr;
     AdwActionRow* action_row_object = nullptr;
-    GtkComboBoxText* combo_general_object = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_general_object = nullptr;
     AdwExpanderRow* expander_constraint = nullptr;
     GtkComboBoxText* combo_constraint_deferrable = nullptr;
     GtkComboBoxText* combo_constraint_deferred = nullptr;
-    GtkComboBoxText* combo_constraint_schema = nullptr;
-    GtkComboBoxText* combo_constraint_table = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_constraint_schema = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_constraint_table = nullptr;
     GtkComboBoxText* combo_general_foreach = nullptr;
     GtkComboBoxText* combo_general_fire_time = nullptr;
     GtkCheckButton* check_button_insert = nullptr;
@@ -39,8 +40,8 @@ struct CorvaneInterfaceObjectsTriggerGeneralPostgreSQLPrivate {
     GtkCheckButton* check_button_delete = nullptr;
     GtkCheckButton* check_button_truncate = nullptr;
     AdwEntryRow* text_general_when = nullptr;
-    GtkComboBoxText* combo_function_schema = nullptr;
-    GtkComboBoxText* combo_function_name = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_function_schema = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_function_name = nullptr;
     AdwEntryRow* text_function_arguments = nullptr;
     AdwExpanderRow* expander_update_fields = nullptr;
     GPtrArray* switches = nullptr;  // the column switch rows shown
@@ -95,22 +96,13 @@ void widget_value_changed_handler(GtkWidget* widget, Self* self) {
 }
 
 // A list that could not be read, told as the meta loader tells it.
-choices::Done report_failure(GtkComboBoxText* combo) {
+choices::Done report_failure(CorvaneInterfaceWidgetsNameChooser* combo) {
     return [combo = corvane::retain(GTK_WIDGET(combo))](const GError* error) {
         if (!error || !gtk_widget_get_root(combo.get())) return;
         corvane::CString sentence(corvane_brennic_helpers_string_helper_sentence(error->message));
         corvane::CString text(g_strdup_printf(_("Failed to fill combobox data: %d -> %s"), error->code, sentence.get()));
         corvane_interface_dialogs_message_box_error(combo.get(), text.get(), "");
     };
-}
-
-// A catalogue list that may hold long names: it is drawn no wider than its row allows, the longer
-// names ending in an ellipsis (its menu shows them whole).
-void fit_names(GtkComboBoxText* combo) {
-    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
-    for (GList* l = cells; l; l = l->next)
-        if (GTK_IS_CELL_RENDERER_TEXT(l->data)) g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
-    g_list_free(cells);
 }
 
 // The parts of "schema.name" with their quotes taken off ("a.b", "\"A\".\"b.c\"", "name").
@@ -155,6 +147,8 @@ void select_or_add(GtkComboBoxText* combo, const std::string& value) {
     gtk_combo_box_text_append(combo, value.c_str(), value.c_str());
     editor::set_combo_id(combo, value);
 }
+// A chooser shows any value, listed or not.
+void select_or_add(CorvaneInterfaceWidgetsNameChooser* chooser, const std::string& value) { editor::show_combo_id(chooser, value); }
 
 // The fire times that fit the relation kind and level: INSTEAD OF for a view's row trigger.
 void refill_fire_times(Self* self) {
@@ -234,7 +228,7 @@ void rebuild_switches(Self* self) {
         schema_of(self), relation.c_str(), p->columns, switch_activated_handler, self, nullptr, nullptr);
 }
 
-void widget_object_changed_handler(GtkComboBoxText* combo, Self* self) {
+void widget_object_changed_handler(GtkWidget* combo, Self* self) {
     // The list refilled: the relation shown stays the one chosen.
     if (choices::changing(combo)) return;
     dirty(self);
@@ -255,7 +249,7 @@ void widget_foreach_changed_handler(GtkComboBoxText*, Self* self) {
 }
 
 // A schema chosen for the function: its trigger functions are listed, read off the main thread.
-void widget_schema_changed_handler(GtkComboBoxText*, Self* self) {
+void widget_schema_changed_handler(GtkWidget*, Self* self) {
     auto* p = priv(self);
     dirty(self);
     if (!connection_of(self)) return;
@@ -263,7 +257,7 @@ void widget_schema_changed_handler(GtkComboBoxText*, Self* self) {
                   report_failure(p->combo_function_name));
 }
 
-void constraint_schema_changed_handler(GtkComboBoxText*, Self* self) {
+void constraint_schema_changed_handler(GtkWidget*, Self* self) {
     auto* p = priv(self);
     dirty(self);
     if (!connection_of(self)) return;
@@ -327,7 +321,7 @@ void real_initialize_finish(Page*, GAsyncResult* result) {
 }
 
 // Selects the parts of a "schema.name" text in the two combos; a bare name goes in the name combo.
-void select_qualified(GtkComboBoxText* schema, GtkComboBoxText* name, const std::string& text) {
+void select_qualified(CorvaneInterfaceWidgetsNameChooser* schema, CorvaneInterfaceWidgetsNameChooser* name, const std::string& text) {
     auto parts = split_qualified(text);
     if (parts.size() >= 2) {
         select_or_add(schema, parts[0]);
@@ -450,6 +444,7 @@ static void corvane_interface_objects_trigger_general_postgre_sql_class_init(Cor
     pc->load = real_load;
     pc->save = real_save;
     auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Trigger/general_postgresql.ui");
     BIND(combo_general_type);
     BIND(action_row_object);
@@ -483,11 +478,9 @@ static void corvane_interface_objects_trigger_general_postgre_sql_init(Self* sel
     auto* p = priv(self);
     p->switches = g_ptr_array_new();
     gtk_widget_init_template(GTK_WIDGET(self));
-    for (auto* combo : {p->combo_constraint_deferrable, p->combo_constraint_deferred, p->combo_constraint_schema, p->combo_constraint_table})
+    for (auto* combo : {GTK_WIDGET(p->combo_constraint_deferrable), GTK_WIDGET(p->combo_constraint_deferred), GTK_WIDGET(p->combo_constraint_schema),
+                        GTK_WIDGET(p->combo_constraint_table)})
         g_object_bind_property(p->expander_constraint, "enable-expansion", combo, "sensitive", G_BINDING_SYNC_CREATE);
-    for (auto* combo : {p->combo_general_object, p->combo_constraint_schema, p->combo_constraint_table, p->combo_function_schema,
-                        p->combo_function_name})
-        fit_names(combo);
 }
 
 CorvaneInterfaceObjectsTriggerGeneralPostgreSQL* corvane_interface_objects_trigger_general_postgre_sql_new(void) {

@@ -7,9 +7,10 @@
 #include "Common/private.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 struct CorvaneInterfaceObjectsViewAdvancedMaterializedPrivate {
-    GtkComboBoxText* combo_advanced_owner = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_advanced_owner = nullptr;
     GtkComboBoxText* combo_advanced_tablespace = nullptr;
     CorvaneInterfaceCompatSpinRow* spin_advanced_fillfactor = nullptr;
     CorvaneInterfaceCompatSwitchRow* switch_advanced_withdata = nullptr;
@@ -117,6 +118,7 @@ static void corvane_interface_objects_view_advanced_materialized_class_init(Corv
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SPIN_ROW);
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SWITCH_ROW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/View/advanced_materialized.ui");
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsViewAdvancedMaterialized, combo_advanced_owner);
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsViewAdvancedMaterialized, combo_advanced_tablespace);

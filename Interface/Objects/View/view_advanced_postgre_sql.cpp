@@ -10,9 +10,10 @@
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 struct CorvaneInterfaceObjectsViewAdvancedPostgreSQLPrivate {
-    GtkComboBoxText* combo_advanced_owner = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_advanced_owner = nullptr;
     GtkComboBoxText* combo_advanced_algorithm = nullptr;
     CorvaneInterfaceCompatSwitchRow* switch_advanced_security = nullptr;
     GtkComboBoxText* combo_advanced_check = nullptr;
@@ -76,7 +77,8 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
         auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self);
         corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader, p->combo_advanced_algorithm, 91, TRUE);
         corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader, p->combo_advanced_check, 93, TRUE);
-        for (auto* combo : {p->combo_advanced_owner, p->combo_advanced_algorithm, p->combo_advanced_check}) editor::set_combo_id(combo, "");
+        editor::set_combo_id(p->combo_advanced_owner, "");
+        for (auto* combo : {p->combo_advanced_algorithm, p->combo_advanced_check}) editor::set_combo_id(combo, "");
         // PostgreSQL offers no view algorithm: a list with nothing to choose is not offered.
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         GtkTreeModel* algorithms = gtk_combo_box_get_model(GTK_COMBO_BOX(p->combo_advanced_algorithm));
@@ -97,7 +99,7 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     auto* self = CORVANE_INTERFACE_OBJECTS_VIEW_ADVANCED_POSTGRE_SQL(page);
     auto* p = priv(self);
     GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(object);
-    auto load_combo = [&](GtkComboBoxText* combo) {
+    auto load_combo = [&](auto* combo) {
         if (meta::map_has(attributes, key_of(combo))) editor::set_combo_id(combo, meta::map_get(attributes, key_of(combo)));
     };
     load_combo(p->combo_advanced_owner);
@@ -120,7 +122,7 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     auto* self = CORVANE_INTERFACE_OBJECTS_VIEW_ADVANCED_POSTGRE_SQL(page);
     auto* p = priv(self);
     GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(object);
-    auto put_combo = [&](GtkComboBoxText* combo) {
+    auto put_combo = [&](auto* combo) {
         std::string id = editor::combo_id(combo);
         if (!id.empty()) meta::map_set(attributes, key_of(combo), id.c_str());
     };
@@ -150,6 +152,7 @@ static void corvane_interface_objects_view_advanced_postgre_sql_class_init(Corva
     pc->save = real_save;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SWITCH_ROW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/View/advanced_postgresql.ui");
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsViewAdvancedPostgreSQL, combo_advanced_owner);
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsViewAdvancedPostgreSQL, combo_advanced_algorithm);

@@ -21,6 +21,7 @@
 #include "Interface/Objects/preview_page.hpp"
 #include "Interface/Objects/worksheet.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/chooser_support.hpp"
 
 namespace corvane::test {
 

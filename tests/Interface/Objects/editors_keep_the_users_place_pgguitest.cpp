@@ -146,10 +146,7 @@ TEST(EditorsKeepOthersWork, AForeignKeysTableAndColumnsGoWhenItsSchemaOrTableCha
     auto* key = CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(row.get());
     auto shown = [&](const char* property) {
         GtkWidget* cell = cell_of(page, row.get(), property);
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        GtkWidget* entry = GTK_IS_COMBO_BOX(cell) ? gtk_combo_box_get_child(GTK_COMBO_BOX(cell)) : cell;
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        return std::string(str_or(gtk_editable_get_text(GTK_EDITABLE(entry))));
+        return std::string(str_or(gtk_editable_get_text(editable_of_cell(cell))));
     };
     auto type = [&](const char* property, const char* text) {
         page = show_tab(view, 2);

@@ -61,20 +61,6 @@ struct Roles {
     }
 };
 
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-std::vector<std::string> combo_choices(GtkWidget* combo) {
-    std::vector<std::string> out;
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-    GtkTreeIter it;
-    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-        CString text;
-        gtk_tree_model_get(model, &it, 0, text.out(), -1);
-        out.push_back(str_or(text.get()));
-    }
-    return out;
-}
-G_GNUC_END_IGNORE_DEPRECATIONS
-
 // `text` as an SQL literal.
 std::string lit(const std::string& text) {
     std::string out = "'";
@@ -160,32 +146,25 @@ TEST(EditorsSendWhatChanged, TheForeignKeyTableListFollowsTheChosenSchema) {
     GListModel* rows = rows_of_page(GTK_WIDGET(f.page));
     ASSERT_EQ(g_list_model_get_n_items(rows), 1u);
     auto key = adopt(static_cast<GObject*>(g_list_model_get_item(rows, 0)));
-    // The choices a user sees when opening the table cell's list.
+    // The choices a user sees when opening the table cell's list (once: the names of a schema the
+    // page has not read yet come into the list after it dropped down).
     auto offered = [&] {
-        GtkWidget* tables = f.cell(key.get(), "refer-table");
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        g_signal_emit_by_name(tables, "popup");
-        gtk_combo_box_popdown(GTK_COMBO_BOX(tables));
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        std::vector<std::string> listed;
+        auto* tables = CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(f.cell(key.get(), "refer-table"));
+        std::vector<std::string> listed = corvane::test::offered(tables);
         spin_until([&] {
-            listed = combo_choices(tables);
+            listed = corvane::test::names_of(tables);
             return listed.size() > 1;
         }, 10000);
         return listed;
     };
     EXPECT_EQ(offered(), (std::vector<std::string>{"", "child", "near"}));
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_editable_set_text(GTK_EDITABLE(gtk_combo_box_get_child(GTK_COMBO_BOX(f.cell(key.get(), "refer-schema")))), "semi;colon");
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_editable_set_text(editable_of_cell(f.cell(key.get(), "refer-schema")), "semi;colon");
     EXPECT_STREQ(corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(key.get())), "semi;colon");
     auto far = offered();
     std::sort(far.begin(), far.end());
     EXPECT_EQ(far, (std::vector<std::string>{"", "Zed", "far t"}));
     EXPECT_TRUE(f.others().empty());
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_editable_set_text(GTK_EDITABLE(gtk_combo_box_get_child(GTK_COMBO_BOX(f.cell(key.get(), "refer-schema")))), "public");
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_editable_set_text(editable_of_cell(f.cell(key.get(), "refer-schema")), "public");
     EXPECT_EQ(offered(), (std::vector<std::string>{"", "child", "near"}));
 }
 
@@ -269,8 +248,8 @@ TEST(EditorsSendWhatChanged, ParameterNamesReachTheCatalogueAsTyped) {
         // The cell shows the name as typed.
         EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(cell(row, 1))), typed[row].name);
     }
-    ASSERT_TRUE(select_id(GTK_COMBO_BOX_TEXT(child("combo_return_schema")), "pg_catalog"));
-    ASSERT_TRUE(select_id(GTK_COMBO_BOX_TEXT(child("combo_return_type")), "text"));
+    ASSERT_TRUE(select_id(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(child("combo_return_schema")), "pg_catalog"));
+    ASSERT_TRUE(select_id(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(child("combo_return_type")), "text"));
     gtk_text_buffer_set_text(GTK_TEXT_BUFFER(corvane_interface_objects_imockable_get_editor(CORVANE_INTERFACE_OBJECTS_IMOCKABLE(general()))->buffer),
                              "SELECT \"x \"\"1\"\"\" || \"MyArg\"", -1);
     ASSERT_TRUE(select_id(language(), "sql"));

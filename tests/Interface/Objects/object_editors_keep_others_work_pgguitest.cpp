@@ -150,7 +150,7 @@ const Kind kTrigger{"trigger", 3,
     [](Sheet* s) { return CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(s)->editor_preview; },
     [](EditorFixture& e) {
         return CORVANE_INTERFACE_OBJECTS_IS_TRIGGER_GENERAL_POSTGRE_SQL(e.page_at(0)) &&
-               !active_id(page_child<GtkComboBoxText>(e, 0, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, "combo_general_object")).empty();
+               !active_id(page_child<Chooser>(e, 0, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, "combo_general_object")).empty();
     }};
 const Kind kIndex{"index", 4,
     [] { return CORVANE_INTERFACE_OBJECTS_WORKSHEET(corvane_interface_objects_index_view_new()); },

@@ -121,7 +121,7 @@ void open_schema(Opened& e, const std::string& name) {
     auto* view = corvane_interface_objects_schema_view_new();
     e.open_editor(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), view->book_main, view->editor_preview, name, name, [&e, view] {
         return e.pages() == 3 && CORVANE_INTERFACE_OBJECTS_IS_SCHEMA_PAGE_GENERAL(e.page_at(0)) &&
-               !active_id(e.child<GtkComboBoxText>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner")).empty();
+               !active_id(e.child<Chooser>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner")).empty();
     });
 }
 
@@ -298,7 +298,7 @@ TEST(OthersWorkKept, SchemaRoleUserAndDatabaseEditorsStopWhereTheCommentChangedO
          [](Opened& e) { return e.db.exec("SELECT obj_description('extra'::regnamespace, 'pg_namespace')"); },
          [](Opened& e) {
              const std::string owner = e.roles.made.back();
-             EXPECT_TRUE(select_id(e.child<GtkComboBoxText>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner"),
+             EXPECT_TRUE(select_id(e.child<Chooser>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner"),
                                    owner));
              return "ALTER SCHEMA \"extra\" OWNER TO " + q(owner);
          }},

@@ -209,10 +209,7 @@ void the_database_editor_shows_the_collation() {
         return CORVANE_INTERFACE_OBJECTS_IS_DATABASE_GENERAL_POSTGRE_SQL(general()) &&
                g_strcmp0(gtk_editable_get_text(GTK_EDITABLE(field("entry_general_name"))), name.c_str()) == 0;
     });
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    CString collation(gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(field("combo_general_collation"))));
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    EXPECT_STREQ(collation.get(), "C.UTF-8");
+    EXPECT_STREQ(corvane_interface_widgets_name_chooser_get_value(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(field("combo_general_collation"))), "C.UTF-8");
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(field("entry_general_ctype"))), "C.UTF-8");
     // Shown as it is, it is kept as it is: nothing to change.
     EXPECT_FALSE(f.modified());

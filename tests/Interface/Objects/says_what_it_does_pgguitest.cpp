@@ -167,7 +167,7 @@ const Kind kKinds[] = {
      [](EditorFixture& e) { return e.preview(CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(e.sheet)->editor_preview); },
      [](EditorFixture& e) {
          if (!CORVANE_INTERFACE_OBJECTS_IS_SCHEMA_PAGE_GENERAL(e.page_at(0))) return false;
-         auto* owner = page_child<GtkComboBoxText>(e, 0, CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner");
+         auto* owner = page_child<Chooser>(e, 0, CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner");
          return entries(owner) > 1 && active_id(owner) == "postgres";
      },
      type_comment, "DROP SCHEMA \"s %t\""},
@@ -202,7 +202,7 @@ const Kind kKinds[] = {
      [](EditorFixture& e) { return e.preview(CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(e.sheet)->editor_preview); },
      [](EditorFixture& e) {
          return CORVANE_INTERFACE_OBJECTS_IS_TRIGGER_GENERAL_POSTGRE_SQL(e.page_at(0)) &&
-                !active_id(page_child<GtkComboBoxText>(e, 0, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, "combo_general_object")).empty();
+                !active_id(page_child<Chooser>(e, 0, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, "combo_general_object")).empty();
      },
      type_comment, "DROP TRIGGER \"tr %t\" ON \"t %t\""},
     {"function", "fn %t", "", 4,

@@ -15,9 +15,12 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/User/PostgreSQL/user_privilege_postgre_sql.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 namespace {
 
@@ -305,8 +308,8 @@ struct PageState {
 struct PageFields {
     GtkComboBoxText* combo_object_types;
     GtkComboBoxText* combo_object_databases;
-    GtkComboBoxText* combo_object_schemas;
-    GtkComboBoxText* combo_object_names;
+    CorvaneInterfaceWidgetsNameChooser* combo_object_schemas;  // a database's schemas, a schema's objects: thousands
+    CorvaneInterfaceWidgetsNameChooser* combo_object_names;
     AdwActionRow* action_row_databases;
     AdwActionRow* action_row_schemas;
     AdwActionRow* action_row_names;
@@ -366,6 +369,23 @@ void fill(gpointer page, GtkComboBoxText* combo, const std::string& statement) {
     corvane_interface_contracts_imeta_loader_fill_combo_with_sql(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(page), combo, statement.c_str(), 0, FALSE);
     state(page).filling--;
     select_first(combo);
+}
+// The same for a chooser of what may be thousands of names: read off the main thread and put in a
+// slice at a time; its first name is chosen once they are in (unless a later fill replaced this one).
+void fill(gpointer page, CorvaneInterfaceWidgetsNameChooser* chooser, const std::string& statement) {
+    auto* connection = corvane_interface_objects_work_page_get_connection(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(page));
+    corvane::ui::choices::fill(chooser, connection, {statement, 0}, false,
+                               [page = corvane::retain(GTK_WIDGET(page)), chooser = corvane::retain(GTK_WIDGET(chooser))](const GError* error) {
+        auto* c = CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(chooser.get());
+        if (error) {
+            if (gtk_widget_get_root(page.get())) corvane_interface_dialogs_message_box_error(page.get(), error->message, "");
+            return;
+        }
+        if (corvane::ui::choices::pending(c)) return;  // a later fill puts its names in
+        GListModel* names = corvane_interface_widgets_name_chooser_get_names(c);
+        auto first = corvane::adopt(G_OBJECT(g_list_model_get_n_items(names) ? g_list_model_get_item(names, 0) : nullptr));
+        corvane_interface_widgets_name_chooser_set_value(c, GTK_IS_STRING_OBJECT(first.get()) ? gtk_string_object_get_string(GTK_STRING_OBJECT(first.get())) : "");
+    });
 }
 
 std::string type_of(gpointer page) { return editor::combo_id(fields(page).combo_object_types); }
@@ -427,15 +447,15 @@ void combo_object_types_changed_handler(GtkComboBox*, gpointer page) {
     else if (names) fill_names(page);
 }
 
-void combo_databases_changed_handler(GtkComboBox*, gpointer page) {
+void combo_databases_changed_handler(GtkWidget*, gpointer page) {
     if (state(page).filling) return;
     fill(page, fields(page).combo_object_schemas,
          "SELECT schema_name from information_schema.schemata WHERE catalog_name = " + sql::quote_literal(database_of(page)) +
              " ORDER BY schema_name ASC");
 }
 
-void combo_schemas_changed_handler(GtkComboBox*, gpointer page) {
-    if (state(page).filling) return;
+void combo_schemas_changed_handler(GtkWidget* chooser, gpointer page) {
+    if (state(page).filling || corvane::ui::choices::changing(chooser)) return;
     if (in_schema(type_of(page))) fill_names(page);
 }
 
@@ -586,6 +606,7 @@ void page_setup_class(GtkWidgetClass* wc, const char* resource) {
     pc->initialize_finish = real_initialize_finish;
     pc->load = real_load;
     pc->save = real_save;
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     gtk_widget_class_set_template_from_resource(wc, resource);
     const gssize base = offsetof(CorvaneInterfaceObjectsRolePrivilegePostgreSQL, f);
 #define BIND(name) gtk_widget_class_bind_template_child_full(wc, #name, FALSE, base + offsetof(PageFields, name))

@@ -56,6 +56,21 @@ void show_combo(GtkComboBox* combo, const std::string& text) {
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 
+// The same for a chooser: its value, whether its list holds it or it was typed; shown as it is.
+using Chooser = CorvaneInterfaceWidgetsNameChooser;
+std::string combo_value(Chooser* chooser) { return corvane_interface_widgets_name_chooser_get_value(chooser); }
+void show_combo(Chooser* chooser, const std::string& text) { corvane_interface_widgets_name_chooser_set_value(chooser, text.c_str()); }
+// The chooser's value when its list holds it, else "" (a name typed that is no schema's).
+std::string active_id(Chooser* chooser) {
+    const std::string value = combo_value(chooser);
+    GListModel* names = corvane_interface_widgets_name_chooser_get_names(chooser);
+    for (guint i = 0; !value.empty() && i < g_list_model_get_n_items(names); i++) {
+        auto item = adopt(GTK_STRING_OBJECT(g_list_model_get_item(names, i)));
+        if (value == str_or(gtk_string_object_get_string(item.get()))) return value;
+    }
+    return "";
+}
+
 // The name part of a collation as the column stores it (a bare name, or "schema"."name").
 std::string collation_name(const std::string& collation) {
     if (collation.empty() || collation.back() != '"') return collation;
@@ -280,7 +295,7 @@ Column* detail_column(Self* self, GtkWidget* widget) {
     return self->updating ? nullptr : column_of(frame::attached(widget));
 }
 
-void combo_namespace_changed_handler(GtkComboBox* combo, Self* self) {
+void combo_namespace_changed_handler(Chooser* combo, Self* self) {
     if (self->updating) return;
     // The list narrows; the column keeps its collation until one is chosen.
     load_collations(self, active_id(combo));
@@ -291,7 +306,7 @@ void combo_namespace_changed_handler(GtkComboBox* combo, Self* self) {
     }
 }
 
-void combo_collation_changed_handler(GtkComboBox* combo, Self* self) {
+void combo_collation_changed_handler(Chooser* combo, Self* self) {
     // The list refilled from the catalogue: the column's collation is the same.
     if (self->updating || corvane::ui::choices::changing(self->model_collation)) return;
     if (Column* column = detail_column(self, GTK_WIDGET(combo))) {
@@ -405,6 +420,7 @@ static void corvane_interface_objects_postgre_sql_page_column_class_init(Corvane
     pc->save = real_save;
 
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SPIN_ROW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     auto* wc = GTK_WIDGET_CLASS(klass);
     frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_column_get_type>(
         oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/column.ui");

@@ -3,6 +3,7 @@
 #include <adwaita.h>
 #include "Brennic/Meta/meta_column.hpp"
 #include "Interface/Objects/work_page.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 G_BEGIN_DECLS
 
@@ -25,11 +26,11 @@ struct _CorvaneInterfaceObjectsPostgreSQLPageColumn {
     AdwActionRow* action_row_collation;
     AdwActionRow* action_row_identity;
     GtkWidget* action_spin_dimension;     // a spin row
-    GtkComboBox* combo_namespace;
-    GtkComboBox* combo_collation;
+    CorvaneInterfaceWidgetsNameChooser* combo_namespace;  // the schemas and collations, hundreds or thousands
+    CorvaneInterfaceWidgetsNameChooser* combo_collation;
     GtkComboBox* combo_identity;
-    GtkListStore* model_namespace;
-    GtkListStore* model_collation;
+    GtkStringList* model_namespace;
+    GtkStringList* model_collation;
     GtkListStore* model_identity;
     GtkAdjustment* adjustment_dimension;
     GtkTreeStore* model_type;             // the choices of the "Type" cells (owned)

@@ -10,6 +10,7 @@
 #include "Interface/Dialogs/selectable_columns_dialog.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 
 namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageForeign;
@@ -66,7 +67,7 @@ void columns_local_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, S
 }
 
 void schema_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    frame::setup_combo(PAGE(self), item, "refer-schema", GTK_TREE_MODEL(self->model_schema));
+    frame::setup_chooser(PAGE(self), item, "refer-schema", G_LIST_MODEL(self->model_schema));
     // A table and columns picked in another schema are not this schema's.
     frame::clear_on_change(item, {"refer-table", "refer-columns"});
 }
@@ -80,35 +81,28 @@ std::string refer_schema_of(Self* self, GObject* row) {
 }
 
 // The tables of the schema `row` refers to. The page's own schema's list is read at initialization;
-// another schema's is read when a row first asks for it, and kept.
-GtkTreeModel* tables_for(Self* self, GObject* row) {
+// another schema's is read (off the main thread) when a row first asks for it, and kept.
+GListModel* tables_for(Self* self, GObject* row) {
     const std::string schema = refer_schema_of(self, row);
-    if (schema == str_or(corvane_interface_objects_work_page_get_schema(PAGE(self)))) return GTK_TREE_MODEL(self->model_table);
-    if (auto* known = static_cast<GtkTreeModel*>(g_hash_table_lookup(self->tables_of_schema, schema.c_str()))) return known;
+    if (schema == str_or(corvane_interface_objects_work_page_get_schema(PAGE(self)))) return G_LIST_MODEL(self->model_table);
+    if (auto* known = static_cast<GListModel*>(g_hash_table_lookup(self->tables_of_schema, schema.c_str()))) return known;
     auto* connection = corvane_interface_objects_work_page_get_connection(PAGE(self));
     auto statement = adopt(connection ? corvane_brennic_contracts_database_iconnection_statement(connection) : nullptr);
     if (!statement) return nullptr;
+    gint column = 0;
     corvane::CString sql(corvane_brennic_contracts_database_istatement_show_tables(
-        statement.get(), corvane_interface_objects_work_page_get_database(PAGE(self)), schema.c_str(), nullptr));
+        statement.get(), corvane_interface_objects_work_page_get_database(PAGE(self)), schema.c_str(), &column));
     if (!sql || !*sql.get()) return nullptr;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GtkListStore* tables = gtk_list_store_new(1, G_TYPE_STRING);
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    GtkStringList* tables = gtk_string_list_new(nullptr);
     g_hash_table_insert(self->tables_of_schema, g_strdup(schema.c_str()), tables);
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_async(
-        CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), tables, sql.get(), 0, TRUE,
-        [](GObject* source, GAsyncResult* result, gpointer) {
-            corvane::Error error;
-            corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_finish(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(source), result,
-                                                                                     error.out());
-            if (error) corvane_interface_dialogs_message_box_error(GTK_WIDGET(source), error->message, "");
-        },
-        nullptr);
-    return GTK_TREE_MODEL(tables);
+    corvane::ui::choices::fill(tables, connection, {sql.get(), guint(column)}, true, [held = corvane::retain(GTK_WIDGET(self))](const GError* error) {
+        if (error && gtk_widget_get_root(held.get())) corvane_interface_dialogs_message_box_error(held.get(), error->message, "");
+    });
+    return G_LIST_MODEL(tables);
 }
 
 void table_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    frame::setup_combo(PAGE(self), item, "refer-table", [self](GObject* row) { return tables_for(self, row); });
+    frame::setup_chooser(PAGE(self), item, "refer-table", [self](GObject* row) { return tables_for(self, row); });
     // Columns picked in another table are not this table's.
     frame::clear_on_change(item, {"refer-columns"});
 }
@@ -220,9 +214,9 @@ static void corvane_interface_objects_postgre_sql_page_foreign_class_init(Corvan
 static void corvane_interface_objects_postgre_sql_page_foreign_init(Self* self) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     self->model_action = gtk_list_store_new(1, G_TYPE_STRING);
-    self->model_table = gtk_list_store_new(1, G_TYPE_STRING);
-    self->model_schema = gtk_list_store_new(1, G_TYPE_STRING);
     G_GNUC_END_IGNORE_DEPRECATIONS
+    self->model_table = gtk_string_list_new(nullptr);
+    self->model_schema = gtk_string_list_new(nullptr);
     self->tables_of_schema = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_object_unref);
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);

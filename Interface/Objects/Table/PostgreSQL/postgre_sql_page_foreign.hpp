@@ -26,9 +26,9 @@ struct _CorvaneInterfaceObjectsPostgreSQLPageForeign {
     GtkListStore* model_match;
     GtkListStore* model_deferrable;
     GtkListStore* model_action;       // owned: the choices of "On Delete" and "On Update"
-    GtkListStore* model_table;        // owned: the tables of the page's schema
-    GHashTable* tables_of_schema;     // owned: schema name -> GtkListStore of its tables, read when first asked for
-    GtkListStore* model_schema;       // owned: the schemas of the page's database
+    GtkStringList* model_table;       // owned: the tables of the page's schema
+    GHashTable* tables_of_schema;     // owned: schema name -> GtkStringList of its tables, read when first asked for
+    GtkStringList* model_schema;      // owned: the schemas of the page's database
 };
 
 CorvaneInterfaceObjectsPostgreSQLPageForeign* corvane_interface_objects_postgre_sql_page_foreign_new(void);

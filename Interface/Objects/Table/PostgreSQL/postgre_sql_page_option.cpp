@@ -14,6 +14,7 @@
 #include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageOption;
@@ -25,7 +26,7 @@ struct CorvaneInterfaceObjectsPostgreSQLPageOptionPrivate {
     GtkWidget* entry_row_with = nullptr;
     GtkWidget* entry_row_partition_keys = nullptr;
     GtkListStore* model_table_flag = nullptr;
-    GtkListStore* model_table_owner = nullptr;
+    GtkStringList* model_table_owner = nullptr;  // the roles, thousands of them: a chooser's names
     GtkListStore* model_table_space = nullptr;
     GtkListStore* model_commit_action = nullptr;
     GtkListStore* model_partition_type = nullptr;
@@ -49,6 +50,12 @@ GtkComboBox* combo_of(GtkWidget* row) {
     return GTK_IS_COMBO_BOX(widget) ? GTK_COMBO_BOX(widget) : nullptr;
 }
 
+CorvaneInterfaceWidgetsNameChooser* chooser_of(GtkWidget* row) {
+    if (!ADW_IS_ACTION_ROW(row)) return nullptr;
+    GtkWidget* widget = adw_action_row_get_activatable_widget(ADW_ACTION_ROW(row));
+    return CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(widget) ? CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(widget) : nullptr;
+}
+
 GtkEditable* combo_entry(GtkComboBox* combo) {
     GtkWidget* child = gtk_combo_box_get_child(combo);
     return GTK_IS_EDITABLE(child) ? GTK_EDITABLE(child) : nullptr;
@@ -63,6 +70,7 @@ std::string value_of(GtkWidget* row) {
         GtkEditable* entry = combo_entry(combo);
         return corvane::str_or(entry ? gtk_editable_get_text(entry) : gtk_combo_box_get_active_id(combo));
     }
+    if (auto* chooser = chooser_of(row)) return corvane_interface_widgets_name_chooser_get_value(chooser);
     return "";
 }
 
@@ -77,6 +85,8 @@ void show_value(GtkWidget* row, const char* value) {
         if (*value && gtk_combo_box_set_active_id(combo, value)) return;
         gtk_combo_box_set_active(combo, -1);
         if (GtkEditable* entry = combo_entry(combo)) gtk_editable_set_text(entry, value);
+    } else if (auto* chooser = chooser_of(row)) {
+        corvane_interface_widgets_name_chooser_set_value(chooser, value);
     }
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
@@ -132,16 +142,14 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, p->model_partition_type, 67, TRUE);
     // The owners and tablespaces, read off the main thread; a failure is told once.
     auto told = std::make_shared<bool>(false);
-    for (auto [store, kind] : {std::pair{p->model_table_owner, 66u}, std::pair{p->model_table_space, 70u}}) {
-        std::string sql = frame::support_sql(page, kind);
-        if (sql.empty()) continue;
-        corvane::ui::choices::fill(store, connection, {sql, 0}, true, [held = corvane::retain(GTK_WIDGET(page)), told](const GError* error) {
-            if (!error || *told || !gtk_widget_get_root(held.get())) return;
-            *told = true;
-            corvane::CString text(g_strdup_printf(_("Failed to load meta data: %s"), error->message));
-            corvane_interface_dialogs_message_box_error(held.get(), text.get(), "");
-        });
-    }
+    auto report = [held = corvane::retain(GTK_WIDGET(page)), told](const GError* error) {
+        if (!error || *told || !gtk_widget_get_root(held.get())) return;
+        *told = true;
+        corvane::CString text(g_strdup_printf(_("Failed to load meta data: %s"), error->message));
+        corvane_interface_dialogs_message_box_error(held.get(), text.get(), "");
+    };
+    if (std::string sql = frame::support_sql(page, 66); !sql.empty()) corvane::ui::choices::fill(p->model_table_owner, connection, {sql, 0}, true, report);
+    if (std::string sql = frame::support_sql(page, 70); !sql.empty()) corvane::ui::choices::fill(p->model_table_space, connection, {sql, 0}, true, report);
     frame::end_initialize(page, task);
 }
 
@@ -200,6 +208,7 @@ static void corvane_interface_objects_postgre_sql_page_option_class_init(Corvane
     pc->save = real_save;
 
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SWITCH_ROW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/option.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsPostgreSQLPageOption, name)

@@ -12,6 +12,7 @@
 #include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 
 namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageTrigger;
@@ -24,17 +25,18 @@ struct CorvaneInterfaceObjectsPostgreSQLPageTriggerPrivate {
     AdwPreferencesGroup* view_extra = nullptr;
     GtkWidget* entry_row_when = nullptr;  // AdwEntryRow
     GtkWidget* entry_row_arguments = nullptr;
-    GtkComboBox* combo_function_schema = nullptr;
-    GtkComboBox* combo_function_name = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_function_schema = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_function_name = nullptr;
     AdwExpanderRow* expander_row_constraint = nullptr;
     GtkComboBox* combo_deferrable = nullptr;
-    GtkComboBox* combo_refer_schema = nullptr;
-    GtkComboBox* combo_refer_table = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_refer_schema = nullptr;
+    CorvaneInterfaceWidgetsNameChooser* combo_refer_table = nullptr;
     GtkListStore* model_deferrable = nullptr;
-    GtkListStore* model_function_schema = nullptr;
-    GtkListStore* model_function_name = nullptr;
-    GtkListStore* model_refer_schema = nullptr;
-    GtkListStore* model_refer_table = nullptr;
+    GtkStringList* model_function_schema = nullptr;  // the names of the four choosers above
+    GtkStringList* model_function_name = nullptr;
+    GtkStringList* model_refer_schema = nullptr;
+    GtkStringList* model_refer_table = nullptr;
+    bool qualifying = false;  // a pick is being shown as "schema.name"
     GtkListStore* model_time = nullptr;  // the choices of the Fire Time and For each cells (owned)
     GtkListStore* model_foreach = nullptr;
 };
@@ -94,17 +96,13 @@ void button_arguments_clicked_handler(GtkButton*, Self* self) {
     frame::open_editor(PAGE(self), priv(self)->entry_row_arguments, frame::Editor::Code, _("Arguments"));
 }
 
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-std::string entry_text(GtkComboBox* combo) {
-    GtkWidget* child = gtk_combo_box_get_child(combo);
-    return GTK_IS_EDITABLE(child) ? corvane::str_or(gtk_editable_get_text(GTK_EDITABLE(child))) : "";
-}
-G_GNUC_END_IGNORE_DEPRECATIONS
+using Chooser = CorvaneInterfaceWidgetsNameChooser;
+std::string value_of(Chooser* chooser) { return corvane_interface_widgets_name_chooser_get_value(chooser); }
 
 // Fills `list` with what the inspector's query `kind` lists for the schema named in `chooser`, read
 // off the main thread (the chooser's entry is typed into meanwhile, and each keystroke's list
 // replaces the one before). The name reaches the query as a quoted literal, whatever the user typed.
-void fill_for_schema(Self* self, GtkComboBox* chooser, guint kind, GtkListStore* list, const char* failure) {
+void fill_for_schema(Self* self, Chooser* chooser, guint kind, GtkStringList* list, const char* failure) {
     auto* page = PAGE(self);
     auto* connection = corvane_interface_objects_work_page_get_connection(page);
     std::string sql = frame::support_sql(page, kind);
@@ -112,7 +110,7 @@ void fill_for_schema(Self* self, GtkComboBox* chooser, guint kind, GtkListStore*
     auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
     if (!statement) return;
     corvane::CString literal(corvane_brennic_contracts_database_istatement_pack_value(statement.get(), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
-                                                                                    entry_text(chooser).c_str()));
+                                                                                    value_of(chooser).c_str()));
     if (auto at = sql.find("%s"); at != std::string::npos) sql.replace(at, 2, corvane::str_or(literal.get(), "''"));
     corvane::ui::choices::fill(list, connection, {sql, 0}, TRUE, [page = corvane::retain(GTK_WIDGET(self)), failure = std::string(failure)](const GError* error) {
         if (!error || !gtk_widget_get_root(page.get())) return;
@@ -134,30 +132,23 @@ std::string identifier(const std::string& name) {
 // A function or table picked from the list of a chosen schema is that schema's: the chooser shows
 // it as "schema.name", as a loaded trigger shows its function, so the schema is not lost to the
 // search path.
-void qualify_pick(GtkComboBox* chooser, GtkComboBox* schema, const char* property) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    const gint active = gtk_combo_box_get_active(chooser);
-    GtkWidget* child = gtk_combo_box_get_child(chooser);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    std::string space = entry_text(schema), name = entry_text(chooser);
-    if (active <= 0 || space.empty() || name.empty() || !GTK_IS_EDITABLE(child)) return;
-    // Showing a trigger whose value is a name of the list is no pick.
-    if (GObject* row = frame::attached(GTK_WIDGET(chooser))) {
-        corvane::CString held;
-        g_object_get(row, property, held.out(), nullptr);
-        if (name == corvane::str_or(held.get())) return;
-    }
-    gtk_editable_set_text(GTK_EDITABLE(child), (identifier(space) + "." + identifier(name)).c_str());
+void qualify_pick(Self* self, Chooser* chooser, Chooser* schema) {
+    auto* p = priv(self);
+    std::string space = value_of(schema), name = value_of(chooser);
+    if (p->qualifying || !corvane_interface_widgets_name_chooser_is_picking(chooser) || space.empty() || name.empty()) return;
+    p->qualifying = true;
+    corvane_interface_widgets_name_chooser_set_value(chooser, (identifier(space) + "." + identifier(name)).c_str());
+    p->qualifying = false;
 }
 
-void function_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, priv(self)->combo_function_schema, "function"); }
-void table_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, priv(self)->combo_refer_schema, "refer-table"); }
+void function_picked(Chooser* chooser, Self* self) { qualify_pick(self, chooser, priv(self)->combo_function_schema); }
+void table_picked(Chooser* chooser, Self* self) { qualify_pick(self, chooser, priv(self)->combo_refer_schema); }
 
-void combo_function_schema_changed_handler(GtkComboBox* combo, Self* self) {
-    fill_for_schema(self, combo, 46, priv(self)->model_function_name, _("Failed to load function: %s"));
+void combo_function_schema_changed_handler(Chooser* chooser, Self* self) {
+    fill_for_schema(self, chooser, 46, priv(self)->model_function_name, _("Failed to load function: %s"));
 }
-void combo_refer_schema_changed_handler(GtkComboBox* combo, Self* self) {
-    fill_for_schema(self, combo, 64, priv(self)->model_refer_table, _("Failed to load table: %s"));
+void combo_refer_schema_changed_handler(Chooser* chooser, Self* self) {
+    fill_for_schema(self, chooser, 64, priv(self)->model_refer_table, _("Failed to load table: %s"));
 }
 
 // ---- WorkPage ------------------------------------------------------------------------------------
@@ -202,6 +193,7 @@ static void corvane_interface_objects_postgre_sql_page_trigger_class_init(Corvan
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER);
     frame::class_init_derivable_list_page<corvane_interface_objects_postgre_sql_page_trigger_get_type>(
         oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/trigger.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsPostgreSQLPageTrigger, name)

@@ -16,6 +16,8 @@
 #include "Interface/Dialogs/selectable_columns_dialog.hpp"
 #include "Interface/Dialogs/text_view_dialog.hpp"
 #include "Interface/Objects/catalog_choices.hpp"
+#include "Interface/Widgets/list_wheel.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 #include "Interface/Objects/Table/PostgreSQL/revealed_selection.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 #include "Interface/Objects/work_page_private.hpp"
@@ -79,6 +81,7 @@ struct Field {
     ComboValue combo_value = ComboValue::EntryText;
     Ref<GtkTreeModel> choices;  // a cell combo's list, given to it when it is about to open
     std::function<GtkTreeModel*(GObject*)> choices_for;  // or the list for the row it shows then
+    std::function<GListModel*(GObject*)> names_for;       // a chooser's names for the row it shows then
     Page* page = nullptr;       // the page whose handlers listen to the widget (set by bind)
     gulong notify = 0;          // the row's "notify::<property>" handler that shows changes
     bool writing = false;       // the widget is writing into its row right now
@@ -279,6 +282,19 @@ void combo_changed(GtkComboBox* combo, Page* page) {
     corvane_interface_objects_work_page_make_dirty_and_event(page);
 }
 
+// A chooser writes its value: the name picked or typed, as it stands.
+void chooser_changed(CorvaneInterfaceWidgetsNameChooser* chooser, Page* page) {
+    GObject* row = nullptr;
+    if (GParamSpec* pspec = target(chooser, &row)) {
+        const std::string before = text_of(row, pspec);
+        set_writing(chooser, true);
+        write_text(row, pspec, corvane_interface_widgets_name_chooser_get_value(chooser));
+        set_writing(chooser, false);
+        clear_dependents(chooser, row, pspec, before);
+    }
+    corvane_interface_objects_work_page_make_dirty_and_event(page);
+}
+
 // Shows `text` in a combo: its list entry when there is one, else the text in its entry.
 void show_combo(GtkComboBox* combo, const std::string& text) {
     if (!text.empty() && gtk_combo_box_set_active_id(combo, text.c_str())) return;
@@ -292,11 +308,13 @@ void disconnect(GtkWidget* widget, Page* page) {
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(entry_changed), page);
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(switch_changed), page);
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(combo_changed), page);
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(chooser_changed), page);
 }
 
 void connect(GtkWidget* widget, Page* page) {
     if (GTK_IS_SWITCH(widget)) g_signal_connect(widget, "notify::active", G_CALLBACK(switch_changed), page);
     else if (GTK_IS_COMBO_BOX(widget)) g_signal_connect(widget, "changed", G_CALLBACK(combo_changed), page);
+    else if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(widget)) g_signal_connect(widget, "changed", G_CALLBACK(chooser_changed), page);
     else if (GTK_IS_EDITABLE(widget)) g_signal_connect(widget, "changed", G_CALLBACK(entry_changed), page);
 }
 
@@ -314,6 +332,8 @@ void show_value(GtkWidget* widget, GObject* row) {
         gtk_switch_set_active(GTK_SWITCH(widget), active);
     } else if (GTK_IS_COMBO_BOX(widget)) {
         show_combo(GTK_COMBO_BOX(widget), pspec ? text_of(row, pspec) : "");
+    } else if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(widget)) {
+        corvane_interface_widgets_name_chooser_set_value(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(widget), pspec ? text_of(row, pspec).c_str() : "");
     } else if (GTK_IS_EDITABLE(widget)) {
         gtk_editable_set_text(GTK_EDITABLE(widget), pspec ? text_of(row, pspec).c_str() : "");
         gtk_widget_remove_css_class(widget, "error");
@@ -485,6 +505,8 @@ void no_hidden_selection(GtkWidget* cell) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* editable = GTK_IS_COMBO_BOX(cell) ? gtk_combo_box_get_child(GTK_COMBO_BOX(cell)) : cell;
     G_GNUC_END_IGNORE_DEPRECATIONS
+    if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(cell))
+        editable = GTK_WIDGET(corvane_interface_widgets_name_chooser_get_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(cell)));
     if (!GTK_IS_EDITABLE(editable)) return;
     // Selecting all moves the bound, the cursor or both.
     g_signal_connect(editable, "notify::selection-bound", G_CALLBACK(drop_hidden_selection), nullptr);
@@ -612,6 +634,8 @@ GtkWidget* new_combo(Page* page, GtkListItem* item, const char* property, bool h
         g_signal_connect(combo, "popup", G_CALLBACK(choices_needed), nullptr);
     }
     combo = centred(combo);
+    // A wheel over the list scrolls it: a row's combo steps through its choices only once clicked.
+    corvane::widgets::wheel_only_when_focused(combo);
     set_property_name(combo, property);
     select_on_press(page, combo);
     gtk_list_item_set_child(item, combo);
@@ -627,6 +651,25 @@ void setup_combo(Page* page, GtkListItem* item, const char* property, GtkTreeMod
 void setup_combo(Page* page, GtkListItem* item, const char* property, std::function<GtkTreeModel*(GObject* row)> choices_for) {
     GtkWidget* combo = new_combo(page, item, property, bool(choices_for));
     field(combo).choices_for = std::move(choices_for);
+}
+
+void setup_chooser(Page* page, GtkListItem* item, const char* property, std::function<GListModel*(GObject* row)> names_for) {
+    GtkWidget* chooser = centred(corvane_interface_widgets_name_chooser_new(TRUE));
+    set_property_name(chooser, property);
+    field(chooser).names_for = std::move(names_for);
+    // The names that fit the row it shows when its list drops down.
+    g_signal_connect(chooser, "opening", G_CALLBACK(+[](CorvaneInterfaceWidgetsNameChooser* self, gpointer) {
+        Field* f = field_of(self);
+        GListModel* names = f && f->names_for ? f->names_for(attached(GTK_WIDGET(self))) : nullptr;
+        if (names) corvane_interface_widgets_name_chooser_set_names(self, names);
+    }), nullptr);
+    select_on_press(page, chooser);
+    gtk_list_item_set_child(item, chooser);
+}
+
+void setup_chooser(Page* page, GtkListItem* item, const char* property, GListModel* names) {
+    setup_chooser(page, item, property, std::function<GListModel*(GObject*)>());
+    corvane_interface_widgets_name_chooser_set_names(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(gtk_list_item_get_child(item)), names);
 }
 
 void clear_on_change(GtkListItem* item, std::initializer_list<const char*> properties) {
@@ -826,8 +869,7 @@ void run_next(GTask* task) {
         return;
     }
     const SqlFill& fill = run->fills[run->next++];
-    corvane::ui::choices::fill(fill.store, corvane_interface_objects_work_page_get_connection(page), {fill.sql, 0}, true,
-                               [task](const GError* error) {
+    auto done = [task](const GError* error) {
         if (error) {
             auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(g_task_get_source_object(task));
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(page), error->message, "");
@@ -835,7 +877,10 @@ void run_next(GTask* task) {
             return;
         }
         run_next(task);
-    });
+    };
+    auto* connection = corvane_interface_objects_work_page_get_connection(page);
+    if (fill.names) corvane::ui::choices::fill(fill.names, connection, {fill.sql, 0}, true, done);
+    else corvane::ui::choices::fill(fill.store, connection, {fill.sql, 0}, true, done);
 }
 }  // namespace
 
@@ -868,10 +913,14 @@ void initialize_lists(Page* page, CorvaneBrennicContractsDatabaseIConnection* co
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(initialize_lists));
     begin_initialize(page, connection, database, schema);
     auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(page);
-    for (const auto& fill : values) corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, fill.store, fill.kind, TRUE);
+    for (const auto& fill : values)
+        if (fill.store) corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, fill.store, fill.kind, TRUE);
     std::vector<SqlFill> fills;
     for (const auto& fill : queries)
-        if (std::string sql = support_sql(page, fill.kind); !sql.empty()) fills.push_back({fill.store, sql});
+        if (std::string sql = support_sql(page, fill.kind); !sql.empty()) {
+            if (fill.names) fills.emplace_back(fill.names, sql);
+            else fills.emplace_back(fill.store, sql);
+        }
     fill_with_sql(page, std::move(fills), task);
 }
 

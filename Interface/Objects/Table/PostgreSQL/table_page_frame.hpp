@@ -22,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Brennic/Meta/meta_table.hpp"
@@ -74,6 +75,13 @@ void setup_combo(Page* page, GtkListItem* item, const char* property, GtkTreeMod
 // The same, with choices that depend on the row the cell shows: `choices_for` gives them (borrowed,
 // kept alive by the page) each time the combo is about to open, for the row attached to it then.
 void setup_combo(Page* page, GtkListItem* item, const char* property, std::function<GtkTreeModel*(GObject* row)> choices_for);
+// A chooser of names (Interface/Widgets/name_chooser.hpp) with an entry, for a string property: for
+// the lists of the catalogue, which may hold thousands of names (schemas, tables). The value typed
+// or picked is what is stored.
+void setup_chooser(Page* page, GtkListItem* item, const char* property, GListModel* names);
+// The same, with names that depend on the row the cell shows: `names_for` gives them (borrowed, kept
+// alive by the page) each time the list drops down, for the row attached to it then.
+void setup_chooser(Page* page, GtkListItem* item, const char* property, std::function<GListModel*(GObject* row)> names_for);
 // Makes a change of the value in the item's cell (set up just before) empty these properties of the
 // row it edits: they named something within the old value (a referenced table within a schema, its
 // columns within a table). A cell that shows one of them shows it emptied.
@@ -102,7 +110,7 @@ void open_editor(Page* page, GtkWidget* widget, Editor editor, const char* title
 
 // How a combo of the detail pane stores its value.
 enum class ComboValue { EntryText, ActiveId };
-// Makes `widget` (an editable such as an AdwEntryRow, a combo box with entry, a switch) write into
+// Makes `widget` (an editable such as an AdwEntryRow, a combo box with entry, a name chooser, a switch) write into
 // the property of the row attached to it, for the page's lifetime.
 void connect_detail(Page* page, GtkWidget* widget, const char* property, ComboValue mode = ComboValue::EntryText);
 // Attaches the row to every widget (none when `row` is not of `row_type`), then shows its values. No
@@ -134,7 +142,10 @@ const char* switch_word(GtkWidget* widget);
 void begin_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const char* database,
                       const char* schema);
 struct SqlFill {
-    GtkListStore* store;
+    SqlFill(GtkListStore* store, std::string sql) : store(store), sql(std::move(sql)) {}
+    SqlFill(GtkStringList* names, std::string sql) : names(names), sql(std::move(sql)) {}
+    GtkListStore* store = nullptr;  // the list of combos
+    GtkStringList* names = nullptr;  // or the names of choosers
     std::string sql;
 };
 // Fills the stores one after the other from their SQL (column 0, a leading empty entry), then ends
@@ -150,7 +161,10 @@ std::string support_sql(Page* page, guint code);
 // first SQL of its inspector kind, one after the other; the first failing query is shown and ends the
 // filling. The page is clean when the task completes, and it never fails.
 struct KindFill {
-    GtkListStore* store;
+    KindFill(GtkListStore* store, guint kind) : store(store), kind(kind) {}
+    KindFill(GtkStringList* names, guint kind) : names(names), kind(kind) {}
+    GtkListStore* store = nullptr;  // the list of combos
+    GtkStringList* names = nullptr;  // or the names of choosers (SQL lists only)
     guint kind;
 };
 void initialize_lists(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const char* database, const char* schema,

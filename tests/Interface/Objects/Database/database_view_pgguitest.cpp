@@ -67,7 +67,7 @@ struct DatabaseEditor : EditorFixture {
     template <typename T>
     T* field(const char* name) const { return child<T>(general(), GENERAL, name); }
     GtkEntry* name_entry() const { return field<GtkEntry>("entry_general_name"); }
-    GtkComboBoxText* owner() const { return field<GtkComboBoxText>("combo_general_owner"); }
+    Chooser* owner() const { return field<Chooser>("combo_general_owner"); }
     std::string name() const { return gtk_editable_get_text(GTK_EDITABLE(name_entry())); }
     CorvaneInterfaceObjectsDatabaseAdvancedPostgreSQL* advanced() const {
         return CORVANE_INTERFACE_OBJECTS_DATABASE_ADVANCED_POSTGRE_SQL(page_at(1));

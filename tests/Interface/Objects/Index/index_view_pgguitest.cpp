@@ -41,6 +41,7 @@ struct IndexEditor : EditorFixture {
     GtkWidget* general() const { return page_at(0); }
     GtkWidget* advanced() const { return page_at(1); }
     GtkComboBoxText* general_combo(const char* id) const { return child<GtkComboBoxText>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_GENERAL_POSTGRE_SQL, id); }
+    Chooser* table() const { return child<Chooser>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_GENERAL_POSTGRE_SQL, "combo_general_table"); }
     GtkSwitch* concurrently() const {
         return child<GtkSwitch>(advanced(), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_ADVANCED_POSTGRE_SQL, "switch_advanced_concurrently");
     }
@@ -90,7 +91,7 @@ TEST(IndexEditor, LoadsChangesAndSavesAnIndexKeepingItsStorage) {
     e.db.exec("COMMENT ON INDEX \"by name\" IS 'kept; here'");
     e.open_on("by name", "Item");
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
-    EXPECT_EQ(active_id(e.general_combo("combo_general_table")), "Item");
+    EXPECT_EQ(active_id(e.table()), "Item");
     EXPECT_EQ(active_id(e.general_combo("combo_general_method")), "btree");
     EXPECT_EQ(e.element_texts(), (std::vector<std::string>{"lower(\"Name\") DESC", "size"}));
     EXPECT_EQ(e.preview(), "\n");  // untouched: nothing to send
@@ -133,7 +134,7 @@ TEST(IndexEditor, LoadsChangesAndSavesAnIndexKeepingItsStorage) {
 TEST(IndexEditor, ANewIndexIsCreatedAndThenEditedAsSaved) {
     IndexEditor e;
     e.open_on("", "");
-    ASSERT_TRUE(select_id(e.general_combo("combo_general_table"), "Item"));
+    ASSERT_TRUE(select_id(e.table(), "Item"));
     ASSERT_TRUE(select_id(e.general_combo("combo_general_method"), "gin"));
     e.set_elements({"tags"});
     std::string script = e.preview();
@@ -153,13 +154,13 @@ TEST(IndexEditor, ANewIndexIsCreatedAndThenEditedAsSaved) {
 TEST(IndexEditor, CellsRewriteOnlyTheirOwnPart) {
     IndexEditor e;
     e.open_on("", "");
-    ASSERT_TRUE(select_id(e.general_combo("combo_general_table"), "Item"));
+    ASSERT_TRUE(select_id(e.table(), "Item"));
     e.set_elements({"lower(\"Name\") COLLATE \"C\" text_pattern_ops"});
     spin_for(200);
-    // The Sort order cell of the first row is the fourth combo of the grid.
-    std::vector<GtkComboBox*> combos;
+    // The Sort order cell of the first row is the fourth chooser of the grid.
+    std::vector<Chooser*> combos;
     std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
-        if (GTK_IS_COMBO_BOX(w)) combos.push_back(GTK_COMBO_BOX(w));
+        if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(w)) combos.push_back(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w));
         for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
     };
     auto find = [&] {
@@ -168,11 +169,11 @@ TEST(IndexEditor, CellsRewriteOnlyTheirOwnPart) {
         return combos.size() == 5u;
     };
     ASSERT_TRUE(spin_until(find));
-    ASSERT_TRUE(gtk_combo_box_set_active_id(combos[3], "DESC"));
+    ASSERT_TRUE(select_id(combos[3], "DESC"));
     EXPECT_TRUE(spin_until([&] { return e.element_texts() == std::vector<std::string>{"lower(\"Name\") COLLATE \"C\" text_pattern_ops DESC"}; }));
     spin_for(100);
     ASSERT_TRUE(spin_until(find));
-    ASSERT_TRUE(gtk_combo_box_set_active_id(combos[4], "LAST"));
+    ASSERT_TRUE(select_id(combos[4], "LAST"));
     EXPECT_TRUE(spin_until([&] {
         return e.element_texts() == std::vector<std::string>{"lower(\"Name\") COLLATE \"C\" text_pattern_ops DESC NULLS LAST"};
     }));
@@ -304,6 +305,8 @@ GtkWidget* editable_of(GtkWidget* widget) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     if (GTK_IS_COMBO_BOX(widget)) return gtk_combo_box_get_child(GTK_COMBO_BOX(widget));
     G_GNUC_END_IGNORE_DEPRECATIONS
+    if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(widget))
+        return GTK_WIDGET(corvane_interface_widgets_name_chooser_get_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(widget)));
     if (GTK_IS_SPIN_BUTTON(widget) || GTK_IS_ENTRY(widget)) return widget;
     return find_widget(widget, [](GtkWidget* w) { return GTK_IS_SPIN_BUTTON(w); });
 }
@@ -364,10 +367,9 @@ TEST(QuitKeepsWork, TypedIndexColumnMarksThePageAndReachesThePreview) {
     GtkWidget* cell = nullptr;
     ASSERT_TRUE(spin_until([&] {
         cell = find_widget(e.general(), [&](GtkWidget* w) {
-            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-            return GTK_IS_COMBO_BOX(w) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(w)) && g_object_get_data(G_OBJECT(w), "LISTITEM") == first.get() &&
-                   gtk_widget_get_mapped(w);
-            G_GNUC_END_IGNORE_DEPRECATIONS
+            return CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(w) &&
+                   corvane_interface_widgets_name_chooser_get_has_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w)) &&
+                   g_object_get_data(G_OBJECT(w), "LISTITEM") == first.get() && gtk_widget_get_mapped(w);
         });
         return cell != nullptr;
     }));
@@ -534,7 +536,7 @@ TEST(IndexEditor, TheMainLoopRunsWhileTheIndexIsRead) {
     EXPECT_FALSE(lock.stalled());
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
     EXPECT_EQ(e.element_texts(), std::vector<std::string>{"id"});
-    EXPECT_EQ(active_id(e.general_combo("combo_general_table")), "Item");
+    EXPECT_EQ(active_id(e.table()), "Item");
     EXPECT_FALSE(e.modified());
 }
 

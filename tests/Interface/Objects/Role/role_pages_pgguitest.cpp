@@ -12,6 +12,7 @@
 #include "Interface/Objects/User/PostgreSQL/user_information_postgre_sql.hpp"
 #include "Interface/Objects/User/PostgreSQL/user_privilege_postgre_sql.hpp"
 #include "Interface/Objects/User/PostgreSQL/user_relation_postgre_sql.hpp"
+#include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/User/user_view.hpp"
 
 using namespace corvane;
@@ -131,6 +132,9 @@ struct Editor : EditorFixture {
     GtkComboBoxText* combo(const char* name) const {
         return GTK_COMBO_BOX_TEXT(gtk_widget_get_template_child(GTK_WIDGET(privilege()), privilege_type(), name));
     }
+    Chooser* chooser(const char* name) const {
+        return CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(gtk_widget_get_template_child(GTK_WIDGET(privilege()), privilege_type(), name));
+    }
     GtkWidget* widget(const char* name) const { return GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(privilege()), privilege_type(), name)); }
     // Adds a row through the pickers (empty arguments are left as they are).
     void add(const std::string& type, const std::string& schema = "", const std::string& name = "") {
@@ -138,11 +142,19 @@ struct Editor : EditorFixture {
         if (gtk_widget_get_visible(widget("action_row_databases")) && active_id(combo("combo_object_databases")) != db.name()) {
             ASSERT_TRUE(select_id(combo("combo_object_databases"), db.name()));
         }
+        // The schemas and names are read off the main thread.
         if (!schema.empty()) {
-            ASSERT_TRUE(select_id(combo("combo_object_schemas"), schema)) << schema;
+            ASSERT_TRUE(spin_until([&] {
+                return !corvane::ui::choices::pending(chooser("combo_object_schemas")) && select_id(chooser("combo_object_schemas"), schema);
+            }, kEditorOutcome)) << schema;
         }
         if (!name.empty()) {
-            ASSERT_TRUE(select_id(combo("combo_object_names"), name)) << name;
+            ASSERT_TRUE(spin_until([&] {
+                return !corvane::ui::choices::pending(chooser("combo_object_names")) && select_id(chooser("combo_object_names"), name);
+            }, kEditorOutcome)) << name;
+        } else if (gtk_widget_get_visible(widget("action_row_names"))) {
+            ASSERT_TRUE(spin_until([&] { return !corvane::ui::choices::pending(chooser("combo_object_names")) &&
+                                                !active_id(chooser("combo_object_names")).empty(); }, kEditorOutcome));
         }
         GtkWidget* button = nullptr;
         for (GtkWidget* w = widget("combo_object_types"); w && !button; w = gtk_widget_get_next_sibling(w))
@@ -343,12 +355,15 @@ TEST(RolePages, ThePickersListTheChosenSchemasObjects) {
     ASSERT_TRUE(select_id(e.combo("combo_object_databases"), e.db.name()));
     ASSERT_TRUE(select_id(e.combo("combo_object_types"), "TABLE"));
     EXPECT_TRUE(gtk_widget_get_visible(e.widget("action_row_names")));
-    ASSERT_TRUE(select_id(e.combo("combo_object_schemas"), "we'ird"));
-    EXPECT_EQ(active_id(e.combo("combo_object_names")), "t2");
+    // The schemas and the objects are read off the main thread; the first is chosen once they are in.
+    ASSERT_TRUE(spin_until([&] {
+        return !corvane::ui::choices::pending(e.chooser("combo_object_schemas")) && select_id(e.chooser("combo_object_schemas"), "we'ird");
+    }, kEditorOutcome));
+    EXPECT_TRUE(spin_until([&] { return active_id(e.chooser("combo_object_names")) == "t2"; }, kEditorOutcome));
     ASSERT_TRUE(select_id(e.combo("combo_object_types"), "FUNCTION"));
     // A function is offered with its identity arguments.
-    EXPECT_EQ(active_id(e.combo("combo_object_names")), "f2()");
-    EXPECT_EQ(entries(e.combo("combo_object_names")), 1);
+    EXPECT_TRUE(spin_until([&] { return active_id(e.chooser("combo_object_names")) == "f2()"; }, kEditorOutcome));
+    EXPECT_EQ(entries(e.chooser("combo_object_names")), 1);
     e.add("FUNCTION");
     EXPECT_NE(e.row("FUNCTION=" + e.db.name() + ".we'ird.f2()"), nullptr);
     // The mark comes at once, or, for an edit made before the editor's start has ended, as it ends.

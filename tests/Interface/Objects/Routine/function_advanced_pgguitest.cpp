@@ -44,6 +44,10 @@ struct AdvancedPage {
         return reinterpret_cast<GtkComboBoxText*>(
             gtk_widget_get_template_child(GTK_WIDGET(page), CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_ADVANCED_POSTGRE_SQL, name));
     }
+    Chooser* owner() const {
+        return CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(
+            gtk_widget_get_template_child(GTK_WIDGET(page), CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_ADVANCED_POSTGRE_SQL, "combo_advanced_owner"));
+    }
     bool dirty() const { return corvane_interface_objects_work_page_get_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(page)); }
 };
 
@@ -58,14 +62,16 @@ bool has(gpointer obj, const char* key) {
 
 TEST(FunctionAdvanced, ListsBeginEmptyAndTheFreshPageIsClean) {
     AdvancedPage p;
-    for (const char* name : {"combo_advanced_owner", "combo_advanced_language", "combo_advanced_security"}) {
+    EXPECT_GT(entries(p.owner()), 1);
+    EXPECT_EQ(active_id(p.owner()), "");
+    for (const char* name : {"combo_advanced_language", "combo_advanced_security"}) {
         SCOPED_TRACE(name);
         EXPECT_GT(entries(p.combo(name)), 1);
         EXPECT_EQ(active_id(p.combo(name)), "");
     }
     EXPECT_FALSE(p.dirty());
     int before = p.changes;
-    EXPECT_TRUE(select_id(p.combo("combo_advanced_owner"), "postgres"));
+    EXPECT_TRUE(select_id(p.owner(), "postgres"));
     EXPECT_TRUE(select_id(p.combo("combo_advanced_security"), "DEFINER"));
     EXPECT_TRUE(select_id(p.combo("combo_advanced_language"), "plpgsql"));
     EXPECT_TRUE(p.dirty());

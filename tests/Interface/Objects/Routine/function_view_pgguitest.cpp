@@ -40,11 +40,11 @@ struct RoutineEditor : EditorFixture {
 
     GtkWidget* general() const { return page_at(0); }
     GtkWidget* advanced() const { return page_at(1); }
-    GtkComboBoxText* return_schema() const {
-        return child<GtkComboBoxText>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_GENERAL_POSTGRE_SQL, "combo_return_schema");
+    Chooser* return_schema() const {
+        return child<Chooser>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_GENERAL_POSTGRE_SQL, "combo_return_schema");
     }
-    GtkComboBoxText* return_type() const {
-        return child<GtkComboBoxText>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_GENERAL_POSTGRE_SQL, "combo_return_type");
+    Chooser* return_type() const {
+        return child<Chooser>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_GENERAL_POSTGRE_SQL, "combo_return_type");
     }
     GtkComboBoxText* language() const {
         return child<GtkComboBoxText>(advanced(), CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_ADVANCED_POSTGRE_SQL, "combo_advanced_language");

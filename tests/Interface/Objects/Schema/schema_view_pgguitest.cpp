@@ -29,8 +29,8 @@ struct SchemaEditor : EditorFixture {
     }
     GtkWidget* general() const { return page_at(0); }
     GtkEntry* name_entry() const { return child<GtkEntry>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "entry_general_name"); }
-    GtkComboBoxText* owner() const {
-        return child<GtkComboBoxText>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner");
+    Chooser* owner() const {
+        return child<Chooser>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner");
     }
     std::string name() const { return gtk_editable_get_text(GTK_EDITABLE(name_entry())); }
     void open_on(const std::string& object) {

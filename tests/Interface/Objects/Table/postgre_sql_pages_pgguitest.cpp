@@ -2,6 +2,7 @@
 // each of them: what loading shows, how edits reach the rows, and what saving writes back; and the
 // foreign-key tab's picker of referenced columns.
 #include "tests/Interface/Objects/Table/table_page_support.hpp"
+#include "tests/Interface/chooser_support.hpp"
 
 #include <adwaita.h>
 
@@ -245,44 +246,42 @@ void db_exec_schema_with_capitals(Fixture& f) {
 TEST(PageTrigger, SchemaChoosersListWhatTheSchemaHoldsWhateverItsName) {
     Fixture f;
     auto* trigger = f.open(corvane_interface_objects_postgre_sql_page_trigger_new());
-    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_name"))))), "public.tf");
-    auto schemas = list_of(GTK_LIST_STORE(part(trigger, "model_function_schema")));
+    auto chooser = [&](const char* name) { return CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(part(trigger, name)); };
+    auto typed = [&](const char* name) { return corvane_interface_widgets_name_chooser_get_entry(chooser(name)); };
+    EXPECT_STREQ(text_of(GTK_WIDGET(typed("combo_function_name"))), "public.tf");
+    auto schemas = names_of(G_LIST_MODEL(part(trigger, "model_function_schema")));
     EXPECT_NE(std::find(schemas.begin(), schemas.end(), "public"), schemas.end());
     // The lists are read off the main thread.
     auto lists = [&](const char* store, const std::vector<std::string>& names) {
-        return spin_until([&] { return list_of(GTK_LIST_STORE(part(trigger, store))) == names; }, 15000);
+        return spin_until([&] { return names_of(G_LIST_MODEL(part(trigger, store))) == names; }, 15000);
     };
-    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "public");
+    gtk_editable_set_text(typed("combo_function_schema"), "public");
     EXPECT_TRUE(lists("model_function_name", {"", "other", "tf"}));
     // The chooser of a schema changes no trigger.
     EXPECT_FALSE(f.dirty());
-    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_name"))))), "public.tf");
+    EXPECT_STREQ(text_of(GTK_WIDGET(typed("combo_function_name"))), "public.tf");
     // A quote in a typed schema name is part of the name, never of the query.
-    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "pub'lic' OR ''='");
+    gtk_editable_set_text(typed("combo_function_schema"), "pub'lic' OR ''='");
     EXPECT_TRUE(lists("model_function_name", {""}));
     spin_for(100);
-    EXPECT_EQ(list_of(GTK_LIST_STORE(part(trigger, "model_function_name"))), (std::vector<std::string>{""}));
+    EXPECT_EQ(names_of(G_LIST_MODEL(part(trigger, "model_function_name"))), (std::vector<std::string>{""}));
     EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
-    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_refer_schema"))), "public");
+    gtk_editable_set_text(typed("combo_refer_schema"), "public");
     EXPECT_TRUE(lists("model_refer_table", {"", "log", "t"}));
 
     // The second trigger's detail follows the selection; a picked function is written into it only.
     corvane::ui::select_exactly(GTK_SELECTION_MODEL(f.selection), {1});
-    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_name"))))), "public.other");
+    EXPECT_STREQ(text_of(GTK_WIDGET(typed("combo_function_name"))), "public.other");
     EXPECT_STREQ(text_of(GTK_WIDGET(part(trigger, "entry_row_arguments"))), "'x'");
-    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "public");
+    gtk_editable_set_text(typed("combo_function_schema"), "public");
     ASSERT_TRUE(lists("model_function_name", {"", "other", "tf"}));
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_combo_box_set_active(GTK_COMBO_BOX(part(trigger, "combo_function_name")), 2);
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    ASSERT_TRUE(pick(chooser("combo_function_name"), "tf"));
     // The pick keeps its schema.
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(1).get())), "public.tf");
     db_exec_schema_with_capitals(f);
-    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "Odd Schema");
+    gtk_editable_set_text(typed("combo_function_schema"), "Odd Schema");
     ASSERT_TRUE(lists("model_function_name", {"", "Fn"}));
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_combo_box_set_active(GTK_COMBO_BOX(part(trigger, "combo_function_name")), 1);
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    ASSERT_TRUE(pick(chooser("combo_function_name"), "Fn"));
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(1).get())),
                  "\"Odd Schema\".\"Fn\"");
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(0).get())), "public.tf");
@@ -304,11 +303,10 @@ TEST(PageOption, KeepsWhatItDoesNotEditAndWhatItsListsLack) {
     gee_abstract_map_set(options, "SOMETHING_ELSE", "kept");
     gee_abstract_map_set(options, "OWNER", "nobody_listed");
     corvane_interface_objects_work_page_load(f.page, MO(f.table.get()));
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GtkWidget* owner_combo = adw_action_row_get_activatable_widget(ADW_ACTION_ROW(
+    GtkWidget* owner_chooser = adw_action_row_get_activatable_widget(ADW_ACTION_ROW(
         find_widget(GTK_WIDGET(option), [](GtkWidget* w) { return g_strcmp0(gtk_widget_get_name(w), "OWNER") == 0; })));
-    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(owner_combo)))), "nobody_listed");
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    EXPECT_STREQ(text_of(GTK_WIDGET(corvane_interface_widgets_name_chooser_get_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(owner_chooser)))),
+                 "nobody_listed");
     gtk_editable_set_text(GTK_EDITABLE(part(option, "entry_row_with")), "fillfactor=70");
     EXPECT_TRUE(f.dirty());
     corvane_interface_objects_work_page_save(f.page, MO(f.table.get()));
@@ -322,7 +320,7 @@ TEST(PageOption, KeepsWhatItDoesNotEditAndWhatItsListsLack) {
     corvane_interface_objects_work_page_save(f.page, MO(f.table.get()));
     EXPECT_EQ(get("WITH_ARGUMENTS"), "<none>");
     EXPECT_EQ(list_of(GTK_LIST_STORE(part(option, "model_table_flag"))), (std::vector<std::string>{"", "TEMPORARY", "UNLOGGED"}));
-    EXPECT_EQ(list_of(GTK_LIST_STORE(part(option, "model_table_owner"))).front(), "");
+    EXPECT_EQ(names_of(G_LIST_MODEL(part(option, "model_table_owner"))).front(), "");
 }
 
 // The "Update of columns" icon lists the table's columns with the cell's own ticked; OK writes the

@@ -2,6 +2,7 @@
 // new table designed with one of each, saved, opened again and changed; an existing table whose tabs
 // are all visited without an edit gives an empty preview.
 #include "tests/Interface/Objects/Table/table_editor_support.hpp"
+#include "tests/Interface/chooser_support.hpp"
 
 #include <adwaita.h>
 
@@ -48,7 +49,6 @@ void answer_name(EditorTab& tab, const char* name) {
 }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-GtkEditable* entry_of(GtkComboBox* combo) { return GTK_EDITABLE(gtk_combo_box_get_child(combo)); }
 // The template children of the trigger and option tabs.
 template <typename T>
 T* trigger_child(gpointer page, const char* name) {
@@ -104,12 +104,10 @@ TEST(TableDesignerTabs, ATableWithEveryKindOfObjectIsCreatedReopenedAndChanged) 
     gtk_switch_set_active(GTK_SWITCH(event_switch(GTK_WIDGET(triggers), trigger.get(), "INSERT")), TRUE);
     gtk_switch_set_active(GTK_SWITCH(event_switch(GTK_WIDGET(triggers), trigger.get(), "UPDATE")), TRUE);
     // The function comes from the list of the chosen schema.
-    gtk_editable_set_text(entry_of(trigger_child<GtkComboBox>(triggers, "combo_function_schema")), "public");
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_editable_set_text(corvane_interface_widgets_name_chooser_get_entry(trigger_child<Chooser>(triggers, "combo_function_schema")), "public");
     // Listed off the main thread.
-    ASSERT_TRUE(spin_until([&] { return gtk_tree_model_iter_n_children(gtk_combo_box_get_model(trigger_child<GtkComboBox>(triggers, "combo_function_name")), nullptr) > 1; }, 15000));
-    gtk_combo_box_set_active(trigger_child<GtkComboBox>(triggers, "combo_function_name"), 1);
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    ASSERT_TRUE(spin_until([&] { return entries(trigger_child<Chooser>(triggers, "combo_function_name")) > 1; }, 15000));
+    ASSERT_TRUE(pick(trigger_child<Chooser>(triggers, "combo_function_name"), "stamp"));
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(trigger.get())), "public.stamp");
 
     auto* options = CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_OPTION(show_tab(view, kOptions));

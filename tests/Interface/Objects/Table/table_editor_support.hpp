@@ -16,6 +16,7 @@
 #include "Interface/Objects/preview_page.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/work_page.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 
@@ -129,13 +130,17 @@ inline GtkWidget* cell_of(GtkWidget* page, GObject* row, const char* property) {
     return found;
 }
 
-// Types `text` into a cell as a user replaces its content.
-inline void type_into(GtkWidget* cell, const char* text) {
+// The text a cell holds: an entry, or the entry of a combo box or of a chooser of names.
+inline GtkEditable* editable_of_cell(GtkWidget* cell) {
+    if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(cell)) return corvane_interface_widgets_name_chooser_get_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(cell));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* target = GTK_IS_COMBO_BOX(cell) ? gtk_combo_box_get_child(GTK_COMBO_BOX(cell)) : cell;
     G_GNUC_END_IGNORE_DEPRECATIONS
-    gtk_editable_set_text(GTK_EDITABLE(target), text);
+    return GTK_EDITABLE(target);
 }
+
+// Types `text` into a cell as a user replaces its content.
+inline void type_into(GtkWidget* cell, const char* text) { gtk_editable_set_text(editable_of_cell(cell), text); }
 
 inline std::string preview_text(Editor* view) {
     wait_loaded(view);

@@ -25,12 +25,13 @@ struct TriggerEditor : EditorFixture {
         return child<T>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, id);
     }
     GtkComboBoxText* combo(const char* id) const { return widget<GtkComboBoxText>(id); }
+    Chooser* chooser(const char* id) const { return widget<Chooser>(id); }
     GtkCheckButton* check(const char* id) const { return widget<GtkCheckButton>(id); }
     bool lists_read() const {
         if (pages() != 3 || !CORVANE_INTERFACE_OBJECTS_IS_TRIGGER_GENERAL_POSTGRE_SQL(general())) return false;
-        if (entries(combo("combo_function_schema")) < 2) return false;
+        if (entries(chooser("combo_function_schema")) < 2) return false;
         // The last of the editor's first choices: its lists are read and its first values set.
-        return !active_id(combo("combo_constraint_schema")).empty();
+        return !active_id(chooser("combo_constraint_schema")).empty();
     }
     // Opens the editor on `object`; `meanwhile` runs once the pages are there, before the main loop
     // has read any list.
@@ -40,7 +41,7 @@ struct TriggerEditor : EditorFixture {
              [this, object, &first, &meanwhile] {
                  if (std::exchange(first, false) && meanwhile) meanwhile();
                  if (!lists_read()) return false;
-                 return object.empty() || !active_id(combo("combo_general_object")).empty() || !notes().empty();
+                 return object.empty() || !active_id(chooser("combo_general_object")).empty() || !notes().empty();
              });
     }
     std::string preview() { return EditorFixture::preview(view->editor_preview); }
@@ -70,9 +71,9 @@ TEST(TriggerEditor, LoadsChangesAndSavesATrigger) {
     e.open_on("On item");
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
     EXPECT_EQ(active_id(e.combo("combo_general_type")), "TABLE");
-    EXPECT_EQ(active_id(e.combo("combo_general_object")), "Item");
+    EXPECT_EQ(active_id(e.chooser("combo_general_object")), "Item");
     EXPECT_EQ(active_id(e.combo("combo_general_fire_time")), "BEFORE");
-    EXPECT_EQ(active_id(e.combo("combo_function_name")), "Touch");
+    EXPECT_EQ(active_id(e.chooser("combo_function_name")), "Touch");
     EXPECT_TRUE(gtk_check_button_get_active(e.check("check_button_insert")));
     EXPECT_TRUE(gtk_check_button_get_active(e.check("check_button_update")));
     // Whole names: user_id is on, id is not (the columns are read off the main thread).
@@ -108,13 +109,13 @@ TEST(TriggerEditor, ANewTriggerHasNoDropAndIsCreatedOnAView) {
     e.db.exec("CREATE TRIGGER keep AFTER INSERT ON \"Item\" FOR EACH ROW EXECUTE FUNCTION \"Touch\"()");
     e.open_on("");
     ASSERT_TRUE(select_id(e.combo("combo_general_type"), "VIEW"));
-    ASSERT_TRUE(spin_until([&] { return select_id(e.combo("combo_general_object"), "item_view"); }, kEditorOutcome));
+    ASSERT_TRUE(spin_until([&] { return select_id(e.chooser("combo_general_object"), "item_view"); }, kEditorOutcome));
     ASSERT_TRUE(select_id(e.combo("combo_general_foreach"), "ROW"));
     ASSERT_TRUE(select_id(e.combo("combo_general_fire_time"), "INSTEAD OF"));
     gtk_check_button_set_active(e.check("check_button_insert"), TRUE);
-    ASSERT_TRUE(select_id(e.combo("combo_function_schema"), "public"));
+    ASSERT_TRUE(select_id(e.chooser("combo_function_schema"), "public"));
     // The schema's trigger functions are listed off the main thread.
-    ASSERT_TRUE(spin_until([&] { return select_id(e.combo("combo_function_name"), "Touch"); }, kEditorOutcome));
+    ASSERT_TRUE(spin_until([&] { return select_id(e.chooser("combo_function_name"), "Touch"); }, kEditorOutcome));
     std::string script = e.preview();
     EXPECT_EQ(script, "CREATE TRIGGER \"Untitled\" INSTEAD OF INSERT ON \"public\".\"item_view\" FOR EACH ROW EXECUTE FUNCTION "
                       "\"public\".\"Touch\"();\n\n");
@@ -209,6 +210,6 @@ TEST(TriggerEditor, TheMainLoopRunsWhileTheTriggerIsRead) {
     EXPECT_FALSE(lock.stalled());
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
     EXPECT_EQ(active_id(e.combo("combo_general_fire_time")), "AFTER");
-    EXPECT_EQ(active_id(e.combo("combo_general_object")), "Item");
+    EXPECT_EQ(active_id(e.chooser("combo_general_object")), "Item");
     EXPECT_FALSE(e.modified());
 }

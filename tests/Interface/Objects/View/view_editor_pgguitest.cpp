@@ -53,9 +53,9 @@ struct ViewEditor : EditorFixture {
     }
     GtkNotebook* book_main() const { return GTK_NOTEBOOK(template_child(view, CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "book_main")); }
     GtkWidget* advanced() const { return page_at(1); }
-    GtkComboBoxText* owner() const {
+    Chooser* owner() const {
         GType type = materialized ? CORVANE_INTERFACE_OBJECTS_TYPE_VIEW_ADVANCED_MATERIALIZED : CORVANE_INTERFACE_OBJECTS_TYPE_VIEW_ADVANCED_POSTGRE_SQL;
-        return GTK_COMBO_BOX_TEXT(template_child(advanced(), type, "combo_advanced_owner"));
+        return CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(template_child(advanced(), type, "combo_advanced_owner"));
     }
     template <typename T> T* row(const char* name) const {
         GType type = materialized ? CORVANE_INTERFACE_OBJECTS_TYPE_VIEW_ADVANCED_MATERIALIZED : CORVANE_INTERFACE_OBJECTS_TYPE_VIEW_ADVANCED_POSTGRE_SQL;
