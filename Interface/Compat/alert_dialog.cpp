@@ -169,10 +169,17 @@ constexpr const char* kGivenDetail = "corvane-alert-detail";
 
 // A long text never makes the dialog taller than the screen: its heading and body scroll inside a
 // window of at most `height` pixels, and the buttons below them stay in reach.
-[[maybe_unused]] void scroll_texts(GtkWidget* window, int height) {
+[[maybe_unused]] void scroll_texts(GtkWidget* window, int height, const std::string& body) {
     GtkWidget* area = find_with_class(window, "message-area");
     GtkWidget* box = area ? gtk_widget_get_parent(area) : nullptr;
     if (!area || !GTK_IS_BOX(box)) return;
+    // A body of several lines (the server's text) reads from the left, as it was written.
+    GtkWidget* heading = gtk_widget_get_first_child(area);
+    GtkWidget* body_label = heading ? gtk_widget_get_next_sibling(heading) : nullptr;
+    if (GTK_IS_LABEL(body_label) && std::count(body.begin(), body.end(), '\n') >= kHeadingLines) {
+        gtk_label_set_justify(GTK_LABEL(body_label), GTK_JUSTIFY_LEFT);
+        gtk_label_set_xalign(GTK_LABEL(body_label), 0);
+    }
     auto held = corvane::retain(area);
     gtk_box_remove(GTK_BOX(box), area);
     GtkWidget* scroller = gtk_scrolled_window_new();
@@ -237,7 +244,7 @@ GtkWidget* build_window(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* pare
     Shown text = shown(d->message, d->detail);
     GtkWidget* w = adw_message_dialog_new(parent, text.heading.c_str(), text.body.empty() ? nullptr : text.body.c_str());
     keep_given(w, d->message, d->detail);
-    scroll_texts(w, text_height(parent));
+    scroll_texts(w, text_height(parent), text.body);
     watch_parent(w, parent);
     auto* md = ADW_MESSAGE_DIALOG(w);
     gtk_window_set_modal(GTK_WINDOW(w), d->modal);

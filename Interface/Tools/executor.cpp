@@ -548,7 +548,7 @@ bool run_statement(Run* host, Session& session, const char* statement, GError** 
 bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
     std::vector<std::string> words = meta_words(line);
     const std::string command = words.empty() ? "" : words[0];
-    const guint64 number = ++host->numbered;
+    ++host->numbered;
     Error error;
     bool skipped = false, outside = false;
     if (command == "\\connect" || command == "\\c") {
@@ -853,17 +853,8 @@ void corvane_interface_executor_combo_encoding_changed_handler(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self));
     corvane_interface_executor_update_expander_title(self);
     std::string path = path_of(self);
-    // Only a regular file runs: a FIFO or a device would never end (or never begin), and a folder
-    // holds no script. What stands in the way is said; nothing is sent.
-    if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
-        CString display(g_filename_display_name(path.c_str()));
-        CString why(path.empty() ? g_strdup(_("Choose the SQL file to run."))
-                    : !g_file_test(path.c_str(), G_FILE_TEST_EXISTS) ? g_strdup_printf(_("“%s” does not exist"), display.get())
-                    : g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)  ? g_strdup_printf(_("“%s” is a folder, not a file"), display.get())
-                                                                      : g_strdup_printf(_("“%s” is not a regular file"), display.get()));
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), why.get(), _("The script was not run: nothing was sent to the server."));
-        return;
-    }
+    // Only a regular file is read (a FIFO would never end): while the path is typed it names none yet.
+    if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return;
     auto file = adopt(g_file_new_for_path(path.c_str()));
     Error error;
     auto raw = adopt(G_INPUT_STREAM(g_file_read(file.get(), nullptr, error.out())));

@@ -99,7 +99,7 @@ TEST(SaysWhatHappened, AFailingStatementIsWhatTheStatusBarAndTheResultShow) {
     f.run();
     ASSERT_EQ(f.titles(), std::vector<std::string>{"Result 1"});
     ASSERT_EQ(f.cell(1, 0, 0), "42");
-    ASSERT_EQ(str_or(corvane_interface_contracts_ide_iworksheet_get_message(sheet(f.view))), "SELECT 41 + 1 AS answer");
+    ASSERT_EQ(std::string(str_or(corvane_interface_contracts_ide_iworksheet_get_message(sheet(f.view)))), "SELECT 41 + 1 AS answer");
 
     f.type("SELECT 1 / (SELECT count(*) FROM pg_class WHERE false)");
     f.run();
@@ -115,7 +115,7 @@ TEST(SaysWhatHappened, AFailingStatementIsWhatTheStatusBarAndTheResultShow) {
     // A later statement that runs shows as the status again.
     f.type("SELECT 7");
     f.run();
-    EXPECT_EQ(str_or(corvane_interface_contracts_ide_iworksheet_get_message(sheet(f.view))), "SELECT 7");
+    EXPECT_EQ(std::string(str_or(corvane_interface_contracts_ide_iworksheet_get_message(sheet(f.view)))), "SELECT 7");
     EXPECT_EQ(f.titles(), std::vector<std::string>{"Result 1"});
 }
 
@@ -166,7 +166,7 @@ TEST(SaysWhatHappened, TheTreeTriesADatabaseAgainWhenTheUserOpensItAgain) {
         for (const auto& n : w.app->notes())
             if (n.rfind("Failed to open database " + other.name(), 0) == 0) return true;
         return false;
-    }, 30000)) << testing::PrintToString(w.app->notes());
+    }, 30000)) << testing::PrintToString(w.app->notes()) << testing::PrintToString(w.rows());
     EXPECT_TRUE(spin_until([&] { return !gtk_tree_list_row_get_expanded(w.row(other.name(), 0).get()); }, 10000))
         << "the row stays open with nothing below it";
     w.app->close_toplevels();

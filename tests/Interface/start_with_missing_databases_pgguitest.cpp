@@ -31,7 +31,9 @@ struct FourDatabases {
         corvane_providers_contracts_server_set_host(profile.get(), server.dir().c_str());
         corvane_providers_contracts_server_set_port(profile.get(), guint16(server.port()));
         app = std::make_unique<Activated>([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
-        open();
+        EXPECT_TRUE(select_row(app->starter(), "Four"));
+        EXPECT_TRUE(app->activate("starter.open"));
+        EXPECT_TRUE(spin_until([&] { return workspace() && corvane_interface_contracts_ide_iworkspace_get_is_work_view(workspace()); }, 15000));
     }
     ~FourDatabases() {
         app->close_toplevels();
@@ -45,7 +47,10 @@ struct FourDatabases {
         return out;
     }
     CorvaneInterfaceContractsIdeIWorkspace* workspace() const { return corvane_interface_contracts_ide_iworkbench_get_workspace(app->bench()); }
-    void open() {
+    // The profile opened again in a new tab, as the start page opens it.
+    void reopen() {
+        ASSERT_TRUE(app->activate("workbench.tab_new"));
+        ASSERT_TRUE(workspace());
         auto* starter = CORVANE_INTERFACE_STARTER_STARTER_VIEW(corvane_interface_contracts_ide_iworkspace_get_starter(workspace()));
         ASSERT_TRUE(select_row(starter, "Four"));
         ASSERT_TRUE(app->activate("starter.open"));
@@ -88,8 +93,7 @@ TEST(NoListStandsStill, AStartWithThreeMissingDatabasesShowsOneNoteNamingThem) {
     const std::vector<std::string> gone{"east", "south", "west"};
     for (const auto& database : gone) f.sql("postgres", "DROP DATABASE " + database + " WITH (FORCE)");
 
-    ASSERT_TRUE(f.app->activate("workbench.tab_new"));
-    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.reopen());
     ASSERT_TRUE(spin_until([&] { return f.worksheets().size() == 4; }, kOutcome));
     // Every page has tried its database: each of the three says so on itself.
     for (const auto& database : gone) {

@@ -352,11 +352,12 @@ bool sends_something(const std::vector<std::string>& script) {
 void say_nothing_to_run(Self* self) {
     auto* d = priv(self);
     const auto* shown = is_transfer(self) ? nullptr : tw::shown_script(d->assistant, tw::choices_of(d->assistant));
-    const bool empty = shown && d->script_serial != tw::shown_script_serial(d->assistant) && !sends_something(*shown);
+    const bool empty = shown && !sends_something(*shown);
     const char* why = empty ? _("Nothing to run: the deployment script shown now has no statement, so the databases are in line for what "
                                 "was chosen. Nothing was sent.")
-                            : _("Nothing to run: the choices and the script are those of the run above, which has finished. Nothing was "
-                                "sent.");
+                      : is_transfer(self) ? _("Nothing to run: the choices are those of the run above, which has finished. Nothing was sent.")
+                                          : _("Nothing to run: the choices and the script are those of the run above, which has finished. "
+                                              "Nothing was sent.");
     CString line(g_strdup_printf("\n%s\n", why));
     corvane_interface_editor_code_view_append(d->editor_message, line.get());
     corvane::widgets::end_run_bar(d->widget_progress, false, 1.0, empty ? _("Nothing to run") : _("Nothing new to run"));
@@ -366,12 +367,16 @@ bool changed_since_run(Self* self) {
     auto* d = priv(self);
     if (!d->assistant) return false;
     const std::string choices = tw::choices_of(d->assistant);
-    if (d->made_from != choices) return true;
-    // The deployment page made its script again since (a new comparison after a run): one that has
-    // statements to send runs; an empty one (the databases are in line) runs nothing.
-    if (d->script_serial == tw::shown_script_serial(d->assistant)) return false;
+    const bool choices_changed = d->made_from != choices;
+    if (is_transfer(self)) return choices_changed;
+    // The deployment page made its script again since (a new comparison after a run), or the
+    // choices changed: a script that has statements to send runs; one that sends nothing (the
+    // databases are in line) runs nothing. Choices whose script was never shown run, and the run
+    // refuses them.
+    if (!choices_changed && d->script_serial == tw::shown_script_serial(d->assistant)) return false;
     const auto* shown = tw::shown_script(d->assistant, choices);
-    return shown && sends_something(*shown);
+    if (shown) return sends_something(*shown);
+    return choices_changed;
 }
 
 bool is_current(Self* self) {

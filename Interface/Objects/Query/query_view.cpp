@@ -1201,8 +1201,7 @@ namespace {
 
 void transform_failed(Self* self, const GError* error) {
     gtk_widget_set_visible(gtk_paned_get_end_child(self->paned), TRUE);
-    corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%d : %s", error->code,
-                                                                  error->message);
+    corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%s", error->message);
     corvane_interface_widgets_color_text_view_append_colored_text(
         self->editor_message, 0, "%s", _("Notice: app make the connection via variables: OPENAI_API_ORG / OPENAI_API_KEY"));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <string>
+#include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -200,8 +201,14 @@ struct Dump {
         for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
         gtk_window_destroy(GTK_WINDOW(window));
         if (conn) corvane_brennic_contracts_database_iconnection_close(conn.get());
-        db.exec("ALTER DATABASE " + db.name() + " ALLOW_CONNECTIONS true");
+        admin("ALTER DATABASE " + db.name() + " ALLOW_CONNECTIONS true");
         spin_for(10);
+    }
+    // A statement on a session of the test's own to the server's own database.
+    static void admin(const std::string& sql) {
+        PGconn* conn = pg_connect();
+        pg_exec(conn, sql);
+        PQfinish(conn);
     }
     GtkWidget* root() { return GTK_WIDGET(window); }
     GtkWidget* button() { return find_button(root(), "Dump"); }
@@ -268,7 +275,7 @@ TEST(SaysWhatHappened, ADumpWhoseServerGoesAwaySaysItFailedAndKeepsTheFileAtItsN
                       "1");
             held.release();
         } else {
-            f.db.exec("ALTER DATABASE " + f.db.name() + " ALLOW_CONNECTIONS false");
+            f.admin("ALTER DATABASE " + f.db.name() + " ALLOW_CONNECTIONS false");
             f.start(file);
         }
         ASSERT_TRUE(spin_until([&] { return f.done(); }, 60000));
