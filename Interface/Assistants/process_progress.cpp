@@ -65,9 +65,10 @@ void attach_log(ProcessProgress& parts, GObject* page, CorvaneBrennicSupportsLog
     detach_log(parts);
     parts.handler = CORVANE_BRENNIC_CONTRACTS_LOG_ILOG_HANDLER(corvane_brennic_supports_log_delegate_handler_new(push, nullptr, page));
     corvane_brennic_contracts_log_ilog_handler_set_threshold(parts.handler, 2);
-    if (auto* log = main_log()) corvane_brennic_contracts_log_ilogger_append_handler(log, parts.handler);
-    // The program's own bookkeeping: the debug log has it, the page's log (the user's) does not.
+    // The program's own bookkeeping: the debug log has it, the page's log (the user's, which takes
+    // debug lines too) does not, so it is written before the page's handler listens.
     corvane_brennic_foundation_logging_service_debug(nullptr, "register GUI log handler.");
+    if (auto* log = main_log()) corvane_brennic_contracts_log_ilogger_append_handler(log, parts.handler);
 }
 
 void append_log(GtkTextView* view, gint level, const gchar* text) {

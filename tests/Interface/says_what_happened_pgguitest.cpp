@@ -180,4 +180,24 @@ TEST(SaysWhatHappened, TheTreeTriesADatabaseAgainWhenTheUserOpensItAgain) {
         return std::find(below.begin(), below.end(), "inside_other") != below.end();
     }, 30000)) << "the database was not read again";
     EXPECT_TRUE(w.app->notes().empty()) << testing::PrintToString(w.app->notes());
+
+    // A click on the database (a right-click selects its row the same way) while it refuses
+    // sessions: the note says so and the tree stands where the connection stays; once it takes
+    // sessions, the next click on it goes there, with no earlier refusal told again.
+    admin("ALTER DATABASE " + other.name() + " ALLOW_CONNECTIONS false");
+    ASSERT_TRUE(w.click(other.name(), 0));
+    ASSERT_TRUE(spin_until([&] {
+        for (const auto& n : w.app->notes())
+            if (n.rfind("Failed to reopen connection", 0) == 0) return true;
+        return false;
+    }, 30000)) << testing::PrintToString(w.app->notes());
+    EXPECT_TRUE(spin_until([&] { return w.selected_name() != other.name(); }, 10000)) << "the tree stands on a database it could not open";
+    w.app->close_toplevels();
+    spin_for(50);
+    ASSERT_EQ(w.on_database(), w.a());
+
+    admin("ALTER DATABASE " + other.name() + " ALLOW_CONNECTIONS true");
+    ASSERT_TRUE(w.click(other.name(), 0));
+    w.arrived(other.name());
+    EXPECT_TRUE(w.app->notes().empty()) << testing::PrintToString(w.app->notes());
 }

@@ -40,6 +40,8 @@ using Page = CorvaneInterfaceAssistantsBasePage;
 struct Outcome {
     std::vector<double> fractions;
     std::string summary_key, summary_label, log;
+    bool bar_failed = false;  // the bar of the ended run shows a failure
+    std::string bar_text;
 };
 
 struct ExportFixture {
@@ -153,6 +155,8 @@ struct ExportFixture {
         EXPECT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(process)); },
                                30000));
         g_signal_handlers_disconnect_matched(bar, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &out.fractions);
+        out.bar_failed = gtk_widget_has_css_class(bar, "failed");
+        out.bar_text = str_or(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar)));
         spin_for(50);  // the last log lines
         CString log(corvane_interface_assistants_export_process_page_get_log(process));
         out.log = log.get();
@@ -251,6 +255,7 @@ TEST(ExportAssistantRun, ThreeTablesInEveryFormat) {
                              "Exported third to file " + f.path("third", c.format) + " successfully.\n";
         EXPECT_EQ(out.summary_key, report);
         EXPECT_EQ(out.summary_label, report);
+        EXPECT_FALSE(out.bar_failed) << "a run that wrote everything shows no failure";
         // The page's log holds what the run did, not the program's own bookkeeping.
         EXPECT_EQ(out.log.find("register GUI log handler."), std::string::npos) << out.log;
         EXPECT_EQ(lines_without_clock(out.log), std::vector<std::string>{}) << "every line starts with its time";
@@ -273,6 +278,9 @@ TEST(ExportAssistantRun, ATableDroppedBeforeTheRunFailsAloneAndItsLineIsShownAsT
     EXPECT_NE(out.summary_key.find("Exported third to file " + f.path("third", "json") + " successfully.\n"), std::string::npos);
     EXPECT_FALSE(g_file_test(gone.c_str(), G_FILE_TEST_EXISTS));
     EXPECT_TRUE(g_file_test(f.path("third", "json").c_str(), G_FILE_TEST_EXISTS));
+    // The bar shows the run as failed, saying how much could not be written.
+    EXPECT_TRUE(out.bar_failed);
+    EXPECT_EQ(out.bar_text, "1 of 3 objects could not be written");
     // Shown as the text it is, not as markup.
     EXPECT_NE(out.summary_label.find("<b>gone</b>"), std::string::npos);
     EXPECT_NE(out.log.find("<b>gone</b>"), std::string::npos) << out.log;
