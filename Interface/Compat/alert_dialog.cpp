@@ -78,8 +78,9 @@ void finish(Pending* p, gint index, GError* error) {
 }
 
 // What the dialog shows of a message and its detail: a libpq status name ("PGRES_FATAL_ERROR",
-// followed by " : " and the server's message) says nothing to the user. The text before it says
-// what failed and stays the heading; the server's message leads the body. A message too long for a
+// followed by " : " and the server's message) says nothing to the user. The text before it, or
+// before the server's "ERROR:  " message, says what failed and stays the heading; the server's
+// message leads the body. A message too long for a
 // heading (the server's text of many lines, say) keeps its first line as the heading, cut at a word
 // when even that is long, and the whole message leads the body, which scrolls.
 struct Shown {
@@ -121,7 +122,15 @@ Shown shown(const std::string& message, const std::string& detail) {
     int start = -1, end = -1;
     if (g_regex_match(status, message.c_str(), GRegexMatchFlags(0), &info)) g_match_info_fetch_pos(info, 0, &start, &end);
     g_match_info_free(info);
-    if (start < 0) return fitted(message, detail);
+    if (start < 0) {
+        // The server's message as libpq gives it ("ERROR:  …", with its DETAIL and HINT lines) after
+        // the program's sentence of what failed ("Failed to save table: ERROR:  …"): the sentence is
+        // the heading, the server's message the body, as for a text with a status name.
+        size_t at = message.find("ERROR:  ");
+        while (at != std::string::npos && at > 0 && message[at - 1] != ' ' && message[at - 1] != '\n') at = message.find("ERROR:  ", at + 1);
+        if (at == std::string::npos) return fitted(message, detail);
+        start = end = int(at);
+    }
     std::string heading = message.substr(0, size_t(start));
     while (!heading.empty() && (heading.back() == ' ' || heading.back() == ':' || heading.back() == '\n')) heading.pop_back();
     std::string server = message.substr(size_t(end));

@@ -137,11 +137,20 @@ bool is_postgres(Connection* connection) {
 // so in one note, not one after another.
 struct NotOpenedNote {
     corvane::Ref<CorvaneInterfaceCompatAlertDialog> alert;  // on screen while set
+    std::string heading;                                     // what it says on top
     std::vector<std::pair<std::string, std::string>> databases;  // the database, and why it could not be opened
 };
 
+// The note, forgotten once it is off screen: its window may go without an answer (taken down with
+// the window under it, say) before its answer is heard, and a database that cannot be opened after
+// that is told in a new note.
 NotOpenedNote& not_opened_note() {
     static NotOpenedNote note;
+    if (note.alert && !corvane::ui::note_on_screen(note.heading)) {
+        note.alert = nullptr;
+        note.heading.clear();
+        note.databases.clear();
+    }
     return note;
 }
 
@@ -182,6 +191,7 @@ void tell_not_opened(const std::string& database, const std::string& why, GtkWid
     if (!note.alert) note.databases.clear();
     note.databases.emplace_back(database, why);
     const auto [heading, detail] = not_opened_texts(note.databases);
+    note.heading = heading;
     if (note.alert) {
         // The note on screen names this database too.
         corvane_interface_compat_alert_dialog_set_message(note.alert.get(), heading.c_str());
@@ -199,6 +209,7 @@ void tell_not_opened(const std::string& database, const std::string& why, GtkWid
             auto& note = not_opened_note();
             if (G_OBJECT(note.alert.get()) == source) {
                 note.alert = nullptr;
+                note.heading.clear();
                 note.databases.clear();
             }
         },

@@ -445,8 +445,9 @@ void show_failure(Self* self) {
     const std::string failure = run->failure;
     corvane_brennic_contracts_thread_progress_unlock(run->progress);
     if (failure.empty()) return;
-    CString text(g_strdup_printf(_("The dump could not be written: %s"), failure.c_str()));
-    auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
+    // What failed in the heading; why, and what became of the file, below it.
+    auto alert = adopt(corvane_interface_compat_alert_dialog_new(_("The dump could not be written")));
+    corvane_interface_compat_alert_dialog_set_detail(alert.get(), failure.c_str());
     corvane_interface_compat_alert_dialog_show(alert.get(), GTK_WINDOW(self));
 }
 

@@ -484,15 +484,18 @@ TEST(DumpRestore, AFailedWriteKeepsTheOldDumpAndSaysWhy) {
     EXPECT_NE(std::string(str_or(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar)))).find("1 error"), std::string::npos);
     auto* pane = CORVANE_INTERFACE_EDITOR_CODE_VIEW(find_widget(f.root(), [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); }));
     EXPECT_EQ(corvane_interface_editor_code_view_get_language(pane), nullptr);
-    std::string alert;
+    std::string alert, why;
     EXPECT_TRUE(spin_until([&] {
-        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) alert = adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w));
+        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) {
+            alert = adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w));
+            why = str_or(adw_message_dialog_get_body(ADW_MESSAGE_DIALOG(w)));
+        }
         return !alert.empty();
     }));
-    const std::string prefix = "The dump could not be written: ";
-    ASSERT_EQ(alert.rfind(prefix, 0), 0u) << alert;
-    EXPECT_GT(alert.size(), prefix.size());
-    EXPECT_NE(f.messages().find(alert.substr(prefix.size())), std::string::npos) << f.messages();
+    // What failed in the heading; why, as the messages say it, below it.
+    EXPECT_EQ(alert, "The dump could not be written");
+    EXPECT_FALSE(why.empty());
+    EXPECT_NE(f.messages().find(why), std::string::npos) << why << "\n---\n" << f.messages();
     for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
 }
 

@@ -289,7 +289,7 @@ TEST(SaysWhatHappened, ADumpWhoseServerGoesAwaySaysItFailedAndKeepsTheFileAtItsN
         EXPECT_TRUE(s.bar_failed) << s.bar_text;
         EXPECT_NE(s.bar_text.find("error"), std::string::npos) << s.bar_text;
         // Said over the window as well.
-        AdwMessageDialog* note = wait_question("The dump could not be written: ");
+        AdwMessageDialog* note = wait_question("The dump could not be written");
         EXPECT_TRUE(note) << s.messages;
         EXPECT_EQ(count_of(s.messages, "Dump failed: "), 1u) << s.messages;
     }
