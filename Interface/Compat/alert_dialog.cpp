@@ -90,6 +90,7 @@ struct Shown {
 
 constexpr size_t kHeadingChars = 160;  // characters a heading holds before it moves to the body
 constexpr int kHeadingLines = 3;       // lines a heading holds before it moves to the body
+constexpr int kNarrowest = 300;        // the width of a message dialog's texts at its narrowest
 
 std::string joined(const std::string& first, const std::string& second) {
     if (first.empty()) return second;
@@ -198,6 +199,11 @@ constexpr const char* kGivenDetail = "corvane-alert-detail";
     gtk_widget_set_vexpand(scroller, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), area);
     gtk_box_prepend(GTK_BOX(box), scroller);
+    // The dialog takes the least height its parts ask for: the texts ask for as much of the height
+    // as they fill (at the dialog's narrowest), so that they are read, not hidden behind a scroll bar.
+    int natural = 0;
+    gtk_widget_measure(area, GTK_ORIENTATION_VERTICAL, kNarrowest, nullptr, &natural, nullptr, nullptr);
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scroller), std::min(height, natural));
 }
 
 // A message dialog is transient for its parent and destroyed with it. GTK 4.8 clears the dialog's

@@ -72,6 +72,9 @@ TEST(SaysWhatHappened, ANoteWithSixtyLinesOfServerTextFitsTheScreenWithItsButton
         ASSERT_GT(screen, 0);
         const int height = gtk_widget_get_height(GTK_WIDGET(note));
         EXPECT_LE(height, screen) << "the note is taller than the screen";
+        // The server's lines are there to read: the note takes much of the screen for them, not a
+        // sliver that scrolls.
+        EXPECT_GE(height, screen / 2) << "the note's texts are squeezed";
         GtkWidget* close = find_button(GTK_WIDGET(note), "_Close");
         if (!close) close = find_button(GTK_WIDGET(note), "Close");
         ASSERT_TRUE(close);
