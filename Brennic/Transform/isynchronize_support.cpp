@@ -1,18 +1,22 @@
 #include "Brennic/Transform/isynchronize_support.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Brennic/Engines/table_rows_writer.hpp"
 #include "Brennic/Helpers/statement_list.hpp"
 #include "Brennic/Helpers/statement_runner.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Providers/Contracts/value_object.hpp"
 
 #include <functional>
 
 namespace corvane::brennic::transform {
 
 using corvane::brennic::pg::CloseOnCancel;
+namespace sql = corvane::brennic::sql;
 
 std::string side_option(GeeHashMap* options, const char* side, const char* field) {
     if (!options) return "";
@@ -38,6 +42,73 @@ void locked(CorvaneBrennicContractsThreadProgress* progress, const std::function
     corvane_brennic_contracts_thread_progress_unlock(progress);
 }
 
+// The table a generated row statement changes ("UPDATE t SET", "DELETE FROM t", "INSERT INTO t"), as
+// written in it, and the bit of its kind of change in pg_trigger.tgtype; "" when it is none of those.
+std::string changed_table(const std::string& statement, int& event) {
+    size_t at = statement.find_first_not_of(" \t\r\n");
+    auto word = [&](const char* w) {
+        const size_t n = strlen(w);
+        if (at == std::string::npos || g_ascii_strncasecmp(statement.c_str() + at, w, n) != 0) return false;
+        if (at + n < statement.size() && !g_ascii_isspace(statement[at + n])) return false;
+        at = statement.find_first_not_of(" \t\r\n", at + n);
+        return true;
+    };
+    if (word("UPDATE")) event = 16;
+    else if (word("DELETE") && word("FROM")) event = 8;
+    else if (word("INSERT") && word("INTO")) event = 4;
+    else return "";
+    const size_t start = at;
+    while (at != std::string::npos && at < statement.size()) {
+        if (statement[at] == '"') {
+            for (at++; at < statement.size(); at++)
+                if (statement[at] == '"' && (at + 1 >= statement.size() || statement[at + 1] != '"')) break;
+                else if (statement[at] == '"') at++;
+            if (at >= statement.size()) return "";
+            at++;
+        } else {
+            const size_t end = statement.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$", at);
+            if (end == at) return "";
+            at = end;
+        }
+        if (at >= statement.size() || statement[at] != '.') break;
+        at++;
+    }
+    return at == std::string::npos ? "" : statement.substr(start, at - start);
+}
+
+// Why a statement written for one row changed `n` other than one: a trigger of the target that
+// skipped the row (BEFORE ROW, returning nothing) or a rule that does something instead, when the
+// table has one for that kind of change; else the target changed since the comparison. Asked on
+// the run's own session, inside its transaction, before that is rolled back.
+std::string why_not_one_row(CorvaneBrennicContractsDatabaseIConnection* connection, const std::string& statement, gint64 n) {
+    int event = 0;
+    const std::string table = changed_table(statement, event);
+    std::string causes;
+    if (!table.empty() && n == 0) {
+        const std::string relation = sql::quote_literal(table) + "::pg_catalog.regclass";
+        const std::string ask =
+            "SELECT pg_catalog.concat_ws(', ', (SELECT pg_catalog.string_agg(pg_catalog.format('trigger %I', tgname), ', ' ORDER BY tgname) "
+            "FROM pg_catalog.pg_trigger WHERE tgrelid = " + relation + " AND NOT tgisinternal AND tgenabled <> 'D' AND (tgtype & 3) = 3 "
+            "AND (tgtype & " + std::to_string(event) + ") <> 0), (SELECT pg_catalog.string_agg(pg_catalog.format('rule %I', rulename), ', ' "
+            "ORDER BY rulename) FROM pg_catalog.pg_rewrite WHERE ev_class = " + relation + " AND is_instead AND ev_enabled <> 'D' AND ev_type = '" +
+            (event == 16 ? "2" : event == 4 ? "3" : "4") + "'))";
+        GError* ignored = nullptr;
+        auto value = corvane::adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(connection, ask.c_str(), nullptr, &ignored));
+        if (ignored) g_error_free(ignored);
+        corvane::CString text(value && !corvane_providers_contracts_value_object_get_is_null(value.get())
+                                  ? corvane_providers_contracts_value_object_to_string(value.get())
+                                  : nullptr);
+        causes = text ? text.get() : "";
+    }
+    corvane::CString said(!causes.empty()
+                              ? g_strdup_printf("the target table's %s skipped the row: %s changed no row, so the table's changes were rolled back.",
+                                                causes.c_str(), statement.c_str())
+                              : g_strdup_printf("the target changed since the comparison: %s changed %" G_GINT64_FORMAT
+                                                " rows, not the one it was written for.",
+                                                statement.c_str(), n));
+    return said.get();
+}
+
 // Runs `unit` in one transaction where each statement must change exactly one row; false with
 // `error` (everything rolled back) otherwise.
 bool run_rows(CorvaneBrennicContractsDatabaseIConnection* connection, const std::vector<std::string>& unit, GError** error) {
@@ -48,10 +119,7 @@ bool run_rows(CorvaneBrennicContractsDatabaseIConnection* connection, const std:
     for (const auto& statement : unit) {
         const gint64 n = corvane_brennic_contracts_database_iconnection_execute_no_query(connection, statement.c_str(), nullptr, error);
         if (n == 1) continue;
-        if (n >= 0)
-            g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2,
-                        "the target changed since the comparison: %s changed %" G_GINT64_FORMAT " rows, not the one it was written for.",
-                        statement.c_str(), n);
+        if (n >= 0) g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -2, why_not_one_row(connection, statement, n).c_str());
         corvane_brennic_helpers_statement_runner_roll_back(connection);
         return false;
     }

@@ -13,7 +13,7 @@ CorvaneInterfaceActionsRoutineActions* corvane_interface_actions_routine_actions
 // The save step of the function and procedure editors, the one road of the toolbar's save and the
 // workspace's: replaces the named routine of `sheet` (a function or procedure editor) by the one
 // its pages hold, in one transaction, then the editor edits the saved routine, read again, and is no
-// longer modified. A failure leaves the stored routine as it was, shows "Failed to save view %d : %s"
+// longer modified. A failure leaves the stored routine as it was, shows "Failed to save the function" (or procedure) over the server's message
 // and keeps the edits and the mark. The finish gives TRUE, or FALSE with the error.
 void corvane_interface_actions_routine_actions_data_view_save(CorvaneInterfaceActionsRoutineActions* self, GtkWidget* sheet,
                                                               GAsyncReadyCallback callback, gpointer user_data);

@@ -237,7 +237,7 @@ void corvane_interface_assistants_assistant_next(Self* self) {
         if (n == index + 2) gtk_widget_set_sensitive(p->button_next, FALSE);
         return;
     }
-    notice(self, g_strdup_printf(_("%s yet completed."), corvane_interface_assistants_base_page_get_title(page)));
+    notice(self, g_strdup_printf(_("The page “%s” is not completed yet."), corvane_interface_assistants_base_page_get_title(page)));
 }
 
 void corvane_interface_assistants_assistant_back(Self* self) {

@@ -65,8 +65,10 @@ void attach_log(ProcessProgress& parts, GObject* page, CorvaneBrennicSupportsLog
     detach_log(parts);
     parts.handler = CORVANE_BRENNIC_CONTRACTS_LOG_ILOG_HANDLER(corvane_brennic_supports_log_delegate_handler_new(push, nullptr, page));
     corvane_brennic_contracts_log_ilog_handler_set_threshold(parts.handler, 2);
+    // The program's own bookkeeping: the debug log has it, the page's log (the user's, which takes
+    // debug lines too) does not, so it is written before the page's handler listens.
+    corvane_brennic_foundation_logging_service_debug(nullptr, "register GUI log handler.");
     if (auto* log = main_log()) corvane_brennic_contracts_log_ilogger_append_handler(log, parts.handler);
-    corvane_brennic_foundation_logging_service_info(nullptr, "register GUI log handler.");
 }
 
 void append_log(GtkTextView* view, gint level, const gchar* text) {
@@ -118,12 +120,14 @@ void schedule_run(ProcessProgress& parts, CorvaneInterfaceAssistantsBasePage* pa
 
 void begin_run(ProcessProgress& parts, GtkWidget* page) {
     set_cursor(page, "wait");
-    gtk_progress_bar_set_fraction(parts.progress, 0);
+    corvane::widgets::start_run_bar(parts.progress);
 }
 
-void finish_run(ProcessProgress& parts, CorvaneInterfaceAssistantsBasePage* page, GeeHashMap* options, const std::string& summary) {
+void finish_run(ProcessProgress& parts, CorvaneInterfaceAssistantsBasePage* page, GeeHashMap* options, const std::string& summary,
+                bool failed, const char* text) {
     set_option(options, "SUMMARY", summary);
-    gtk_progress_bar_set_fraction(parts.progress, 1.0);
+    const std::string shown = text ? text : corvane::str_or(gtk_progress_bar_get_text(parts.progress));
+    corvane::widgets::end_run_bar(parts.progress, failed, gtk_progress_bar_get_fraction(parts.progress), shown.c_str());
     set_cursor(GTK_WIDGET(page), "default");
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }

@@ -47,8 +47,11 @@ void schedule_run(ProcessProgress& parts, CorvaneInterfaceAssistantsBasePage* pa
 
 // The run starts: busy cursor and an empty bar.
 void begin_run(ProcessProgress& parts, GtkWidget* page);
-// The run ended: `summary` as "SUMMARY", a full bar, the cursor back, the page completed.
-void finish_run(ProcessProgress& parts, CorvaneInterfaceAssistantsBasePage* page, GeeHashMap* options, const std::string& summary);
+// The run ended: `summary` as "SUMMARY", the cursor back, the page completed; the bar stands full,
+// or, for a run that `failed`, shows as failed where it stopped. `text` goes on the bar (NULL keeps
+// the text it has).
+void finish_run(ProcessProgress& parts, CorvaneInterfaceAssistantsBasePage* page, GeeHashMap* options, const std::string& summary,
+                bool failed = false, const char* text = nullptr);
 
 // dispose: nothing more starts or reaches the page.
 void stop_run(ProcessProgress& parts);

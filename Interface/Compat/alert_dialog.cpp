@@ -1,6 +1,7 @@
 #include "Interface/Compat/alert_dialog.hpp"
 
 #include <adwaita.h>
+#include <algorithm>
 #include <glib/gi18n-lib.h>
 #include <string>
 #include <vector>
@@ -77,12 +78,44 @@ void finish(Pending* p, gint index, GError* error) {
 }
 
 // What the dialog shows of a message and its detail: a libpq status name ("PGRES_FATAL_ERROR",
-// followed by " : " and the server's message) says nothing to the user. The text before it says
-// what failed and stays the heading; the server's message leads the body.
+// followed by " : " and the server's message) says nothing to the user. The text before it, or
+// before the server's "ERROR:  " message, says what failed and stays the heading; the server's
+// message leads the body. A message too long for a
+// heading (the server's text of many lines, say) keeps its first line as the heading, cut at a word
+// when even that is long, and the whole message leads the body, which scrolls.
 struct Shown {
     std::string heading;
     std::string body;
 };
+
+constexpr size_t kHeadingChars = 160;  // characters a heading holds before it moves to the body
+constexpr int kHeadingLines = 3;       // lines a heading holds before it moves to the body
+constexpr int kNarrowest = 300;        // the width of a message dialog's texts at its narrowest
+
+std::string joined(const std::string& first, const std::string& second) {
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    return first + "\n\n" + second;
+}
+
+Shown fitted(std::string heading, std::string body) {
+    const glong chars = g_utf8_strlen(heading.c_str(), -1);
+    int lines = 1;
+    for (char c : heading) lines += c == '\n';
+    if (chars <= glong(kHeadingChars) && lines <= kHeadingLines) return {std::move(heading), std::move(body)};
+    std::string first = heading.substr(0, heading.find('\n'));
+    if (g_utf8_strlen(first.c_str(), -1) > glong(kHeadingChars)) {
+        // Cut at the last blank within the limit (a valid UTF-8 boundary either way).
+        const char* cut = g_utf8_offset_to_pointer(first.c_str(), glong(kHeadingChars));
+        size_t at = size_t(cut - first.c_str());
+        const size_t blank = first.rfind(' ', at);
+        if (blank != std::string::npos && blank > at / 2) at = blank;
+        first = first.substr(0, at);
+        while (!first.empty() && (first.back() == ' ' || first.back() == ':')) first.pop_back();
+        first += "\u2026";
+    }
+    return {first, joined(heading, body)};
+}
 
 Shown shown(const std::string& message, const std::string& detail) {
     static GRegex* status = g_regex_new("PGRES_[A-Z_]+( ?: ?)?", GRegexCompileFlags(0), GRegexMatchFlags(0), nullptr);
@@ -90,15 +123,87 @@ Shown shown(const std::string& message, const std::string& detail) {
     int start = -1, end = -1;
     if (g_regex_match(status, message.c_str(), GRegexMatchFlags(0), &info)) g_match_info_fetch_pos(info, 0, &start, &end);
     g_match_info_free(info);
-    if (start < 0) return {message, detail};
+    if (start < 0) {
+        // The server's message as libpq gives it ("ERROR:  …", with its DETAIL and HINT lines) after
+        // the program's sentence of what failed ("Failed to save table: ERROR:  …"): the sentence is
+        // the heading, the server's message the body, as for a text with a status name.
+        size_t at = message.find("ERROR:  ");
+        while (at != std::string::npos && at > 0 && message[at - 1] != ' ' && message[at - 1] != '\n') at = message.find("ERROR:  ", at + 1);
+        if (at == std::string::npos) return fitted(message, detail);
+        start = end = int(at);
+    }
     std::string heading = message.substr(0, size_t(start));
     while (!heading.empty() && (heading.back() == ' ' || heading.back() == ':' || heading.back() == '\n')) heading.pop_back();
     std::string server = message.substr(size_t(end));
     while (!server.empty() && g_ascii_isspace(server.back())) server.pop_back();
     if (heading.empty()) heading = _("The database reported an error");
-    std::string body = server;
-    if (!detail.empty()) body += (body.empty() ? "" : "\n\n") + detail;
-    return {heading, body};
+    return fitted(heading, joined(server, detail));
+}
+
+// The texts a dialog was asked to show, as given (its heading and body may show them otherwise):
+// what tells the same note from another.
+constexpr const char* kGivenMessage = "corvane-alert-message";
+constexpr const char* kGivenDetail = "corvane-alert-detail";
+
+[[maybe_unused]] void keep_given(GtkWidget* window, const std::string& message, const std::string& detail) {
+    g_object_set_data_full(G_OBJECT(window), kGivenMessage, g_strdup(message.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(window), kGivenDetail, g_strdup(detail.c_str()), g_free);
+}
+
+// The height the texts of a dialog may take before they scroll: what the screen leaves beside the
+// heading's margins and the buttons.
+[[maybe_unused]] int text_height(GtkWindow* parent) {
+    GdkDisplay* display = parent ? gtk_widget_get_display(GTK_WIDGET(parent)) : gdk_display_get_default();
+    GdkMonitor* monitor = nullptr;
+    if (parent && gtk_widget_get_realized(GTK_WIDGET(parent)))
+        if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(parent))) monitor = gdk_display_get_monitor_at_surface(display, surface);
+    Ref<GdkMonitor> first;
+    if (!monitor && display) {
+        GListModel* monitors = gdk_display_get_monitors(display);
+        if (g_list_model_get_n_items(monitors) > 0) {
+            first = corvane::adopt(GDK_MONITOR(g_list_model_get_item(monitors, 0)));
+            monitor = first.get();
+        }
+    }
+    GdkRectangle area{0, 0, 0, 768};
+    if (monitor) gdk_monitor_get_geometry(monitor, &area);
+    return std::max(160, area.height - 320);
+}
+
+[[maybe_unused]] GtkWidget* find_with_class(GtkWidget* widget, const char* css_class) {
+    if (gtk_widget_has_css_class(widget, css_class)) return widget;
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+        if (GtkWidget* found = find_with_class(c, css_class)) return found;
+    return nullptr;
+}
+
+// A long text never makes the dialog taller than the screen: its heading and body scroll inside a
+// window of at most `height` pixels, and the buttons below them stay in reach.
+[[maybe_unused]] void scroll_texts(GtkWidget* window, int height, const std::string& body) {
+    GtkWidget* area = find_with_class(window, "message-area");
+    GtkWidget* box = area ? gtk_widget_get_parent(area) : nullptr;
+    if (!area || !GTK_IS_BOX(box)) return;
+    // A body of several lines (the server's text) reads from the left, as it was written.
+    GtkWidget* heading = gtk_widget_get_first_child(area);
+    GtkWidget* body_label = heading ? gtk_widget_get_next_sibling(heading) : nullptr;
+    if (GTK_IS_LABEL(body_label) && std::count(body.begin(), body.end(), '\n') >= kHeadingLines) {
+        gtk_label_set_justify(GTK_LABEL(body_label), GTK_JUSTIFY_LEFT);
+        gtk_label_set_xalign(GTK_LABEL(body_label), 0);
+    }
+    auto held = corvane::retain(area);
+    gtk_box_remove(GTK_BOX(box), area);
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), height);
+    gtk_widget_set_vexpand(scroller, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), area);
+    gtk_box_prepend(GTK_BOX(box), scroller);
+    // The dialog takes the least height its parts ask for: the texts ask for as much of the height
+    // as they fill (at the dialog's narrowest), so that they are read, not hidden behind a scroll bar.
+    int natural = 0;
+    gtk_widget_measure(area, GTK_ORIENTATION_VERTICAL, kNarrowest, nullptr, &natural, nullptr, nullptr);
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scroller), std::min(height, natural));
 }
 
 // A message dialog is transient for its parent and destroyed with it. GTK 4.8 clears the dialog's
@@ -153,6 +258,8 @@ GtkWidget* build_window(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* pare
     auto* d = priv(self);
     Shown text = shown(d->message, d->detail);
     GtkWidget* w = adw_message_dialog_new(parent, text.heading.c_str(), text.body.empty() ? nullptr : text.body.c_str());
+    keep_given(w, d->message, d->detail);
+    scroll_texts(w, text_height(parent), text.body);
     watch_parent(w, parent);
     auto* md = ADW_MESSAGE_DIALOG(w);
     gtk_window_set_modal(GTK_WINDOW(w), d->modal);
@@ -184,6 +291,7 @@ GtkWidget* build_window(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* pare
     auto* d = priv(self);
     auto* md = ADW_MESSAGE_DIALOG(window);
     Shown text = shown(d->message, d->detail);
+    keep_given(window, d->message, d->detail);
     adw_message_dialog_set_heading(md, text.heading.c_str());
     adw_message_dialog_set_body(md, text.body.c_str());
     for (size_t i = 0; i < d->labels.size(); i++) {
@@ -473,6 +581,14 @@ void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDia
     gtk_window_present(GTK_WINDOW(p->window));
 }
 #endif
+
+const gchar* corvane_interface_compat_alert_dialog_window_message(GtkWindow* window) {
+    return window ? static_cast<const gchar*>(g_object_get_data(G_OBJECT(window), kGivenMessage)) : nullptr;
+}
+
+const gchar* corvane_interface_compat_alert_dialog_window_detail(GtkWindow* window) {
+    return window ? static_cast<const gchar*>(g_object_get_data(G_OBJECT(window), kGivenDetail)) : nullptr;
+}
 
 gint corvane_interface_compat_alert_dialog_choose_finish(CorvaneInterfaceCompatAlertDialog* self,
                                                          GAsyncResult* result, GError** error) {

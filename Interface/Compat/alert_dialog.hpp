@@ -26,7 +26,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceCompatAlertDialog, corvane_interface_compat
 // `message` is shown as it stands (no format expansion), save for the status name that libpq puts
 // before the server's message ("PGRES_FATAL_ERROR : ERROR: ..."), which is never shown: the text
 // before it is the heading (what failed) and the server's message goes to the body, before the
-// detail.
+// detail. A message too long for a heading keeps its first line there and goes whole to the body.
+// The dialog never grows past the screen: a long text scrolls inside it, above its buttons.
 CorvaneInterfaceCompatAlertDialog* corvane_interface_compat_alert_dialog_new(const gchar* message);
 const gchar* corvane_interface_compat_alert_dialog_get_message(CorvaneInterfaceCompatAlertDialog* self);
 void corvane_interface_compat_alert_dialog_set_message(CorvaneInterfaceCompatAlertDialog* self, const gchar* message);
@@ -57,5 +58,10 @@ void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDia
 // cancelled or failed.
 gint corvane_interface_compat_alert_dialog_choose_finish(CorvaneInterfaceCompatAlertDialog* self,
                                                          GAsyncResult* result, GError** error);
+
+// The message and the detail that the alert shown in `window` was given (its heading and body may
+// show them otherwise); NULL for a window that shows no alert of ours.
+const gchar* corvane_interface_compat_alert_dialog_window_message(GtkWindow* window);
+const gchar* corvane_interface_compat_alert_dialog_window_detail(GtkWindow* window);
 
 G_END_DECLS

@@ -140,7 +140,7 @@ void finish_fill(Loader* self, GAsyncResult* result, GError** error) {
 }
 
 void report_combo_error(GtkComboBoxText* combobox, const GError* error) {
-    corvane::CString text(g_strdup_printf(_("Failed to fill combobox data: %d -> %s"), error->code, corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
+    corvane::CString text(g_strdup_printf(_("Failed to fill the list: %s"), corvane::CString(corvane_brennic_helpers_string_helper_sentence(error->message)).get()));
     corvane::ui::main_log(corvane::ui::LogLevel::Error, "%s", text.get());
     corvane_interface_dialogs_message_box_error(GTK_WIDGET(combobox), text.get(), "");
 }

@@ -111,7 +111,7 @@ void corvane_interface_contracts_imeta_loader_fill_text_model_with_sql_async(
 void corvane_interface_contracts_imeta_loader_fill_text_model_with_sql_finish(CorvaneInterfaceContractsIMetaLoader* self,
                                                                               GAsyncResult* result, GError** error);
 // Never fails: a query error is logged and shown to the user as
-// "Failed to fill combobox data: %d -> %s.".
+// "Failed to fill the list: %s" (the server's words, no code).
 void corvane_interface_contracts_imeta_loader_fill_combo_with_sql(CorvaneInterfaceContractsIMetaLoader* self,
                                                                   GtkComboBoxText* combobox, const gchar* statement,
                                                                   guint column, gboolean empty);

@@ -1,6 +1,7 @@
 #include "Interface/Contracts/iview_executable.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ using corvane::Ref;
 namespace {
 
 guint command_executed_signal;
+guint command_failed_signal;
 
 // The text with its secrets masked, for the message pane.
 std::string masked(const char* text) {
@@ -283,6 +285,23 @@ void show_messages(Self* self) {
         if (gtk_notebook_get_n_pages(book) > 0) gtk_notebook_set_current_page(book, 0);
 }
 
+// The result pages from `first` on hold what an earlier run returned: after a run that failed they
+// go, so that no page shows rows the last run did not give.
+void drop_results_from(Self* self, gint first) {
+    auto* book = corvane_interface_contracts_iview_executable_get_book_results(self);
+    if (!book) return;
+    for (gint i = gtk_notebook_get_n_pages(book) - 1; i >= std::max(first, 1); i--) gtk_notebook_remove_page(book, i);
+    gtk_notebook_set_show_tabs(book, gtk_notebook_get_n_pages(book) > 1);
+}
+
+// A run failed at `statement` (the text that ran when it is not known): the view hears it, and the
+// result book keeps only what this run gave.
+void tell_failed(Run* run, const std::string& statement) {
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
+    drop_results_from(self, run->counter);
+    g_signal_emit(self, command_failed_signal, 0, statement.empty() ? run->statements.c_str() : statement.c_str());
+}
+
 void run_done(GObject* source, GAsyncResult* result, gpointer data) {
     auto* run = static_cast<Run*>(data);
     auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
@@ -295,9 +314,10 @@ void run_done(GObject* source, GAsyncResult* result, gpointer data) {
     } else if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         message(self, 0, _("Stopped before it ran."));
     } else {
-        message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
+        message(self, 0, printf_string(_("Failed: %s"), error ? error->message : ""));
         auto* connection = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source);
         tell_what_was_kept(self, run->statements, run->completed, corvane::brennic::pg::connection_in_transaction(connection));
+        tell_failed(run, statement_at(run, run->completed));
         show_messages(self);
     }
     end_run(run);
@@ -360,7 +380,8 @@ void reopened(GObject* source, GAsyncResult* result, gpointer data) {
     auto connection = corvane::adopt(corvane_interface_business_connection_manager_open_finish(
         CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, error.out()));
     if (!connection) {
-        message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
+        message(self, 0, printf_string(_("Failed: %s"), error ? error->message : ""));
+        tell_failed(run, "");
         show_messages(self);
         end_run(run);
         return;
@@ -541,6 +562,8 @@ static void corvane_interface_contracts_iview_executable_default_init(CorvaneInt
         iface, g_param_spec_object("view-message", nullptr, nullptr, CORVANE_INTERFACE_WIDGETS_TYPE_COLOR_TEXT_VIEW, ro));
     command_executed_signal = g_signal_new("command-executed", G_TYPE_FROM_INTERFACE(iface), G_SIGNAL_RUN_LAST, 0, nullptr,
                                            nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_STRING);
+    command_failed_signal = g_signal_new("command-failed", G_TYPE_FROM_INTERFACE(iface), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                         nullptr, G_TYPE_NONE, 1, G_TYPE_STRING);
     iface->append_extra_menu = real_append_extra_menu;
     iface->parse_and_execute_sql = real_parse_and_execute_sql;
     iface->parse_and_execute_sql_finish = [](Self*, GAsyncResult* r) { propagate(r); };

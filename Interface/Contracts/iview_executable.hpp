@@ -22,8 +22,9 @@ G_DECLARE_INTERFACE(CorvaneInterfaceContractsIViewExecutable, corvane_interface_
 // The defaults do the rest: the selection (or the whole text) runs asynchronously, every table that
 // comes back fills the result page "Result N" (or "Explain N") at position N while its rows arrive,
 // and every event writes one timestamped line to the message pane ("SQL: %s", "affected rows: %u",
-// "Failed %d : %s"). Signal "command-executed" (string: the text that ran) follows a run that did
-// not fail. Statements and messages shown have their secrets masked. A run that has to wait for a
+// "Failed: %s"). Signal "command-executed" (string: the text that ran) follows a run that did
+// not fail; "command-failed" (string: the statement that failed, or the text when that is not known)
+// follows one that did, whose result book then holds only the pages that run filled. Statements and messages shown have their secrets masked. A run that has to wait for a
 // statement running on the same connection says so, and every run can be stopped (stop).
 struct _CorvaneInterfaceContractsIViewExecutableInterface {
     GTypeInterface parent_iface;

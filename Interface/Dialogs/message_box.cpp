@@ -48,9 +48,10 @@ bool showing(const gchar* text, const gchar* detail) {
     for (guint i = 0, n = g_list_model_get_n_items(windows); i < n; i++) {
         auto window = corvane::adopt(static_cast<GtkWidget*>(g_list_model_get_item(windows, i)));
         if (!ADW_IS_MESSAGE_DIALOG(window.get()) || !gtk_widget_get_visible(window.get())) continue;
-        auto* dialog = ADW_MESSAGE_DIALOG(window.get());
-        if (g_strcmp0(adw_message_dialog_get_heading(dialog), text) == 0 &&
-            g_strcmp0(corvane::str_or(adw_message_dialog_get_body(dialog)), corvane::str_or(detail)) == 0)
+        auto* given = corvane_interface_compat_alert_dialog_window_message(GTK_WINDOW(window.get()));
+        if (!given) continue;
+        if (g_strcmp0(given, text) == 0 &&
+            g_strcmp0(corvane::str_or(corvane_interface_compat_alert_dialog_window_detail(GTK_WINDOW(window.get()))), corvane::str_or(detail)) == 0)
             return true;
     }
     return false;
@@ -63,8 +64,9 @@ bool corvane::ui::note_on_screen(const std::string& heading_start) {
     for (guint i = 0, n = g_list_model_get_n_items(windows); i < n; i++) {
         auto window = corvane::adopt(static_cast<GtkWidget*>(g_list_model_get_item(windows, i)));
         if (!ADW_IS_MESSAGE_DIALOG(window.get()) || !gtk_widget_get_visible(window.get())) continue;
-        if (std::string(corvane::str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(window.get())))).rfind(heading_start, 0) == 0)
-            return true;
+        const char* given = corvane_interface_compat_alert_dialog_window_message(GTK_WINDOW(window.get()));
+        if (!given) given = adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(window.get()));
+        if (std::string(corvane::str_or(given)).rfind(heading_start, 0) == 0) return true;
     }
     return false;
 }

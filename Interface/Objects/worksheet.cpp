@@ -12,6 +12,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -131,18 +132,88 @@ bool is_postgres(Connection* connection) {
     return server && g_strcmp0(corvane_providers_contracts_server_get_provider(server), "PostgreSQL") == 0;
 }
 
-// The heading of the note that says `database` could not be opened.
-std::string not_opened_heading(const std::string& database) {
-    return corvane::CString(g_strdup_printf(_("Failed to open database %s: %s"), database.c_str(), "")).get();
+// The one note on screen that names the databases whose pages could not open them, each with why,
+// until the user closes it: a start that brings back pages of several databases that are gone says
+// so in one note, not one after another.
+struct NotOpenedNote {
+    corvane::Ref<CorvaneInterfaceCompatAlertDialog> alert;  // on screen while set
+    std::string heading;                                     // what it says on top
+    std::vector<std::pair<std::string, std::string>> databases;  // the database, and why it could not be opened
+};
+
+// The note, forgotten once it is off screen: its window may go without an answer (taken down with
+// the window under it, say) before its answer is heard, and a database that cannot be opened after
+// that is told in a new note.
+NotOpenedNote& not_opened_note() {
+    static NotOpenedNote note;
+    if (note.alert && !corvane::ui::note_on_screen(note.heading)) {
+        note.alert = nullptr;
+        note.heading.clear();
+        note.databases.clear();
+    }
+    return note;
 }
 
-// Tells that `database` could not be opened, unless a note saying so is on screen already: a start
-// that brings back several pages of a database that is gone says so in one note.
-void tell_not_opened(const std::string& database, const std::string& text, GtkWidget* page) {
-    if (corvane::ui::note_on_screen(not_opened_heading(database))) return;
+// Whether the note on screen names `database`.
+bool not_opened_told(const std::string& database) {
+    const auto& note = not_opened_note();
+    if (!note.alert) return false;
+    for (const auto& [name, why] : note.databases)
+        if (name == database) return true;
+    return false;
+}
+
+// The note's heading and detail for the databases it names.
+std::pair<std::string, std::string> not_opened_texts(const std::vector<std::pair<std::string, std::string>>& databases) {
+    auto trimmed = [](std::string text) {
+        while (!text.empty() && g_ascii_isspace(text.back())) text.pop_back();
+        return text;
+    };
+    if (databases.size() == 1)
+        return {corvane::CString(g_strdup_printf(_("Failed to open database %s: %s"), databases[0].first.c_str(),
+                                                 trimmed(databases[0].second).c_str()))
+                    .get(),
+                ""};
+    std::string names, lines;
+    for (const auto& [name, why] : databases) {
+        names += (names.empty() ? "" : ", ") + name;
+        lines += (lines.empty() ? "" : "\n") + name + ": " + trimmed(why);
+    }
+    return {corvane::CString(g_strdup_printf(_("Failed to open the databases %s"), names.c_str())).get(),
+            corvane::CString(g_strdup_printf(_("Their pages show nothing and run nothing.\n\n%s"), lines.c_str())).get()};
+}
+
+// Tells that `database` could not be opened (`why`, the server's words), in the one note that names
+// every database that could not be opened while it is on screen.
+void tell_not_opened(const std::string& database, const std::string& why, GtkWidget* page) {
+    auto& note = not_opened_note();
+    if (not_opened_told(database)) return;
+    if (!note.alert) note.databases.clear();
+    note.databases.emplace_back(database, why);
+    const auto [heading, detail] = not_opened_texts(note.databases);
+    note.heading = heading;
+    if (note.alert) {
+        // The note on screen names this database too.
+        corvane_interface_compat_alert_dialog_set_message(note.alert.get(), heading.c_str());
+        corvane_interface_compat_alert_dialog_set_detail(note.alert.get(), detail.c_str());
+        return;
+    }
     GtkRoot* root = gtk_widget_get_root(page);
-    GtkWidget* anchor = GTK_IS_WINDOW(root) ? GTK_WIDGET(root) : GTK_WIDGET(corvane::ui::main_window());
-    if (anchor) corvane_interface_dialogs_message_box_error(anchor, text.c_str(), "");
+    GtkWindow* parent = GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : GTK_WINDOW(corvane::ui::main_window());
+    note.alert = corvane::adopt(corvane_interface_compat_alert_dialog_new(heading.c_str()));
+    corvane_interface_compat_alert_dialog_set_detail(note.alert.get(), detail.c_str());
+    corvane_interface_compat_alert_dialog_choose(note.alert.get(), parent, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            corvane_interface_compat_alert_dialog_choose_finish(CORVANE_INTERFACE_COMPAT_ALERT_DIALOG(source), result, nullptr);
+            // Closed: the next database that cannot be opened has a note of its own.
+            auto& note = not_opened_note();
+            if (G_OBJECT(note.alert.get()) == source) {
+                note.alert = nullptr;
+                note.heading.clear();
+                note.databases.clear();
+            }
+        },
+        nullptr);
 }
 
 // The page says on itself, above what it shows, that its database could not be opened.
@@ -189,7 +260,7 @@ void not_opened(Self* self, const GError* error) {
     const std::string text =
         corvane::CString(g_strdup_printf(_("Failed to open database %s: %s"), p->kept.c_str(), error ? error->message : "")).get();
     corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.c_str());
-    tell_not_opened(p->kept, text, GTK_WIDGET(self));
+    tell_not_opened(p->kept, error ? error->message : "", GTK_WIDGET(self));
     show_not_opened(self, text);
     p->not_opened_seen = false;
 }
@@ -214,7 +285,7 @@ void own_session_notes(Self* self) {
         }
         bool quiet = lost && p->let_go;
         if (const auto& failed = p->own.open_error; failed && !quiet) {
-            if (corvane::ui::note_on_screen(not_opened_heading(p->kept))) p->not_opened_seen = true;
+            if (not_opened_told(p->kept)) p->not_opened_seen = true;
             else if (p->not_opened_seen) return false;
             const std::string said = std::string(corvane::str_or(note)) + "\n" + corvane::str_or(detail);
             const std::string reason = corvane::str_or(failed.get()->message);

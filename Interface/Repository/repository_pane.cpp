@@ -286,6 +286,12 @@ Connection* reader_for(Pane* self, MetaObject* object) {
     if (!switches_database(self, object)) return p->connection.get();
     const std::string database = corvane::str_or(database_of(object));
     auto& reader = p->readers[database];
+    // A reader that could not be opened is opened again when the user asks anew (the server may take
+    // it now: a refusal for too many clients passes): the old refusal is never told for a new try.
+    if (reader.connection && reader.failure && !reader.failure->empty()) {
+        corvane_brennic_contracts_database_iconnection_close(reader.connection.get());
+        reader = {};
+    }
     if (!reader.connection) {
         reader.failure = std::make_shared<std::string>();
         struct Call {
@@ -328,6 +334,24 @@ bool closed_on_purpose(Pane* self) {
     return c && corvane_brennic_contracts_database_iconnection_get_status(c.get()) == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED;
 }
 
+// Collapses the rows whose child lists waited for a read that failed.
+void collapse_waiting(Pane* self, Pending& done) {
+    auto* p = priv(self);
+    if (!p->tree) return;
+    GListModel* rows = G_LIST_MODEL(p->tree.get());
+    for (auto& weak : done.stores) {
+        auto store = weak->get();
+        if (!store) continue;
+        for (guint i = 0, n = g_list_model_get_n_items(rows); i < n; i++) {
+            auto row = corvane::adopt(GTK_TREE_LIST_ROW(g_list_model_get_item(rows, i)));
+            if (!row || !gtk_tree_list_row_get_expanded(row.get())) continue;
+            if (gtk_tree_list_row_get_children(row.get()) != G_LIST_MODEL(store.get())) continue;
+            gtk_tree_list_row_set_expanded(row.get(), FALSE);
+            break;
+        }
+    }
+}
+
 // A read ended: the waiting lists get their rows, or the error is shown.
 void read_done(Pane* self, MetaObject* object, GError* error) {
     auto* p = priv(self);
@@ -345,6 +369,9 @@ void read_done(Pane* self, MetaObject* object, GError* error) {
     // A tree that was replaced meanwhile (a database switch) takes nothing.
     if (p->disposed || done.build != p->build) return;
     if (error) {
+        // The rows that waited for the list show no empty list as if it were read: they close, and
+        // opening one again reads again.
+        collapse_waiting(self, done);
         const std::string failure = reader_failure(self, object);
         if (!failure.empty()) {
             corvane::CString text(g_strdup_printf(_("Failed to open database %s: %s"), corvane::str_or(database_of(object)), failure.c_str()));
@@ -768,6 +795,8 @@ bool switches_database(Pane* self, MetaObject* object) {
     return provider_of(self) == "PostgreSQL" && !database.empty() && database != initial;
 }
 
+void stay(Pane* self);
+
 // Reopens the connection on `database`, then builds the tree for it (`quiet`: leaving the object
 // list as it is); `then` hears whether the connection is on `database`. A failure is said and logged,
 // and the connection goes back to the database it was on.
@@ -800,7 +829,12 @@ void move_connection(Pane* self, const std::string& database, bool quiet, std::f
                 corvane_brennic_foundation_logging_service_error(log, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
                                                error->message);
                 corvane::CString text(g_strdup_printf(_("Failed to reopen connection: %s"), error->message));
-                if (!p->disposed) services::show_error(text.get(), "");
+                if (!p->disposed) {
+                    services::show_error(text.get(), "");
+                    // The tree stands where the connection stays, so that a click on that database
+                    // (a right-click too) tries it again.
+                    stay(self);
+                }
                 g_error_free(error);
             }
             if (!p->disposed && c->then) c->then(ok);

@@ -245,7 +245,21 @@ bool write_dump(CorvaneInterfaceDumperThreadRunHost* host, GError** error) {
     if (run->script) run->left_out = run->script->left_out();
     run->script.reset();  // its connections end with it
     // A dump stopped on the way (its window closed) keeps the old file: the new one is dropped.
-    return ok && g_output_stream_close(out.get(), nullptr, error) && replacement.commit(cancellable, error);
+    if (!ok) return false;
+    // So does a dump that met an error on the way (an object or a table it could not read, a server
+    // that went away or refused the connection): what it wrote is not the dump asked for, and a good
+    // dump kept under that name would be lost.
+    Progress* p = run->progress;
+    corvane_brennic_contracts_thread_progress_lock(p);
+    const guint64 errors = p->error_count;
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    if (errors > 0) {
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT,
+                    g_dngettext("corvane", "%llu error on the way", "%llu errors on the way", gulong(errors)),
+                    static_cast<unsigned long long>(errors));
+        return false;
+    }
+    return g_output_stream_close(out.get(), nullptr, error) && replacement.commit(cancellable, error);
 }
 
 // ---- The tree
@@ -431,8 +445,9 @@ void show_failure(Self* self) {
     const std::string failure = run->failure;
     corvane_brennic_contracts_thread_progress_unlock(run->progress);
     if (failure.empty()) return;
-    CString text(g_strdup_printf(_("The dump could not be written: %s"), failure.c_str()));
-    auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
+    // What failed in the heading; why, and what became of the file, below it.
+    auto alert = adopt(corvane_interface_compat_alert_dialog_new(_("The dump could not be written")));
+    corvane_interface_compat_alert_dialog_set_detail(alert.get(), failure.c_str());
     corvane_interface_compat_alert_dialog_show(alert.get(), GTK_WINDOW(self));
 }
 
@@ -760,9 +775,16 @@ gpointer corvane_interface_dumper_thread_run_host_thread_func(Host* self) {
         CString line(g_strdup_printf(_("%s Dump work finished"), now_text().c_str()));
         corvane_brennic_contracts_thread_progress_offer(p, line.get());
     } else {
-        p->error_count++;
-        offer_error(run, error.get());
-        run->failure = error ? error->message : "";
+        // The errors met on the way are counted already; a failure that ends the dump is one more.
+        if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT)) p->error_count++;
+        std::string reason = error ? error->message : "";
+        while (!reason.empty() && (reason.back() == '.' || g_ascii_isspace(reason.back()))) reason.pop_back();
+        CString path(g_file_get_path(run->file.get()));
+        CString kept(g_strdup_printf(_("%s. The file “%s” was not written; a file there before is kept as it was."), reason.c_str(),
+                                     path ? path.get() : ""));
+        CString line(g_strdup_printf(_("%s Dump failed: %s"), now_text().c_str(), kept.get()));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+        run->failure = kept.get();
     }
     corvane_brennic_contracts_thread_progress_unlock(p);
     corvane_interface_dumper_thread_run_host_unref(self);

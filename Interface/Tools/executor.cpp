@@ -84,7 +84,7 @@ public:
         }
         if (!open) {
             if (ok) add(pending_, n);
-            return {session_ends(n), false};
+            return {session_ends(n).text, false};
         }
         // Only the first words count: a long statement is not read through for them.
         const std::string_view head(statement, strnlen(statement, 1024));
@@ -135,21 +135,40 @@ public:
     }
 
     // The session ends (the run is over, or it connects elsewhere) after statement `last`: a
-    // transaction block it is in goes with it.
-    std::string session_ends(guint64 last) {
-        if (!block_) return "";
+    // transaction block it is in goes with it. A block that a COMMIT or ROLLBACK AND CHAIN began
+    // holds only what ran after that statement (which ended the block before it, and was kept with
+    // it): one that holds nothing loses nothing. A block whose work is lost without a statement of
+    // it having failed is a failure of the run (`refused`): the script left it open.
+    Note session_ends(guint64 last) {
+        if (!block_) return {};
         const guint64 from = block_;
+        const bool chained = chained_, failed = failed_ != 0, holds = !pending_.empty() || failed;
         clear();
+        Note note;
+        ended_open_ = true;
+        if (chained && !holds) {
+            CString text(g_strdup_printf(_("Statement %s began a new transaction (AND CHAIN) that held nothing when the session ended; "
+                                           "the server ended it with the session."),
+                                         std::to_string(from).c_str()));
+            note.text = text.get();
+            return note;
+        }
         lost_ = true;
-        CString text(g_strdup_printf(_("The session ended inside the transaction begun at statement %s, which the server rolled back: "
-                                       "nothing of %s was kept."),
-                                     std::to_string(from).c_str(), corvane::ui::statement_range(from, last).c_str()));
-        return text.get();
+        note.refused = !failed;
+        CString text(chained ? g_strdup_printf(_("The session ended inside the transaction that statement %s began (AND CHAIN), which the "
+                                                 "server rolled back: nothing of %s was kept."),
+                                               std::to_string(from).c_str(), corvane::ui::statement_range(from + 1, last).c_str())
+                             : g_strdup_printf(_("The session ended inside the transaction begun at statement %s, which the server rolled "
+                                                 "back: nothing of %s was kept."),
+                                               std::to_string(from).c_str(), corvane::ui::statement_range(from, last).c_str()));
+        note.text = text.get();
+        return note;
     }
 
-    // What the server kept of the script, said once it rolled back work of it; else "".
+    // What the server kept of the script, said once it rolled back work of it or the session ended
+    // inside a transaction; else "".
     std::string summary() const {
-        if (!lost_) return "";
+        if (!lost_ && !ended_open_) return "";
         if (kept_.empty()) return _("Nothing of this script was kept.");
         CString text(g_strdup_printf(_("The server kept what %s did, and nothing else of this script."),
                                      corvane::ui::statement_ranges(kept_, kept_beyond_).c_str()));
@@ -179,15 +198,18 @@ private:
     void chain(guint64 n) {
         clear();
         block_ = n;
+        chained_ = true;
     }
     void clear() {
         block_ = failed_ = 0;
+        chained_ = false;
         pending_.clear();
         savepoints_.clear();
     }
     // Statement `n` ended the block (`ok`: it succeeded), as `ends` says it does.
     Note end(guint64 n, bool ok, sql::TransactionEnd ends) {
-        const guint64 from = block_, failed = failed_;
+        // A block that AND CHAIN began holds what ran after the chaining statement.
+        const guint64 from = chained_ ? block_ + 1 : block_, failed = failed_;
         Note note;
         if (ok && ends == sql::TransactionEnd::Dropping) {
             // The user's own rollback: nothing of the block stays, as asked.
@@ -201,7 +223,7 @@ private:
         } else {
             lost_ = true;
             CString text(g_strdup_printf(_("The server rolled back the transaction begun at statement %s: nothing of %s was kept."),
-                                         std::to_string(from).c_str(), corvane::ui::statement_range(from, n).c_str()));
+                                         std::to_string(block_).c_str(), corvane::ui::statement_range(from, n).c_str()));
             note.text = text.get();
         }
         clear();
@@ -209,6 +231,7 @@ private:
     }
 
     guint64 block_ = 0;   // the statement that began the block the session is in; 0 outside one
+    bool chained_ = false;  // that statement ended the block before it (AND CHAIN) and is none of this block's
     guint64 failed_ = 0;  // the block's first statement that failed (since its last savepoint went back); 0 for none
     Ranges pending_;      // the block's statements that succeeded
     std::vector<std::pair<std::string, guint64>> savepoints_;  // the block's savepoints: name, statement
@@ -216,6 +239,7 @@ private:
     Ranges kept_;               // the first ranges of statements the server kept
     guint64 kept_beyond_ = 0;   // the statements it kept after those
     bool lost_ = false;   // the server rolled back statements of the script that had succeeded
+    bool ended_open_ = false;  // a session ended inside a transaction
 };
 
 // What a run works with.
@@ -276,14 +300,25 @@ void finish(Run* host, const GError* error) {
     corvane_brennic_contracts_thread_progress_unlock(p);
 }
 
-// A line of its own in the run's messages: the time and `text`; nothing for an empty text.
-void say(Run* host, const std::string& text) {
-    if (text.empty()) return;
+// A line of its own in the run's messages: the time and `text`; nothing for an empty text. A
+// `failure` is counted among the run's errors.
+void say(Run* host, const std::string& text, bool failure = false) {
+    if (text.empty() && !failure) return;
     Progress* p = host->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
-    CString line(g_strdup_printf("%s %s", now_text().c_str(), text.c_str()));
-    corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    if (failure) p->error_count++;
+    if (!text.empty()) {
+        CString line(g_strdup_printf("%s %s", now_text().c_str(), text.c_str()));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    }
     corvane_brennic_contracts_thread_progress_unlock(p);
+}
+
+// The session ends with the transaction it is in, if any: said, and counted as a failure when it
+// took work of the script with it that no failed statement had lost already.
+void end_session_transaction(Run* host) {
+    const Keeping::Note note = host->keeping.session_ends(host->numbered);
+    say(host, note.text, note.refused);
 }
 
 // The worker's own session, straight on the server: its statements run on the worker's thread, one
@@ -491,7 +526,9 @@ bool run_statement(Run* host, Session& session, const char* statement, GError** 
     corvane_brennic_contracts_thread_progress_unlock(p);
     if (!open) {
         // The session is gone (the server ended it, or the network did): every later statement
-        // would only fail the same way, "Continue on error" or not.
+        // would only fail the same way, "Continue on error" or not. The run fails there, also after
+        // a statement that succeeded.
+        if (!error) say(host, "", true);
         g_set_error_literal(stop, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, connection_lost(host->numbered, !error).c_str());
         return false;
     }
@@ -511,7 +548,7 @@ bool run_statement(Run* host, Session& session, const char* statement, GError** 
 bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
     std::vector<std::string> words = meta_words(line);
     const std::string command = words.empty() ? "" : words[0];
-    const guint64 number = ++host->numbered;
+    ++host->numbered;
     Error error;
     bool skipped = false, outside = false;
     if (command == "\\connect" || command == "\\c") {
@@ -533,7 +570,7 @@ bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
                         _("The script connects to \"%s\", which this run did not create: the run ends here."), database.c_str());
             outside = true;
         } else {
-            say(host, host->keeping.session_ends(number));
+            end_session_transaction(host);
             session.close();
             if (session.open(host->profile.get(), database, error.out())) host->database = database;
         }
@@ -621,14 +658,19 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
     auto done = [&](const GError* failure) {
         g_cancellable_disconnect(run->cancellable.get(), stop);
         // What the server kept: a transaction left open goes with the session.
-        say(run, run->keeping.session_ends(run->numbered));
+        end_session_transaction(run);
         session.close();
         say(run, run->keeping.summary());
         finish(run, failure);
         corvane_interface_executor_thread_run_host_unref(self);
         return nullptr;
     };
-    if (!in || !session.open(run->profile.get(), run->database, error.out())) return done(error.get());
+    // A script that could not be read, or a server that refused the session: nothing ran, which the
+    // summary counts as the run's failure.
+    if (!in || !session.open(run->profile.get(), run->database, error.out())) {
+        say(run, "", true);
+        return done(error.get());
+    }
     // A run started without a database is on the profile's: named from now on (the log says where
     // each statement ran).
     if (run->database.empty()) {
@@ -811,6 +853,7 @@ void corvane_interface_executor_combo_encoding_changed_handler(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self));
     corvane_interface_executor_update_expander_title(self);
     std::string path = path_of(self);
+    // Only a regular file is read (a FIFO would never end): while the path is typed it names none yet.
     if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return;
     auto file = adopt(g_file_new_for_path(path.c_str()));
     Error error;
@@ -839,7 +882,17 @@ void corvane_interface_executor_combo_encoding_changed_handler(Self* self) {
 void corvane_interface_executor_button_start_handler(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self));
     std::string path = path_of(self);
-    if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return;
+    // Only a regular file runs: a FIFO or a device would never end (or never begin), and a folder
+    // holds no script. What stands in the way is said; nothing is sent.
+    if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+        CString display(g_filename_display_name(path.c_str()));
+        CString why(path.empty() ? g_strdup(_("Choose the SQL file to run."))
+                    : !g_file_test(path.c_str(), G_FILE_TEST_EXISTS) ? g_strdup_printf(_("“%s” does not exist"), display.get())
+                    : g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)  ? g_strdup_printf(_("“%s” is a folder, not a file"), display.get())
+                                                                      : g_strdup_printf(_("“%s” is not a regular file"), display.get()));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), why.get(), _("The script was not run: nothing was sent to the server."));
+        return;
+    }
     auto* server = priv(self)->connection ? corvane_brennic_contracts_database_iconnection_get_server(priv(self)->connection) : nullptr;
     if (!server) {
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), _("There is no connection to run the script on."), "");

@@ -10,6 +10,7 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/shell_services.hpp"
+#include "Interface/Widgets/widget_services.hpp"
 
 using namespace corvane;
 using Progress = CorvaneBrennicContractsThreadProgress;
@@ -67,8 +68,15 @@ gboolean tick(GtkWindow* window, RunView* view) {
             corvane_interface_compat_alert_dialog_set_detail(view->question.get(), "");
             corvane_interface_compat_alert_dialog_set_message(view->question.get(), view->finished.c_str());
         }
-        // The bar stops where the run ended: full.
-        gtk_progress_bar_set_fraction(view->bar, 1.0);
+        // The bar stops where the run ended: full, or, with failures, as far as it came and marked
+        // as failed.
+        corvane_brennic_contracts_thread_progress_lock(p);
+        const guint64 total = p->total_count, processed = p->processed_count, errors = p->error_count;
+        corvane_brennic_contracts_thread_progress_unlock(p);
+        CString ended(errors ? g_strdup_printf(g_dngettext("corvane", "Ended with %llu error", "Ended with %llu errors", gulong(errors)),
+                                               static_cast<unsigned long long>(errors))
+                             : nullptr);
+        corvane::widgets::end_run_bar(view->bar, errors > 0, total ? double(processed) / double(total) : 0.0, ended.get());
         gtk_widget_set_cursor_from_name(GTK_WIDGET(window), "default");
         if (view->ended) view->ended();
         return FALSE;
@@ -138,6 +146,7 @@ struct Watch {
 };
 
 void watch(GtkWindow* window, RunView* view) {
+    corvane::widgets::start_run_bar(view->bar);
     view->started_at = g_get_monotonic_time();
     view->ended_at = 0;
     auto* w = new Watch{retain(window), view};

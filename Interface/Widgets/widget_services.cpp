@@ -114,4 +114,22 @@ void stop_following_end(GtkTextView* view) {
     f->tick = 0;
 }
 
+void end_run_bar(GtkProgressBar* bar, bool failed, double fraction, const char* text) {
+    if (!bar) return;
+    if (failed) gtk_widget_add_css_class(GTK_WIDGET(bar), "failed");
+    else gtk_widget_remove_css_class(GTK_WIDGET(bar), "failed");
+    gtk_progress_bar_set_fraction(bar, failed ? CLAMP(fraction, 0.0, 1.0) : 1.0);
+    const bool shown = text && *text;
+    gtk_progress_bar_set_text(bar, shown ? text : nullptr);
+    gtk_progress_bar_set_show_text(bar, shown);
+}
+
+void start_run_bar(GtkProgressBar* bar) {
+    if (!bar) return;
+    gtk_widget_remove_css_class(GTK_WIDGET(bar), "failed");
+    gtk_progress_bar_set_fraction(bar, 0.0);
+    gtk_progress_bar_set_text(bar, nullptr);
+    gtk_progress_bar_set_show_text(bar, FALSE);
+}
+
 }  // namespace corvane::widgets

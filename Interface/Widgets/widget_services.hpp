@@ -5,6 +5,7 @@
 #include <string>
 
 typedef struct _GtkTextView GtkTextView;
+typedef struct _GtkProgressBar GtkProgressBar;
 
 namespace corvane::widgets {
 
@@ -24,5 +25,12 @@ std::string clock_with_ms();
 void append_colored_line(GtkTextView* view, int level, const char* message);
 // Stops bringing the end of `view` into view (for the owner's dispose).
 void stop_following_end(GtkTextView* view);
+
+// The bar of a run that has ended. A run without failures stands full, with `text` on it when one
+// is given. A failed run shows as one: the bar keeps the part of the run that was done
+// (`fraction`, 0 to 1) in the error colour (style class "failed") with `text` on it. The next run
+// starts from `start_run_bar`, which takes the mark off and empties the bar.
+void end_run_bar(GtkProgressBar* bar, bool failed, double fraction, const char* text);
+void start_run_bar(GtkProgressBar* bar);
 
 }  // namespace corvane::widgets

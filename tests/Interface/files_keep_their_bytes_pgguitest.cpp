@@ -319,7 +319,7 @@ TEST(FilesKeepTheirBytes, EveryExportFormatReadsBackEqual) {
             }
             report = e.run(c.format);
         }
-        ASSERT_EQ(report, "exportint " + table + " to file " + path + " successfully.\n");
+        ASSERT_EQ(report, "Exported " + table + " to file " + path + " successfully.\n");
         const std::string file = read_file(path);
         if (std::string(c.format) == "tsv") {
             EXPECT_EQ(file.rfind("id\tb\tt\r\n", 0), 0u) << file.substr(0, 40);

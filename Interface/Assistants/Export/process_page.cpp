@@ -1,6 +1,7 @@
 #include "Interface/Assistants/Export/process_page.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,7 +56,22 @@ struct Run {
     std::vector<std::string> columns;  // COLUMNS entries, still escaped
     std::string database, schema, report;
     size_t index = 0;
+    size_t failures = 0;  // the objects that could not be written
 };
+
+// The report's line of an object written, and of one that could not be (with why), also in the log.
+void report_written(Run& run, const Item& item) {
+    run.report += "Exported " + item.name + " to file " + item.path + " successfully.\n";
+    corvane_brennic_foundation_logging_service_info(nullptr, "Exported %s to file %s successfully.", item.name.c_str(), item.path.c_str());
+}
+
+void report_failed(Run& run, const Item& item, const char* message, bool logged = true) {
+    run.failures++;
+    run.report += "Exporting " + item.name + " to file " + item.path + " failed:\n\t===>" + message + "\n";
+    if (logged)
+        corvane_brennic_foundation_logging_service_error(nullptr, "Exporting %s to file %s failed: %s", item.name.c_str(), item.path.c_str(),
+                                                         message);
+}
 
 // Whether the object has a COLUMNS entry that chooses no column at all (nothing is written for it).
 bool no_column_chosen(const Run& run, const std::string& name) {
@@ -112,7 +128,12 @@ void finish(std::unique_ptr<Run> run) {
     Self* self = run->page.get();
     if (window_gone(self)) return;  // the assistant and its options are gone
     corvane_interface_assistants_assistant_end_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant), self->cancellable);
-    pl::finish_run(self->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), run->report);
+    // A bar stands full only for a run that wrote every object; one that could not write some says so.
+    CString ended(run->failures ? g_strdup_printf(g_dngettext("corvane", "%zu of %zu objects could not be written",
+                                                              "%zu of %zu objects could not be written", gulong(run->items.size())),
+                                                  run->failures, std::max<size_t>(run->items.size(), run->failures))
+                                : nullptr);
+    pl::finish_run(self->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), run->report, run->failures > 0, ended.get());
 }
 
 void object_written(GObject* source, GAsyncResult* result, gpointer data) {
@@ -122,8 +143,7 @@ void object_written(GObject* source, GAsyncResult* result, gpointer data) {
                                                                                 error.out());
     const Item& item = run->items[run->index];
     if (rows >= 0) {
-        run->report += "exportint " + item.name + " to file " + item.path + " successfully.\n";
-        corvane_brennic_foundation_logging_service_info(nullptr, "exportint %s to file %s successfully.", item.name.c_str(), item.path.c_str());
+        report_written(*run, item);
         // What the format could not keep of the rows is said under the line that names the file.
         CString not_kept(CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_IS_BASE_EXTRACTOR(source)
                              ? corvane_brennic_supports_data_extractors_base_extractor_get_not_kept(CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(source))
@@ -133,10 +153,7 @@ void object_written(GObject* source, GAsyncResult* result, gpointer data) {
             corvane_brennic_foundation_logging_service_warning(nullptr, "%s: %s", item.path.c_str(), not_kept.get());
         }
     } else {
-        const char* message = error ? error->message : "";
-        run->report += "exportint " + item.name + " to file " + item.path + " failed:\n\t===>" + message + "\n";
-        corvane_brennic_foundation_logging_service_error(nullptr, "exportint %s to file %s failed: %s", item.name.c_str(), item.path.c_str(),
-                                                         message);
+        report_failed(*run, item, error ? error->message : "");
     }
     run->index++;
     Self* self = run->page.get();
@@ -152,7 +169,7 @@ void next_object(std::unique_ptr<Run> run) {
     }
     const Item& item = run->items[run->index];
     if (no_column_chosen(*run, item.name)) {
-        run->report += "exportint " + item.name + " to file " + item.path + " failed:\n\t===>" + _("No column was chosen.") + "\n";
+        report_failed(*run, item, _("No column was chosen."), false);
         run->index++;
         Self* self = run->page.get();
         if (window_gone(self)) return;
@@ -193,7 +210,7 @@ void start_run(Self* self) {
     if (!run->exporter) {
         // Without an exporter nothing can be written: every object says so.
         for (const auto& item : run->items)
-            run->report += "exportint " + item.name + " to file " + item.path + " failed:\n\t===>" + _("No data format was chosen.") + "\n";
+            report_failed(*run, item, _("No data format was chosen."), false);
         run->items.clear();
     }
     next_object(std::move(run));

@@ -46,8 +46,10 @@ GeeHashMap* options_of(Self* self) {
     return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant));
 }
 
-void finish(Self* self, const std::string& summary) {
-    pl::finish_run(priv(self)->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), summary);
+void finish(Self* self, const std::string& summary, bool failed) {
+    // The import is one transaction: a failed one imported nothing, which its bar says.
+    pl::finish_run(priv(self)->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), summary, failed,
+                   failed ? _("Nothing was imported") : nullptr);
 }
 
 // The summary of a failed run: the import is one transaction, so nothing of it was kept.
@@ -144,12 +146,11 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
             gtk_progress_bar_set_text(priv(self)->process.progress, _("Finished"));
             summary = succeeded(rows, priv(self)->progress);
         } else {
-            gtk_progress_bar_set_text(priv(self)->process.progress, _("Nothing was imported"));
             summary = failed(error ? error->message : "");
             // Said on this page too, where the user watches the run (a server lost meanwhile, say).
             corvane_brennic_foundation_logging_service_error(nullptr, "%s", summary.c_str());
         }
-        finish(self, summary);
+        finish(self, summary, rows < 0);
     } else {
         pl::stop_run(priv(self)->process);  // the main log's lines have no page to go to
     }
@@ -219,7 +220,7 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
     auto* connection = corvane_interface_assistants_import_import_assistant_get_connection(p->assistant);
     auto* table = corvane_interface_assistants_import_import_assistant_get_table(p->assistant);
     if (!extractor || !CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor) || !table) {
-        finish(self, failed(_("No data format was chosen.")));
+        finish(self, failed(_("No data format was chosen.")), true);
         g_task_return_int(task.get(), -1);
         return;
     }
@@ -231,7 +232,7 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
     if (!database.empty() && !own.empty() && database != own) {
         CString text(g_strdup_printf(_("the table is in database \"%s\", but this connection writes into \"%s\""), database.c_str(), own.c_str()));
         corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.get());
-        finish(self, failed(text.get()));
+        finish(self, failed(text.get()), true);
         g_task_return_int(task.get(), -1);
         return;
     }

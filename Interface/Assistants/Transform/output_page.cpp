@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <string>
+#include <vector>
 
 #include "Brennic/Contracts/thread_progress.hpp"
 #include "Brennic/Helpers/date_time_helper.hpp"
@@ -9,9 +10,11 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
+#include "Interface/Widgets/widget_services.hpp"
 #include "Interface/Shell/thread_run_host.hpp"
 
 using namespace corvane;
@@ -26,6 +29,8 @@ typedef struct _CorvaneInterfaceAssistantsTransformOutputPageThreadRunHost {
     CorvaneInterfaceThreadRunHostHead head;
     CorvaneBrennicTransformITransform* transformer;
 } CorvaneInterfaceAssistantsTransformOutputPageThreadRunHost;
+
+namespace pl = corvane::ui::assistant;
 
 namespace {
 
@@ -111,16 +116,16 @@ void show_summary(Self* self, const char* time) {
     gtk_label_set_markup(d->label_summary, text.get());
 }
 
-// The run is over: the bar stops pulsing, stands full and says how it ended; the messages keep that
+// The run is over: the bar stops pulsing, stands full (with failures: as far as the run came,
+// marked as failed) and says how it ended; the messages keep that
 // outcome with the run's counts, so it stays readable after a later run.
 void show_end(Self* self, guint64 errors, const char* time) {
     auto* d = priv(self);
     CString text(errors == 0 ? g_strdup(_("Finished"))
                              : g_strdup_printf(g_dngettext("corvane", "Finished with %llu error", "Finished with %llu errors", gulong(errors)),
                                                static_cast<unsigned long long>(errors)));
-    gtk_progress_bar_set_fraction(d->widget_progress, 1.0);
-    gtk_progress_bar_set_text(d->widget_progress, text.get());
-    gtk_progress_bar_set_show_text(d->widget_progress, TRUE);
+    const guint64 total = d->progress->total_count, processed = d->progress->processed_count;
+    corvane::widgets::end_run_bar(d->widget_progress, errors > 0, total ? double(processed) / double(total) : 0.0, text.get());
     CString line(g_strdup_printf(_("Run %u: %s. Total %llu, processed %llu, errors %llu, time %s.\n"), d->runs, text.get(),
                                  static_cast<unsigned long long>(d->progress->total_count),
                                  static_cast<unsigned long long>(d->progress->processed_count),
@@ -136,7 +141,7 @@ void show_countdown(Self* self) {
     CString text(g_strdup_printf(g_dngettext("corvane", "The run starts in %u second. Back stops it before it starts.",
                                              "The run starts in %u seconds. Back stops it before it starts.", seconds),
                                  seconds));
-    gtk_progress_bar_set_fraction(d->widget_progress, 0.0);
+    corvane::widgets::start_run_bar(d->widget_progress);
     gtk_progress_bar_set_text(d->widget_progress, text.get());
     gtk_progress_bar_set_show_text(d->widget_progress, TRUE);
 }
@@ -331,16 +336,47 @@ void say_new_run(Self* self, const char* why) {
     corvane_interface_editor_code_view_append(d->editor_message, line.get());
 }
 
+// Whether a deployment script sends anything: a statement that is only a note to the reader (each of
+// its lines blank or an SQL line comment, as the note of what a run leaves out) sends nothing.
+bool sends_something(const std::vector<std::string>& script) {
+    for (const auto& statement : script)
+        for (const std::string& line : pl::split(statement, '\n')) {
+            const size_t first = line.find_first_not_of(" \t\r");
+            if (first != std::string::npos && line.compare(first, 2, "--") != 0) return true;
+        }
+    return false;
+}
+
+// Shown again after a finished run with nothing new to run: the deployment script made since has no
+// statement, or the choices and the script are those of the run above.
+void say_nothing_to_run(Self* self) {
+    auto* d = priv(self);
+    const auto* shown = is_transfer(self) ? nullptr : tw::shown_script(d->assistant, tw::choices_of(d->assistant));
+    const bool empty = shown && !sends_something(*shown);
+    const char* why = empty ? _("Nothing to run: the deployment script shown now has no statement, so the databases are in line for what "
+                                "was chosen. Nothing was sent.")
+                      : is_transfer(self) ? _("Nothing to run: the choices are those of the run above, which has finished. Nothing was sent.")
+                                          : _("Nothing to run: the choices and the script are those of the run above, which has finished. "
+                                              "Nothing was sent.");
+    CString line(g_strdup_printf("\n%s\n", why));
+    corvane_interface_editor_code_view_append(d->editor_message, line.get());
+    corvane::widgets::end_run_bar(d->widget_progress, false, 1.0, empty ? _("Nothing to run") : _("Nothing new to run"));
+}
+
 bool changed_since_run(Self* self) {
     auto* d = priv(self);
     if (!d->assistant) return false;
     const std::string choices = tw::choices_of(d->assistant);
-    if (d->made_from != choices) return true;
-    // The deployment page made its script again since (a new comparison after a run): one that has
-    // statements to send runs; an empty one (the databases are in line) runs nothing.
-    if (d->script_serial == tw::shown_script_serial(d->assistant)) return false;
+    const bool choices_changed = d->made_from != choices;
+    if (is_transfer(self)) return choices_changed;
+    // The deployment page made its script again since (a new comparison after a run), or the
+    // choices changed: a script that has statements to send runs; one that sends nothing (the
+    // databases are in line) runs nothing. Choices whose script was never shown run, and the run
+    // refuses them.
+    if (!choices_changed && d->script_serial == tw::shown_script_serial(d->assistant)) return false;
     const auto* shown = tw::shown_script(d->assistant, choices);
-    return shown && !shown->empty();
+    if (shown) return sends_something(*shown);
+    return choices_changed;
 }
 
 bool is_current(Self* self) {
@@ -362,9 +398,7 @@ void run_changed_choices(Self* self) {
     say_new_run(self, d->made_from != tw::choices_of(d->assistant)
                           ? _("the choices changed after the last run; this run is of the choices as they are now")
                           : _("the deployment script was made again after the last run; this run is of the script shown now"));
-    gtk_progress_bar_set_fraction(d->widget_progress, 0.0);
-    gtk_progress_bar_set_show_text(d->widget_progress, FALSE);
-    gtk_progress_bar_set_text(d->widget_progress, nullptr);
+    corvane::widgets::start_run_bar(d->widget_progress);
     d->done = FALSE;
     d->made_from.clear();
     show_summary(self, "00:00:00");
@@ -384,7 +418,12 @@ void shown(GtkWidget* page) {
         begin(self);
         return;
     }
-    if (!changed_since_run(self)) return;
+    if (!changed_since_run(self)) {
+        // A finished run, and nothing new to run: the page says so below it, so that its outcome is
+        // never taken for the answer to this Next.
+        if (d->done && !d->going && !d->start_source) say_nothing_to_run(self);
+        return;
+    }
     if (d->start_source) {
         start_run(self);
     } else if (d->going) {

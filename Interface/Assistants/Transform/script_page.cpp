@@ -27,6 +27,7 @@ struct CorvaneInterfaceAssistantsTransformScriptPagePrivate {
     GtkWidget* sides;  // names the databases the script reads and changes
     std::string made_from;  // the choices the shown script was made from
     guint compared_at = 0;  // databases_changed when it was made
+    guint comparison = 0;   // the comparison (comparisons) the pages showed when it was made
     GtkWidget* busy;  // says that the script is being made
     Ref<GCancellable> making;  // stops the script being made
 };
@@ -95,6 +96,7 @@ void regenerate(Self* self) {
     stop_making(self);
     d->made_from = tw::choices_of(d->assistant);
     d->compared_at = tw::databases_changed(d->assistant);
+    d->comparison = tw::comparisons(d->assistant);
     tw::EngineRef engine = tw::compared_engine(d->assistant);
     if (engine) tw::refresh(d->assistant, *engine);
     else engine = tw::new_engine(d->assistant);
@@ -130,9 +132,12 @@ void shown(GtkWidget* page) {
     auto* d = priv(self);
     corvane::ui::transform::show_sides(d->sides, d->assistant);
     if (!d->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
-    // A run since changed the databases (or found them changed): the script is made from a new comparison.
+    // A run since changed the databases (or found them changed), or the pages compared them again
+    // (Back to the comparison after a run, the databases changed meanwhile): the script is made from
+    // the comparison the pages show now.
     if (d->made_from != corvane::ui::transform::choices_of(d->assistant) ||
-        d->compared_at != corvane::ui::transform::databases_changed(d->assistant))
+        d->compared_at != corvane::ui::transform::databases_changed(d->assistant) ||
+        d->comparison != corvane::ui::transform::comparisons(d->assistant))
         regenerate(self);
 }
 

@@ -173,9 +173,18 @@ void refresh(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, E
     gee_map_set_all(GEE_MAP(engine.options.get()), GEE_MAP(options));
 }
 
+namespace {
+constexpr const char* kComparisons = "corvane-comparisons";
+}  // namespace
+
 void keep_compared(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const EngineRef& engine) {
     if (!assistant) return;
     g_object_set_data_full(G_OBJECT(assistant), kCompared, new EngineRef(engine), [](gpointer data) { delete static_cast<EngineRef*>(data); });
+    g_object_set_data(G_OBJECT(assistant), kComparisons, GUINT_TO_POINTER(comparisons(assistant) + 1));
+}
+
+guint comparisons(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {
+    return assistant ? GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(assistant), kComparisons)) : 0;
 }
 
 EngineRef compared_engine(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {

@@ -70,7 +70,10 @@ EngineRef new_engine(CorvaneInterfaceAssistantsTransformTransformAssistant* assi
 // Brings the engine's options to the window's.
 void refresh(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, Engine& engine);
 // The engine that made the last comparison the pages show (for the script page), kept on the window.
+// Each comparison kept changes the number `comparisons` gives: a page made from an earlier one is
+// made again from it.
 void keep_compared(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const EngineRef& engine);
+guint comparisons(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 // That engine, when it is free and still works on the window's connections and sides; else NULL.
 EngineRef compared_engine(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 

@@ -79,6 +79,10 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     // without a word; the connection may have gone with it, or the server before it.
     bool closed = false;
     std::string open_failure;          // why it could not be opened (the server's words)
+    // Why the table's description could not be read, until its rows were read (or not): a table
+    // that is gone (dropped or renamed since the page was saved, or since a search found it) fails
+    // both, and that is told once; a description alone that fails is told once the rows show.
+    std::string columns_failure;
     GtkLabel* notice = nullptr;        // template child: says so on the page
     // The page has been in a window. Its workspace hears that its tab closed only once the main loop
     // comes back to it, after reads that end meanwhile: a page that was in a window and is in none
@@ -214,6 +218,25 @@ void give_enum_labels(Self* self, Table* model) {
     }
 }
 
+// The rows could not be read (`why`, the server's words). After a description that could not be read
+// either, the table itself is not there for this page: told once, and the page says so on itself.
+void rows_failed(Self* self, const char* why) {
+    auto* p = priv(self);
+    if (p->columns_failure.empty()) {
+        error_on_window(self, printf_string(_("Failed to read the rows of “%s”: %s"), corvane::str_or(object_of(self)), why));
+        return;
+    }
+    p->columns_failure.clear();
+    const std::string table = std::string(corvane::str_or(schema_of(self))) + "." + corvane::str_or(object_of(self));
+    const std::string heading = printf_string(_("The table “%s” could not be read"), table.c_str());
+    const std::string said = printf_string(_("It is not in the database “%s” any more (dropped or renamed), or this session may not read "
+                                             "it. The page shows no rows."),
+                                           corvane::str_or(database_of(self)));
+    gtk_label_set_text(p->notice, (heading + ". " + said + "\n" + why).c_str());
+    gtk_widget_set_visible(GTK_WIDGET(p->notice), TRUE);
+    error_on_view(self, heading, said + "\n\n" + why);
+}
+
 void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Load> load(static_cast<Load*>(data));
     Error error;
@@ -223,10 +246,16 @@ void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
     if (superseded(*load)) return;
     Self* self = load->self.get();
     if (!model) {
-        error_on_window(self, printf_string(_("Error occured: %s"), error ? error->message : ""));
+        rows_failed(self, error ? error->message : "");
         return;
     }
     auto* p = priv(self);
+    // The rows came, the description had not: that is said now, once.
+    if (!p->columns_failure.empty()) {
+        const std::string failure = std::move(p->columns_failure);
+        p->columns_failure.clear();
+        error_on_view(self, printf_string(_("Failed to load columns: %s"), failure.c_str()));
+    }
     p->model = model;
     p->rows_per_page = load->limit;
     give_enum_labels(self, model.get());
@@ -268,7 +297,7 @@ void count_done(GObject* source, GAsyncResult* result, gpointer data) {
     Self* self = load->self.get();
     auto* p = priv(self);
     if (error) {
-        error_on_window(self, printf_string(_("Error occured: %s"), error->message));
+        rows_failed(self, error->message);
         return;
     }
     if (value && !CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get())) {
@@ -691,7 +720,8 @@ void fill_done(Fill* fill) {
     std::unique_ptr<Fill> owned(fill);
     Self* self = fill->self.get();
     if (gone(self) || priv(self)->table != fill->table) return;
-    if (!fill->failure.empty()) error_on_view(self, printf_string(_("Failed to load columns: %s"), fill->failure.c_str()));
+    // Told once the rows were read, or could not be: a table that is gone fails both, in one note.
+    priv(self)->columns_failure = fill->failure;
     corvane_interface_objects_content_builder_initialize(self->builder, fill->table.get());
     // The grid's lists of the table's columns, each a NULL-terminated list of names.
     auto give = [&](void (*set)(CorvaneInterfaceDataGridDataGridView*, const gchar* const*), const std::vector<std::string>& names) {

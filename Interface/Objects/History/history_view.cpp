@@ -94,7 +94,8 @@ void attach(Self* self, const char* name) {
     p->logger = corvane::retain(logger);
     p->log_name = name;
     show_level(self, p->level);
-    corvane_brennic_foundation_logging_service_info(name, "register GUI log handler.");
+    // The program's own bookkeeping: the debug log has it, the user's history does not.
+    corvane_brennic_foundation_logging_service_debug(name, "register GUI log handler.");
 }
 
 void button_clear_clicked_handler(GtkButton*, gpointer data) {

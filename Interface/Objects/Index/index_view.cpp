@@ -339,8 +339,8 @@ bool unchanged_on_server(Self* self, GError** error) {
 }
 
 void show_failure(Self* self, const GError* error) {
-    corvane::CString text(g_strdup_printf("Failed to save index\n%d : %s", error ? error->code : 0, error ? error->message : ""));
-    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+    // What failed, in the heading; the server's words below it.
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), _("Failed to save the index"), error ? error->message : "");
 }
 
 void reload_saved(Self* self, const Plan& plan, std::function<void()> done) {

@@ -974,6 +974,15 @@ void command_executed_handler(Self* self, const gchar* statements) {
     follow_schema(self);
 }
 
+// A run failed: the status bar names the statement that failed, and says so, instead of an earlier
+// statement that ran.
+void command_failed_handler(Self* self, const gchar* statement) {
+    CString masked(corvane_brennic_helpers_secret_helper_redact(statement ? statement : ""));
+    CString shown(g_strdup_printf(_("Failed: %s"), masked.get()));
+    priv(self)->place_message = false;
+    corvane_interface_objects_worksheet_set_message(SHEET(self), shown.get());
+}
+
 // --- IRecoverable -----------------------------------------------------------------------------------
 
 void backup(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* auto_save_path, GAsyncReadyCallback callback,
@@ -1233,6 +1242,7 @@ static void corvane_interface_objects_query_view_init(Self* self) {
         corvane_interface_editor_code_view_initialize(self->editor_query,
                                                       corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
     g_signal_connect(self, "command-executed", G_CALLBACK(command_executed_handler), nullptr);
+    g_signal_connect(self, "command-failed", G_CALLBACK(command_failed_handler), nullptr);
     // The first result of a run repaints most of the window (the results pane comes up).
     corvane_interface_compat_keep_frame_buffers(GTK_WIDGET(self));
     // The grid of the first result page is made once the view shows and the main loop is idle, not
@@ -1359,8 +1369,7 @@ void transform_failed(Self* self, const GError* error) {
         corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%s", error->message);
         return;
     }
-    corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%d : %s", error->code,
-                                                                  error->message);
+    corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%s", error->message);
     corvane_interface_widgets_color_text_view_append_colored_text(
         self->editor_message, 0, "%s", _("Notice: app make the connection via variables: OPENAI_API_ORG / OPENAI_API_KEY"));
 }

@@ -519,8 +519,11 @@ void failed(Self* self, const GError* error) {
     editor::end_save(SHEET(self));
     gtk_widget_set_cursor_from_name(GTK_WIDGET(self), nullptr);
     // Nothing was applied: the stored routine and the edits stay as they were.
-    corvane::CString text(g_strdup_printf("Failed to save view %d : %s", error ? error->code : 0, error ? error->message : ""));
-    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+    // What failed, in the heading; the server's words below it.
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self),
+                                                CORVANE_INTERFACE_OBJECTS_IS_PROCEDURE_VIEW(self) ? _("Failed to save the procedure")
+                                                                                                  : _("Failed to save the function"),
+                                                error ? error->message : "");
 }
 
 void reload_saved(Self* self, CorvaneBrennicMetaModelMetaFunction* saved, std::function<void()> done) {

@@ -100,7 +100,7 @@ choices::Done report_failure(CorvaneInterfaceWidgetsNameChooser* combo) {
     return [combo = corvane::retain(GTK_WIDGET(combo))](const GError* error) {
         if (!error || !gtk_widget_get_root(combo.get())) return;
         corvane::CString sentence(corvane_brennic_helpers_string_helper_sentence(error->message));
-        corvane::CString text(g_strdup_printf(_("Failed to fill combobox data: %d -> %s"), error->code, sentence.get()));
+        corvane::CString text(g_strdup_printf(_("Failed to fill the list: %s"), sentence.get()));
         corvane_interface_dialogs_message_box_error(combo.get(), text.get(), "");
     };
 }

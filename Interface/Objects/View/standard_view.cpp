@@ -214,8 +214,8 @@ struct Saving {
 using SavingPtr = std::shared_ptr<Saving>;
 
 void save_failed(Self* self, const GError* error) {
-    CString text(g_strdup_printf("Failed to save view %d : %s", error ? error->code : 0, error ? error->message : ""));
-    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+    // What failed, in the heading; the server's words below it.
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), _("Failed to save the view"), error ? error->message : "");
 }
 
 // Runs `statements` in one transaction; on success the editor edits the view `name` as saved.

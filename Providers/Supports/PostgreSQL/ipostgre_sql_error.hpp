@@ -19,12 +19,13 @@ struct _CorvaneProvidersSupportsIPostgreSQLErrorInterface {
     GTypeInterface parent_iface;
 };
 
-// Code -1, "%d : %s" with the connection status and libpq's message, unless the connection is OK.
+// Code -1 with libpq's message, unless the connection is OK.
 // Returns TRUE when no error was raised.
 gboolean corvane_providers_supports_ipostgre_sql_error_raise_error_connection(
     CorvaneProvidersSupportsIPostgreSQLError* self, PGconn* conn, GError** error);
-// Code -2, "%s : %s" with the status name and the result's message, unless the result succeeded
-// (a missing result counts as a fatal error). Returns TRUE when no error was raised.
+// Code -2 with the result's message (the server's words; a sentence of ours for a status that has
+// none), unless the result succeeded (a missing result counts as a fatal error). libpq's status names
+// are never in the message. Returns TRUE when no error was raised.
 gboolean corvane_providers_supports_ipostgre_sql_error_raise_error_result(
     CorvaneProvidersSupportsIPostgreSQLError* self, PGresult* result, GError** error);
 

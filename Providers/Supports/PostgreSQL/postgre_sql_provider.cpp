@@ -173,8 +173,8 @@ bool tuples(ExecStatusType s) { return s == PGRES_TUPLES_OK || s == PGRES_SINGLE
 // The error of a failed result, or of a call that gave none.
 bool check_result(Self* self, PGconn* conn, PGresult* result, GError** error) {
     if (!result) {
-        g_set_error(error, domain(), -2, "%s : %s", PQresStatus(PGRES_FATAL_ERROR),
-                    conn ? PQerrorMessage(conn) : _("Not connected."));
+        const char* message = conn ? PQerrorMessage(conn) : nullptr;
+        g_set_error_literal(error, domain(), -2, message && *message ? message : _("Not connected."));
         notice_loss(conn, nullptr);
         return false;
     }
@@ -481,7 +481,7 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
     if (p->connection) PQfinish(p->connection);
     p->connection = conn;
     if (!conn) {
-        g_set_error(error, domain(), -1, "%d : %s", int(CONNECTION_BAD), _("Out of memory."));
+        g_set_error_literal(error, domain(), -1, _("Out of memory."));
         return;
     }
     if (!corvane_providers_supports_ipostgre_sql_error_raise_error_connection(ERROR_IFACE(self), conn, error)) return;
@@ -569,7 +569,8 @@ CorvaneProvidersContractsIDataReader* provider_execute_reader(Provider* provider
     if (!r) return nullptr;
     const ExecStatusType status = PQresultStatus(r.get());
     if (!tuples(status)) {
-        g_set_error_literal(error, domain(), int(status), PQresStatus(status));
+        // The code stays the status; the message says what happened.
+        g_set_error_literal(error, domain(), int(status), _("The statement returns no rows to read."));
         return nullptr;
     }
     return CORVANE_PROVIDERS_CONTRACTS_IDATA_READER(corvane::dravon::postgre_sql_reader_adopt(r.release(), priv(self)->money_scale));

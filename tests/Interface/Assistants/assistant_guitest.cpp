@@ -129,7 +129,7 @@ TEST(Assistant, NextAndBackFollowThePagesAndTheirStates) {
     g_signal_emit_by_name(next, "clicked");
     spin_for(50);
     EXPECT_EQ(corvane_interface_assistants_assistant_get_index(a), 1u);
-    EXPECT_EQ(std::string(corvane_interface_assistants_assistant_get_last_toast(a)), "Second yet completed.");
+    EXPECT_EQ(std::string(corvane_interface_assistants_assistant_get_last_toast(a)), "The page “Second” is not completed yet.");
     EXPECT_EQ(second->completed, 0);
 
     // Completed, it leads to the last page, where Next is off.
@@ -437,6 +437,6 @@ TEST(ExportAssistant, APendingStartNeverRunsOnAClosedWindow) {
     spin_for(300);  // the start would have run by now
     // No run began: it would have said so in the main log, reported the table and written its file.
     EXPECT_FALSE(log.has("register GUI log handler.")) << log.lines();
-    EXPECT_FALSE(log.has("exportint orders")) << log.lines();
+    EXPECT_FALSE(log.has("Exported orders")) << log.lines();
     EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
 }

@@ -40,6 +40,8 @@ using Page = CorvaneInterfaceAssistantsBasePage;
 struct Outcome {
     std::vector<double> fractions;
     std::string summary_key, summary_label, log;
+    bool bar_failed = false;  // the bar of the ended run shows a failure
+    std::string bar_text;
 };
 
 struct ExportFixture {
@@ -153,6 +155,8 @@ struct ExportFixture {
         EXPECT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(process)); },
                                30000));
         g_signal_handlers_disconnect_matched(bar, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &out.fractions);
+        out.bar_failed = gtk_widget_has_css_class(bar, "failed");
+        out.bar_text = str_or(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar)));
         spin_for(50);  // the last log lines
         CString log(corvane_interface_assistants_export_process_page_get_log(process));
         out.log = log.get();
@@ -246,12 +250,14 @@ TEST(ExportAssistantRun, ThreeTablesInEveryFormat) {
         for (const auto& text : c.mixed) EXPECT_NE(mixed.find(text), std::string::npos) << text << "\n---\n" << mixed;
         for (const auto& text : c.plain) EXPECT_NE(plain.find(text), std::string::npos) << text << "\n---\n" << plain;
         EXPECT_NE(third.find("2024-02-29"), std::string::npos) << third;
-        std::string report = "exportint Mixed Case to file " + f.path("Mixed Case", c.format) + " successfully.\n" +
-                             "exportint plain to file " + f.path("plain", c.format) + " successfully.\n" +
-                             "exportint third to file " + f.path("third", c.format) + " successfully.\n";
+        std::string report = "Exported Mixed Case to file " + f.path("Mixed Case", c.format) + " successfully.\n" +
+                             "Exported plain to file " + f.path("plain", c.format) + " successfully.\n" +
+                             "Exported third to file " + f.path("third", c.format) + " successfully.\n";
         EXPECT_EQ(out.summary_key, report);
         EXPECT_EQ(out.summary_label, report);
-        EXPECT_NE(out.log.find("register GUI log handler."), std::string::npos) << out.log;
+        EXPECT_FALSE(out.bar_failed) << "a run that wrote everything shows no failure";
+        // The page's log holds what the run did, not the program's own bookkeeping.
+        EXPECT_EQ(out.log.find("register GUI log handler."), std::string::npos) << out.log;
         EXPECT_EQ(lines_without_clock(out.log), std::vector<std::string>{}) << "every line starts with its time";
     }
 }
@@ -267,11 +273,14 @@ TEST(ExportAssistantRun, ATableDroppedBeforeTheRunFailsAloneAndItsLineIsShownAsT
     f.db.exec("DROP TABLE \"<b>gone</b>\"");
     Outcome out = f.run();
     std::string gone = f.dir.file("<b>gone<_b>.json");  // one file name: no folder separator
-    EXPECT_NE(out.summary_key.find("exportint <b>gone</b> to file " + gone + " failed:\n\t===>"), std::string::npos) << out.summary_key;
-    EXPECT_NE(out.summary_key.find("exportint plain to file " + f.path("plain", "json") + " successfully.\n"), std::string::npos);
-    EXPECT_NE(out.summary_key.find("exportint third to file " + f.path("third", "json") + " successfully.\n"), std::string::npos);
+    EXPECT_NE(out.summary_key.find("Exporting <b>gone</b> to file " + gone + " failed:\n\t===>"), std::string::npos) << out.summary_key;
+    EXPECT_NE(out.summary_key.find("Exported plain to file " + f.path("plain", "json") + " successfully.\n"), std::string::npos);
+    EXPECT_NE(out.summary_key.find("Exported third to file " + f.path("third", "json") + " successfully.\n"), std::string::npos);
     EXPECT_FALSE(g_file_test(gone.c_str(), G_FILE_TEST_EXISTS));
     EXPECT_TRUE(g_file_test(f.path("third", "json").c_str(), G_FILE_TEST_EXISTS));
+    // The bar shows the run as failed, saying how much could not be written.
+    EXPECT_TRUE(out.bar_failed);
+    EXPECT_EQ(out.bar_text, "1 of 3 objects could not be written");
     // Shown as the text it is, not as markup.
     EXPECT_NE(out.summary_label.find("<b>gone</b>"), std::string::npos);
     EXPECT_NE(out.log.find("<b>gone</b>"), std::string::npos) << out.log;
@@ -285,7 +294,8 @@ TEST(ExportAssistantRun, ATableDroppedBeforeTheRunFailsAloneAndItsLineIsShownAsT
     CString log(corvane_interface_assistants_export_process_page_get_log(process));
     std::string text = log.get();
     size_t runs = 0;
-    for (size_t at = text.find("register GUI log handler."); at != std::string::npos; at = text.find("register GUI log handler.", at + 1)) runs++;
+    const std::string written = "Exported third to file ";
+    for (size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) runs++;
     EXPECT_EQ(runs, 1u) << text;
     EXPECT_EQ(pl::option(f.options(), "SUMMARY"), out.summary_key);
 }
@@ -362,7 +372,7 @@ TEST(ExportAssistantRun, OpenedWithoutASchemaItOffersTheConnectionsSchemas) {
     f.to_columns();
     Outcome out = f.run(header_on);
     EXPECT_EQ(read_file(f.path("far", "csv")), "k,v\r\n5,five\r\n");
-    EXPECT_EQ(out.summary_key, "exportint far to file " + f.path("far", "csv") + " successfully.\n");
+    EXPECT_EQ(out.summary_key, "Exported far to file " + f.path("far", "csv") + " successfully.\n");
 }
 
 TEST(ExportAssistantRun, AFullDiskKeepsTheOldFileAndTheReportSaysWhy) {
@@ -380,7 +390,7 @@ TEST(ExportAssistantRun, AFullDiskKeepsTheOldFileAndTheReportSaysWhy) {
     ASSERT_TRUE(spin_until([&] { return f.table_rows().size() == 5; }, 15000));
     f.to_columns();
     Outcome out = f.run();
-    EXPECT_NE(out.summary_key.find("exportint big to file " + old + " failed:"), std::string::npos) << out.summary_key;
+    EXPECT_NE(out.summary_key.find("Exporting big to file " + old + " failed:"), std::string::npos) << out.summary_key;
     EXPECT_NE(out.summary_key.find("No space left on device"), std::string::npos) << out.summary_key;
     EXPECT_EQ(out.summary_key.find("The copy was stopped."), std::string::npos) << out.summary_key;
     EXPECT_EQ(read_file(old), "the export of yesterday\n");
@@ -528,7 +538,7 @@ TEST(CopiesPasteBack, TheMarkdownExportsSummarySaysWhatTheFormatCannotKeep) {
     Outcome out = f.run();
     const std::string file = read_file(f.path("notes", "md"));
     EXPECT_NE(file.find("| 1 | *(Null)* |\n| 2 |  |\n| 3 | a<br>b |\n"), std::string::npos) << file;
-    const std::string report = "exportint notes to file " + f.path("notes", "md") + " successfully.\n"
+    const std::string report = "Exported notes to file " + f.path("notes", "md") + " successfully.\n"
                                "\tMarkdown holds no line break in a table cell: the line ends of 2 values (CR, LF and CR LF alike) were "
                                "written as <br>.\n";
     EXPECT_EQ(out.summary_key, report);

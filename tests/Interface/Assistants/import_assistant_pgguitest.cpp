@@ -162,6 +162,8 @@ struct ImportFixture {
     }
     struct Outcome {
         std::string summary, label, log;
+        bool bar_failed = false;  // the bar of the ended run shows a failure
+        std::string bar_text;
     };
     // From the columns page through the run to the summary.
     Outcome run() {
@@ -173,6 +175,9 @@ struct ImportFixture {
         next(at);
         EXPECT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(process_page); }, 30000));
         spin_for(50);
+        GtkWidget* bar = find_widget(GTK_WIDGET(process), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); });
+        out.bar_failed = bar && gtk_widget_has_css_class(bar, "failed");
+        out.bar_text = bar ? str_or(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar))) : "";
         CString log(corvane_interface_assistants_import_process_page_get_log(process));
         out.log = log.get();
         next(at + 1);
@@ -359,6 +364,7 @@ TEST(ImportAssistant, EveryFormatIntoAKeyedTableOncePerAction) {
         auto out = f.run();
         EXPECT_EQ(f.rows(), c.rows) << c.format << " " << c.action << " " << out.summary;
         EXPECT_EQ(out.summary.rfind("Import ", 0), 0u) << out.summary;
+        EXPECT_FALSE(out.bar_failed) << "a run that imported shows no failure";
         EXPECT_EQ(out.summary.find("failed"), std::string::npos) << out.summary;
         EXPECT_EQ(out.label, out.summary);
     }
@@ -784,6 +790,9 @@ TEST(KeptWork, AServerLostForTheImportShowsItsErrorOnTheProgressPage) {
     auto out = f.run();
     EXPECT_EQ(out.summary.rfind("Import data failed: ", 0), 0u) << out.summary;
     EXPECT_NE(out.log.find(out.summary), std::string::npos) << out.log;
+    // The bar shows the failure, not a full run.
+    EXPECT_TRUE(out.bar_failed);
+    EXPECT_EQ(out.bar_text, "Nothing was imported");
 }
 
 // Closing the assistant while its import waits for the table another session holds: the close asks

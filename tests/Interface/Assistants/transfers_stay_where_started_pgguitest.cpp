@@ -322,13 +322,14 @@ TEST(StaysWhereStarted, AChangedPlanAfterAFinishedTransferRunsAndNeverShowsAStal
     EXPECT_EQ(w.messages().find("\"public\".\"other\""), std::string::npos) << w.messages();
     EXPECT_EQ(dbs.west.exec("SELECT to_regclass('far.other') IS NULL"), "t");
 
-    // Unchanged choices: Back and on again shows the same finished run, and runs nothing again.
+    // Unchanged choices: Back and on again keeps the finished run above, runs nothing again, and
+    // says so below it (the earlier outcome is not the answer to this Next).
     const std::string first_log = w.messages();
     ASSERT_NO_FATAL_FAILURE(w.back(2));
     ASSERT_NO_FATAL_FAILURE(w.next(3));
     spin_for(300);
     EXPECT_TRUE(w.done());
-    EXPECT_EQ(w.messages(), first_log);
+    EXPECT_EQ(w.messages(), first_log + "\n\nNothing to run: the choices are those of the run above, which has finished. Nothing was sent.");
 
     ASSERT_NO_FATAL_FAILURE(w.other_ticked_too(tables));
     // At once the page does not say the changed choices are done, and then it runs them.

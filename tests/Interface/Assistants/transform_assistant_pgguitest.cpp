@@ -300,7 +300,9 @@ TEST(TransformAssistant, AFilterThatIsNotOneConditionIsRefusedAndNothingElseRuns
     ASSERT_NO_FATAL_FAILURE(f.run());
     const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(f.output());
     EXPECT_NE(counters.find("Error: 1 "), std::string::npos) << counters << "\n" << f.messages();
-    EXPECT_EQ(f.bar(), "1.000000 Finished with 1 error");
+    // The bar says how the run ended, and shows it as a failure.
+    EXPECT_NE(f.bar().find(" Finished with 1 error"), std::string::npos) << f.bar();
+    EXPECT_TRUE(gtk_widget_has_css_class(find_widget(GTK_WIDGET(f.output()), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); }), "failed"));
     EXPECT_NE(f.messages().find("not one condition"), std::string::npos) << f.messages();
     EXPECT_EQ(f.source.exec("SELECT count(*) FROM s.x"), "1");
     EXPECT_EQ(f.target.exec("SELECT count(*) FROM t.x"), "1");

@@ -335,7 +335,9 @@ TEST(TransformPages, SubtypesMadeThroughConstructAreWorkingPages) {
              EXPECT_EQ(subtype_initialized, 1);
              ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(output); }, 10000));
              EXPECT_NE(std::string(corvane_interface_assistants_transform_output_page_get_summary(output)).find("Error: 1 "), std::string::npos);
-             EXPECT_EQ(bar_of(GTK_WIDGET(page)), "1.000000 Finished with 1 error");
+             // The bar says how the run ended, and shows it as a failure.
+             EXPECT_NE(bar_of(GTK_WIDGET(page)).find(" Finished with 1 error"), std::string::npos) << bar_of(GTK_WIDGET(page));
+             EXPECT_TRUE(gtk_widget_has_css_class(find_widget(GTK_WIDGET(page), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); }), "failed"));
          }},
         {"summary", corvane_interface_assistants_transform_summary_page_get_type, kTransfer,
          [](GType t, auto* a) { return CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_summary_page_construct(t, a)); },

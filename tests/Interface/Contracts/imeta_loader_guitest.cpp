@@ -269,7 +269,7 @@ TEST(IMetaLoader, ComboFillsShowQueryErrorsToTheUser) {
             return alert != nullptr;
         }));
         if (!alert) return;
-        EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(alert)), "Failed to fill combobox data: -2 -> boom.");
+        EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(alert)), "Failed to fill the list: boom.");
         EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), GTK_WINDOW(window));
         gtk_window_close(GTK_WINDOW(alert));
         EXPECT_TRUE(test::spin_until([] { return test::visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); }));
@@ -278,7 +278,7 @@ TEST(IMetaLoader, ComboFillsShowQueryErrorsToTheUser) {
     corvane_interface_contracts_imeta_loader_fill_combo_with_sql(p.self(), GTK_COMBO_BOX_TEXT(combo), "SELECT broken", 0,
                                                                  TRUE);
     EXPECT_EQ(combo_of(GTK_COMBO_BOX_TEXT(combo)), (V{""}));
-    EXPECT_TRUE(log.has("Failed to fill combobox data: -2 -> boom.")) << log.lines();
+    EXPECT_TRUE(log.has("Failed to fill the list: boom.")) << log.lines();
     expect_alert();
 
     bool done = false;

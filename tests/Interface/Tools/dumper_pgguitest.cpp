@@ -477,21 +477,25 @@ TEST(DumpRestore, AFailedWriteKeepsTheOldDumpAndSaysWhy) {
     ASSERT_TRUE(summary);
     std::string counted = gtk_label_get_text(GTK_LABEL(summary));
     EXPECT_NE(counted.find("Error:\u00A01 "), std::string::npos) << counted;
-    // The bar shows the run has ended, and the messages are shown as plain text.
+    // The bar shows the run has ended in a failure, and the messages are shown as plain text.
     GtkWidget* bar = find_widget(f.root(), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); });
     ASSERT_TRUE(bar);
-    EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 1.0);
+    EXPECT_TRUE(gtk_widget_has_css_class(bar, "failed"));
+    EXPECT_NE(std::string(str_or(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar)))).find("1 error"), std::string::npos);
     auto* pane = CORVANE_INTERFACE_EDITOR_CODE_VIEW(find_widget(f.root(), [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); }));
     EXPECT_EQ(corvane_interface_editor_code_view_get_language(pane), nullptr);
-    std::string alert;
+    std::string alert, why;
     EXPECT_TRUE(spin_until([&] {
-        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) alert = adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w));
+        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) {
+            alert = adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w));
+            why = str_or(adw_message_dialog_get_body(ADW_MESSAGE_DIALOG(w)));
+        }
         return !alert.empty();
     }));
-    const std::string prefix = "The dump could not be written: ";
-    ASSERT_EQ(alert.rfind(prefix, 0), 0u) << alert;
-    EXPECT_GT(alert.size(), prefix.size());
-    EXPECT_NE(f.messages().find(alert.substr(prefix.size())), std::string::npos) << f.messages();
+    // What failed in the heading; why, as the messages say it, below it.
+    EXPECT_EQ(alert, "The dump could not be written");
+    EXPECT_FALSE(why.empty());
+    EXPECT_NE(f.messages().find(why), std::string::npos) << why << "\n---\n" << f.messages();
     for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
 }
 

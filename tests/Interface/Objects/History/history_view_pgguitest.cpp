@@ -86,13 +86,14 @@ TEST(HistoryView, OpensAtTheConfiguredLevelAndTheMenuChangesIt) {
     EXPECT_STREQ(gtk_image_get_icon_name(view->logger_icon), "dialog-information-symbolic");
     EXPECT_EQ(corvane_interface_objects_history_view_get_level(view), 1);
     EXPECT_EQ(t.level_state(), 1);
-    EXPECT_TRUE(spin_until([&] { return contains(HistoryTab::text(view), "register GUI log handler."); }));
 
-    // At level 1 the page takes information, not debug lines.
+    // At level 1 the page takes information, not debug lines; the program's own note that it
+    // follows the log is no news to the user.
     t.log(G_LOG_LEVEL_DEBUG, "debug line one");
     t.log(G_LOG_LEVEL_INFO, "plain line one");
     EXPECT_TRUE(shows(view, "plain line one"));
     EXPECT_FALSE(contains(HistoryTab::text(view), "debug line one"));
+    EXPECT_FALSE(contains(HistoryTab::text(view), "register GUI log handler.")) << HistoryTab::text(view);
 
     // "Level debug" in the menu: label, icon and threshold change, the lines shown stay.
     EXPECT_TRUE(t.activate("history.level-filter", g_variant_new_int32(2)));

@@ -50,10 +50,13 @@ CorvaneInterfaceModelCanvas* canvas_of(Diagram* d) { return corvane_interface_mo
 bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 // The alerts shown now, by heading; closes them.
+// What each note on screen says, its heading and then its body (a text too long for a heading moves
+// to the body), and the notes closed.
 std::vector<std::string> take_alerts() {
     std::vector<std::string> out;
     for (GtkWindow* w : test::visible_windows(ADW_TYPE_MESSAGE_DIALOG)) {
-        out.emplace_back(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w))));
+        const std::string body = str_or(adw_message_dialog_get_body(ADW_MESSAGE_DIALOG(w)));
+        out.emplace_back(std::string(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)))) + (body.empty() ? "" : "\n" + body));
         gtk_window_destroy(w);
     }
     return out;

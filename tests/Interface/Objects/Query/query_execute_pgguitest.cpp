@@ -21,7 +21,7 @@ TEST(QueryExecute, ScriptOfSelectUpdateAndFailureInOrder) {
     EXPECT_EQ(lines[0], "SQL: " + script);
     EXPECT_EQ(lines[1], "affected rows: 2");
     EXPECT_EQ(lines[2], "affected rows: 1");
-    EXPECT_EQ(lines[3].rfind("Failed -2 : ", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[3].rfind("Failed: ERROR:  ", 0), 0u) << lines[3];
     EXPECT_NE(lines[3].find("division by zero"), std::string::npos) << lines[3];
     EXPECT_EQ(lines[3].find('\n'), std::string::npos) << "one line, without the server's line end";
     EXPECT_EQ(lines[4], "Nothing of this text was kept: its statements ran as one transaction, which the server rolled back "
@@ -185,7 +185,7 @@ TEST(LoadsBackEqual, AScriptFailingInItsThirdStatementSaysNothingWasKept) {
         ASSERT_EQ(lines.size(), 5u) << f.all_lines();
         EXPECT_EQ(lines[1], "affected rows: 0");
         EXPECT_EQ(lines[2], "affected rows: 1");
-        EXPECT_EQ(lines[3].rfind("Failed -2 : ", 0), 0u) << lines[3];
+        EXPECT_EQ(lines[3].rfind("Failed: ERROR:  ", 0), 0u) << lines[3];
         EXPECT_EQ(lines[4], "Nothing of this text was kept: its statements ran as one transaction, which the server rolled back "
                             "when statement 3 failed.");
         EXPECT_EQ(f.db.exec("SELECT count(*) FROM pg_class WHERE relname IN ('made_first', 'made_last')"), "0");

@@ -226,7 +226,7 @@ TEST(FunctionEditor, AFailingEditKeepsTheStoredFunctionAndTheEdits) {
     e.set_body("SELECT no_such_column");
     e.save();
     ASSERT_EQ(e.notes().size(), 1u);
-    EXPECT_EQ(e.notes()[0].rfind("Failed to save view", 0), 0u) << e.notes()[0];
+    EXPECT_EQ(e.notes()[0].rfind("Failed to save the function", 0), 0u) << e.notes()[0];
     EXPECT_EQ(e.db.exec("SELECT pg_get_functiondef('public.safe(integer)'::regprocedure)"), before);
     EXPECT_EQ(e.body(), "SELECT no_such_column");
     EXPECT_TRUE(e.modified());

@@ -158,7 +158,7 @@ TEST(ViewEditor, ATakenNameFailsWithTheServersMessageAndStaysUnsaved) {
     auto notes = e.notes();
     ASSERT_EQ(notes.size(), 1u);
     // The heading says what failed; the server's message is the body.
-    EXPECT_EQ(notes[0].rfind("Failed to save view ", 0), 0u) << notes[0];
+    EXPECT_EQ(notes[0].rfind("Failed to save the view", 0), 0u) << notes[0];
     EXPECT_EQ(notes[0].find("PGRES_"), std::string::npos) << notes[0];
     EXPECT_NE(e.bodies()[0].find("already exists"), std::string::npos) << e.bodies()[0];
     e.close_notes();

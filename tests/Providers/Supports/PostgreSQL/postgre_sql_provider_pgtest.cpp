@@ -109,7 +109,9 @@ TEST(PostgreSQLProvider, OpensClosesAndReportsConnectionErrors) {
     EXPECT_FALSE(corvane_providers_contracts_iprovider_get_is_opened(o.p()));
     corvane_providers_contracts_iprovider_execute_scalar(o.p(), "SELECT 1", 0, err.out());
     EXPECT_EQ(err->code, -2);
-    EXPECT_EQ(error_of(err).rfind("PGRES_FATAL_ERROR : ", 0), 0u) << error_of(err);
+    // The message says what happened in words, never libpq's status name.
+    EXPECT_FALSE(error_of(err).empty());
+    EXPECT_EQ(error_of(err).find("PGRES_"), std::string::npos) << error_of(err);
 
     Open never;
     corvane_providers_contracts_iprovider_close(never.p(), nullptr);  // closing without a connection is fine
@@ -127,7 +129,8 @@ TEST(PostgreSQLProvider, OpensClosesAndReportsConnectionErrors) {
         ASSERT_TRUE(err);
         EXPECT_EQ(err->domain, g_quark_from_string("PostgreSQL"));
         EXPECT_EQ(err->code, -1);
-        EXPECT_EQ(error_of(err).rfind("1 : ", 0), 0u) << error_of(err);  // CONNECTION_BAD
+        // libpq's own words, without the connection status's number before them.
+        EXPECT_EQ(error_of(err).rfind("connection to server", 0), 0u) << error_of(err);
         EXPECT_NE(error_of(err).find(b.says), std::string::npos) << error_of(err);
         EXPECT_FALSE(corvane_providers_contracts_iprovider_get_is_opened(o2.p()));
     }
@@ -252,12 +255,12 @@ TEST(PostgreSQLProvider, ExecutesIntoModelsCountsScalarsAndReaders) {
     ASSERT_TRUE(last);
     EXPECT_STREQ(corvane_providers_contracts_column_model_get_name(column(last.get(), 1).get()), "c");
     EXPECT_EQ(cell(last.get(), 0, 0), "x");
-    // Failures carry the status name and the server's message.
+    // Failures carry the server's message, without libpq's status name.
     corvane_providers_contracts_iprovider_execute_model(o.p(), "SELEC 1", 0, err.out());
     EXPECT_EQ(err->code, -2);
-    EXPECT_EQ(error_of(err).rfind("PGRES_FATAL_ERROR : ERROR:  syntax error at or near \"SELEC\"", 0), 0u) << error_of(err);
+    EXPECT_EQ(error_of(err).rfind("ERROR:  syntax error at or near \"SELEC\"", 0), 0u) << error_of(err);
     corvane_providers_contracts_iprovider_execute_model(o.p(), "", 0, err.out());
-    EXPECT_EQ(error_of(err), "PGRES_EMPTY_QUERY : ");
+    EXPECT_EQ(error_of(err), "The statement is empty.");
     auto empty = o.model("SELECT * FROM t WHERE false");
     ASSERT_TRUE(empty);
     EXPECT_EQ(rows_of(empty.get()), 0u);
@@ -282,7 +285,7 @@ TEST(PostgreSQLProvider, ExecutesIntoModelsCountsScalarsAndReaders) {
     auto no_reader = adopt(corvane_providers_contracts_iprovider_execute_reader(o.p(), "INSERT INTO u VALUES (3)", err.out()));
     EXPECT_FALSE(no_reader);
     EXPECT_EQ(err->code, 1);
-    EXPECT_EQ(error_of(err), "PGRES_COMMAND_OK");
+    EXPECT_EQ(error_of(err), "The statement returns no rows to read.");
     auto reader = adopt(corvane_providers_contracts_iprovider_execute_reader(o.p(), "SELECT id FROM t ORDER BY id", nullptr));
     ASSERT_TRUE(reader);
     EXPECT_EQ(o.scalar("SELECT count(*) FROM u"), "3");
