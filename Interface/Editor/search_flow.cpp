@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
+#include "Common/task.hpp"
 
 namespace corvane::editor {
 
@@ -183,26 +186,59 @@ namespace {
 // A Replace All under way, kept on its search context.
 constexpr const char* kReplaceAll = "corvane-replace-all";
 
+// One replacement: where the match starts in the text as it was read (in characters), how many
+// characters it holds, and what takes its place (an index into the replacements made from
+// back-references, or -1 for the replace text as typed).
+struct Edit {
+    gint64 offset = 0;
+    int chars = 0;
+    int with = -1;
+};
+
+// What a Replace All does, in turn: it reads the text a slice at a time (the text takes no typing
+// from the start), finds every match and builds its replacement on a worker thread, then changes
+// the text a slice at a time with the views away from it, all as one step of undo.
+enum class Phase { Reading, Searching, Applying };
+
 struct ReplaceAll {
     SearchWidgets w;
     // What the widgets of `w` are, held while the replacing runs.
     Ref<GObject> view, buffer, context, entry_search, entry_replace, button_previous, button_next, button_replace,
         button_replace_all;
     std::string with;
-    GtkTextMark* from = nullptr;  // where the next match is looked for
+    Phase phase = Phase::Reading;
     guint source = 0;
     bool editable = true;
     gboolean highlight = FALSE;
-    int replaced = 0;
-    gint64 slice_end = 0;  // when the last slice ended
-    bool started = false;  // the search context stopped following the buffer
-    bool failed = false;   // the replacement text could not be used (nothing more replaced)
+    gboolean brackets = FALSE;
+    bool failed = false;     // the replacement text could not be used (nothing replaced)
+    bool views_away = false;
+    bool in_action = false;  // the user action of the replacements is open
+    // Reading: the text so far and the next line to read.
+    std::string text;
+    int next_line = 0;
+    int lines_per_slice = 2000;
+    gulong changed_handler = 0;
+    bool changed = false;  // the text changed while it was read or searched (by the program)
+    // Searching.
+    Ref<GCancellable> cancel;
+    // Applying: the edits, the next one, and how far the text has moved since it was read.
+    std::vector<Edit> edits;
+    std::vector<std::string> withs;
+    int with_chars = 0;
+    size_t next = 0;
+    gint64 delta = 0;
 };
 
+// Every Replace All under way, so that a window closing stops those it shows.
+std::vector<ReplaceAll*>& running() {
+    static std::vector<ReplaceAll*> all;
+    return all;
+}
+
 // The search context follows every change of its buffer, and counts and marks the matches of the
-// changed part again. While a Replace All runs it follows none (as during its own replace-all),
-// and finds the next match after each replacement where it marked them or by scanning on from
-// there; it counts again once the replacing is done.
+// changed part again. While a Replace All changes the text it follows none (as during its own
+// replace-all), and it counts again once the replacing is done.
 void context_follows(GtkSourceSearchContext* context, GtkTextBuffer* buffer, bool follows) {
     const auto mask = GSignalMatchType(G_SIGNAL_MATCH_DATA);
     if (follows) g_signal_handlers_unblock_matched(buffer, mask, 0, 0, nullptr, nullptr, context);
@@ -227,6 +263,7 @@ void arrows_when_counted(const SearchWidgets& w) {
     };
     auto* wait = new Wait{w};
     wait->w.bulk = nullptr;
+    wait->w.views = nullptr;
     wait->view = hold(w.view);
     wait->buffer = hold(w.buffer);
     wait->entry_search = hold(w.entry_search);
@@ -244,17 +281,35 @@ void arrows_when_counted(const SearchWidgets& w) {
         GConnectFlags(0));
 }
 
-void finish_replace_all(ReplaceAll* job) {
+// Ends a Replace All. `take_back`: what it replaced so far is undone, and the text is as it was
+// before it began.
+void finish_replace_all(ReplaceAll* job, bool take_back) {
     const SearchWidgets& w = job->w;
+    auto& all = running();
+    all.erase(std::remove(all.begin(), all.end(), job), all.end());
     g_object_set_data(G_OBJECT(w.context), kReplaceAll, nullptr);
     if (job->source) g_source_remove(job->source);
     job->source = 0;
-    gtk_text_buffer_end_user_action(w.buffer);
-    if (job->from) gtk_text_buffer_delete_mark(w.buffer, job->from);
-    if (job->started) {
+    if (job->cancel) g_cancellable_cancel(job->cancel.get());
+    if (job->changed_handler) g_signal_handler_disconnect(w.buffer, job->changed_handler);
+    job->changed_handler = 0;
+    bool taken_back = take_back && job->next == 0;
+    if (job->in_action) {
+        gtk_text_buffer_end_user_action(w.buffer);
+        job->in_action = false;
+        if (take_back && job->next > 0) {
+            // The replacements made so far are one step of undo: it goes.
+            gtk_text_buffer_undo(w.buffer);
+            taken_back = true;
+        }
+    }
+    if (job->phase == Phase::Applying) {
         context_follows(w.context, w.buffer, true);
         count_again(w.context);
+        if (GTK_SOURCE_IS_BUFFER(w.buffer)) gtk_source_buffer_set_highlight_matching_brackets(GTK_SOURCE_BUFFER(w.buffer), job->brackets);
     }
+    if (job->views_away && w.views) w.views(false);
+    job->views_away = false;
     gtk_source_search_context_set_highlight(w.context, job->highlight);
     gtk_text_view_set_editable(GTK_TEXT_VIEW(w.view), job->editable);
     if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0);
@@ -263,73 +318,261 @@ void finish_replace_all(ReplaceAll* job) {
     gtk_widget_set_sensitive(w.button_next, FALSE);
     gtk_widget_set_sensitive(w.button_previous, FALSE);
     if (entry_text(w.entry_search)[0]) arrows_when_counted(w);
-    // A replacement that could not be used may be mended and tried again; after a replacing that
-    // went through, the buttons wait for a new search.
-    gtk_widget_set_sensitive(w.button_replace, job->failed);
-    gtk_widget_set_sensitive(w.button_replace_all, job->failed);
-    corvane_debug("Replaced %d matches of \"%s\" with \"%s\"", job->replaced, entry_text(w.entry_search), job->with.c_str());
+    // A replacement that could not be used, or a Replace All stopped before it was done, may be
+    // tried again; after a replacing that went through, the buttons wait for a new search.
+    const bool again = job->failed || taken_back || job->changed;
+    gtk_widget_set_sensitive(w.button_replace, again);
+    gtk_widget_set_sensitive(w.button_replace_all, again);
+    corvane_debug("Replaced %zu matches of \"%s\" with \"%s\"%s", taken_back ? size_t(0) : job->next, entry_text(w.entry_search),
+                  job->with.c_str(), taken_back ? " (taken back)" : "");
     auto bulk = std::move(job->w.bulk);
     delete job;
-    if (bulk) bulk(false);
+    if (bulk) bulk(taken_back ? BulkStep::TakenBack : BulkStep::Ended);
 }
 
-// One slice: matches replaced for a few milliseconds, from where the last slice stopped.
+gboolean replace_some(gpointer data);
+
+// Worker thread: every match of the text as read, in order, and what replaces it, as the search
+// context finds and replaces them: a regular expression (multi-line, case as set, whole words
+// within \b) with back-references in the replacement when it holds any, or the search text as
+// typed (case as set; whole words: starting and ending a word, where a word is letters, digits
+// and underscores).
+struct Find {
+    std::string pattern;  // the search text
+    bool regex = false, caseless = false, words = false, references = false;
+    std::string with;
+};
+
+bool is_word_char(gunichar c) { return c == '_' || g_unichar_isalnum(c); }
+
+bool find_edits(const Find& find, const std::string& text, std::vector<Edit>& edits, std::vector<std::string>& withs,
+                GCancellable* cancel, GError** error) {
+    std::string pattern;
+    if (find.regex) pattern = find.words ? "\\b" + find.pattern + "\\b" : find.pattern;
+    else pattern = CString(g_regex_escape_string(find.pattern.c_str(), -1)).get();
+    const auto flags = GRegexCompileFlags(G_REGEX_MULTILINE | G_REGEX_OPTIMIZE | (find.caseless ? G_REGEX_CASELESS : 0));
+    GRegex* re = g_regex_new(pattern.c_str(), flags, G_REGEX_MATCH_NOTEMPTY, error);
+    if (!re) return false;
+    const char* base = text.c_str();
+    const gssize length = gssize(text.size());
+    gint64 chars = 0;    // characters before `counted`
+    gssize counted = 0;  // bytes counted so far
+    gssize from = 0;
+    bool ok = true;
+    while (from < length) {
+        if ((edits.size() & 1023) == 0 && g_cancellable_is_cancelled(cancel)) {
+            ok = false;
+            break;
+        }
+        GMatchInfo* info = nullptr;
+        if (!g_regex_match_full(re, base, length, from, GRegexMatchFlags(G_REGEX_MATCH_NEWLINE_ANY), &info, error)) {
+            g_match_info_free(info);
+            if (error && *error) ok = false;
+            break;
+        }
+        gint start = 0, end = 0;
+        g_match_info_fetch_pos(info, 0, &start, &end);
+        if (!find.regex && find.words) {
+            const char* s = base + start;
+            const char* e = base + end;
+            const bool starts = is_word_char(g_utf8_get_char(s)) && (s == base || !is_word_char(g_utf8_get_char(g_utf8_prev_char(s))));
+            const bool ends = e > s && is_word_char(g_utf8_get_char(g_utf8_prev_char(e))) && (e == base + length || !is_word_char(g_utf8_get_char(e)));
+            if (!starts || !ends) {
+                g_match_info_free(info);
+                from = end;  // as the search context goes on: after the word that was no match
+                continue;
+            }
+        }
+        chars += g_utf8_strlen(base + counted, start - counted);
+        counted = start;
+        Edit edit;
+        edit.offset = chars;
+        edit.chars = int(g_utf8_strlen(base + start, end - start));
+        if (find.references) {
+            CString expanded(g_match_info_expand_references(info, find.with.c_str(), error));
+            if (!expanded) {
+                g_match_info_free(info);
+                ok = false;
+                break;
+            }
+            edit.with = int(withs.size());
+            withs.emplace_back(expanded.get());
+        }
+        edits.push_back(edit);
+        g_match_info_free(info);
+        from = end;
+    }
+    g_regex_unref(re);
+    return ok;
+}
+
+// What the worker found (the task's cancellable stops it; a cancelled task reports that, whatever
+// the worker returned, and the job it belonged to is gone then).
+struct Found {
+    std::vector<Edit> edits;
+    std::vector<std::string> withs;
+};
+
+void searched(GObject*, GAsyncResult* result, gpointer data);
+
+// Reading: the text a slice of lines at a time; then the search on a worker thread.
+gboolean read_some(gpointer data) {
+    auto* job = static_cast<ReplaceAll*>(data);
+    const SearchWidgets& w = job->w;
+    // The window went (the program quits): nothing more is done.
+    if (!gtk_widget_get_root(GTK_WIDGET(w.view)) || job->changed) {
+        job->source = 0;
+        finish_replace_all(job, true);
+        return G_SOURCE_REMOVE;
+    }
+    const int lines = gtk_text_buffer_get_line_count(w.buffer);
+    const gint64 until = g_get_monotonic_time() + 6000;
+    do {
+        const gint64 t0 = g_get_monotonic_time();
+        GtkTextIter a, b;
+        gtk_text_buffer_get_iter_at_line(w.buffer, &a, job->next_line);
+        const int to = std::min(lines, job->next_line + job->lines_per_slice);
+        if (to >= lines) gtk_text_buffer_get_end_iter(w.buffer, &b);
+        else gtk_text_buffer_get_iter_at_line(w.buffer, &b, to);
+        CString part(gtk_text_buffer_get_text(w.buffer, &a, &b, TRUE));
+        job->text += part.get();
+        job->next_line = to;
+        const gint64 took = std::max<gint64>(1, g_get_monotonic_time() - t0);
+        job->lines_per_slice = int(std::clamp<gint64>(gint64(job->lines_per_slice) * 3000 / took, 100, 200000));
+    } while (job->next_line < lines && g_get_monotonic_time() < until);
+    if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.3 * job->next_line / std::max(1, lines));
+    if (job->next_line < lines) return G_SOURCE_CONTINUE;
+    job->source = 0;
+    job->phase = Phase::Searching;
+    GtkSourceSearchSettings* settings = gtk_source_search_context_get_settings(w.context);
+    Find find;
+    find.pattern = str_or(gtk_source_search_settings_get_search_text(settings));
+    find.regex = gtk_source_search_settings_get_regex_enabled(settings);
+    find.caseless = !gtk_source_search_settings_get_case_sensitive(settings);
+    find.words = gtk_source_search_settings_get_at_word_boundaries(settings);
+    find.with = job->with;
+    if (find.regex) {
+        // A replacement that can't be used is said before anything is searched.
+        gboolean references = FALSE;
+        Error error;
+        if (!g_regex_check_replacement(find.with.c_str(), &references, error.out())) {
+            corvane_warning("%s", error->message);
+            job->failed = true;
+            finish_replace_all(job, true);
+            return G_SOURCE_REMOVE;
+        }
+        find.references = references;
+    }
+    job->cancel = adopt(g_cancellable_new());
+    auto task = adopt(g_task_new(nullptr, job->cancel.get(), searched, job));
+    corvane::run_in_thread(task.get(), [find, text = std::move(job->text)](GTask* t, GCancellable* cancel) {
+        auto found = std::make_unique<Found>();
+        GError* error = nullptr;
+        if (find_edits(find, text, found->edits, found->withs, cancel, &error))
+            g_task_return_pointer(t, found.release(), [](gpointer d) { delete static_cast<Found*>(d); });
+        else if (error)
+            g_task_return_error(t, error);
+        else
+            g_task_return_new_error(t, G_IO_ERROR, G_IO_ERROR_CANCELLED, "cancelled");
+    });
+    job->text = std::string();
+    if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.35);
+    return G_SOURCE_REMOVE;
+}
+
+// The matches are found: the text changes, a slice at a time.
+void searched(GObject*, GAsyncResult* result, gpointer data) {
+    Error error;
+    std::unique_ptr<Found> found(static_cast<Found*>(g_task_propagate_pointer(G_TASK(result), error.out())));
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // stopped: `data` is gone
+    auto* job = static_cast<ReplaceAll*>(data);
+    const SearchWidgets& w = job->w;
+    if (!found || job->changed || !gtk_widget_get_root(GTK_WIDGET(w.view))) {
+        if (error) corvane_warning("%s", error->message);
+        job->failed = bool(error);
+        finish_replace_all(job, true);
+        return;
+    }
+    job->cancel.reset();
+    job->edits = std::move(found->edits);
+    job->withs = std::move(found->withs);
+    job->with_chars = int(g_utf8_strlen(job->with.c_str(), -1));
+    if (job->edits.empty()) {
+        finish_replace_all(job, false);
+        return;
+    }
+    g_signal_handler_disconnect(w.buffer, job->changed_handler);
+    job->changed_handler = 0;
+    job->phase = Phase::Applying;
+    if (w.views) {
+        w.views(true);
+        job->views_away = true;
+    }
+    context_follows(w.context, w.buffer, false);
+    if (GTK_SOURCE_IS_BUFFER(w.buffer)) {
+        job->brackets = gtk_source_buffer_get_highlight_matching_brackets(GTK_SOURCE_BUFFER(w.buffer));
+        gtk_source_buffer_set_highlight_matching_brackets(GTK_SOURCE_BUFFER(w.buffer), FALSE);
+    }
+    gtk_text_buffer_begin_user_action(w.buffer);
+    job->in_action = true;
+    if (replace_some(job) == G_SOURCE_REMOVE) return;
+    // Between the window's frames (which come first) and the views' layout of lines off screen
+    // (which would take minutes for a large wrapped text, and starve anything below it).
+    job->source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, replace_some, job, nullptr);
+}
+
+// Applying: replacements for a few milliseconds, from where the last slice stopped.
 gboolean replace_some(gpointer data) {
     auto* job = static_cast<ReplaceAll*>(data);
     const SearchWidgets& w = job->w;
-    // A slice takes about as long as the window took to draw since the last one (at least 8 ms, at
-    // most 100 ms): on a large text each frame after edits costs as much as many replacements.
-    const gint64 now = g_get_monotonic_time();
-    const gint64 gap = job->slice_end ? now - job->slice_end : 0;
-    const gint64 until = now + std::clamp<gint64>(gap, 8000, 100'000);
-    const int total = std::max(1, gtk_text_buffer_get_char_count(w.buffer));
-    if (!job->started) {
-        job->started = true;
-        context_follows(w.context, w.buffer, false);
+    if (!gtk_widget_get_root(GTK_WIDGET(w.view))) {
+        job->source = 0;
+        finish_replace_all(job, true);
+        return G_SOURCE_REMOVE;
     }
+    const gint64 until = g_get_monotonic_time() + 8000;
     do {
-        GtkTextIter at, start, end;
-        gtk_text_buffer_get_iter_at_mark(w.buffer, &at, job->from);
-        gboolean wrapped = FALSE;
-        if (!gtk_source_search_context_forward(w.context, &at, &start, &end, &wrapped) || wrapped ||
-            gtk_text_iter_compare(&start, &at) < 0) {
-            job->source = 0;
-            finish_replace_all(job);
-            return G_SOURCE_REMOVE;
+        for (int n = 0; n < 64 && job->next < job->edits.size(); n++, job->next++) {
+            const Edit& e = job->edits[job->next];
+            GtkTextIter start, end;
+            gtk_text_buffer_get_iter_at_offset(w.buffer, &start, int(e.offset + job->delta));
+            end = start;
+            gtk_text_iter_forward_chars(&end, e.chars);
+            const std::string& with = e.with < 0 ? job->with : job->withs[size_t(e.with)];
+            gtk_text_buffer_delete(w.buffer, &start, &end);
+            gtk_text_buffer_insert(w.buffer, &start, with.data(), gssize(with.size()));
+            job->delta += (e.with < 0 ? job->with_chars : gint64(g_utf8_strlen(with.data(), gssize(with.size())))) - e.chars;
         }
-        const bool empty = gtk_text_iter_equal(&start, &end);
-        Error error;
-        if (!gtk_source_search_context_replace(w.context, &start, &end, job->with.c_str(), -1, error.out())) {
-            // The replacement text comes from the user (a bad back-reference, say): reported, not fatal.
-            if (error) corvane_warning("%s", error->message);
-            job->failed = true;
-            job->source = 0;
-            finish_replace_all(job);
-            return G_SOURCE_REMOVE;
-        }
-        job->replaced++;
-        // The search goes on after the replacement (past an empty match, one character further).
-        if (empty) {
-            if (gtk_text_iter_is_end(&end)) {
-                job->source = 0;
-                finish_replace_all(job);
-                return G_SOURCE_REMOVE;
-            }
-            gtk_text_iter_forward_char(&end);
-        }
-        gtk_text_buffer_move_mark(w.buffer, job->from, &end);
-    } while (g_get_monotonic_time() < until);
-    job->slice_end = g_get_monotonic_time();
-    GtkTextIter at;
-    gtk_text_buffer_get_iter_at_mark(w.buffer, &at, job->from);
-    if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, double(gtk_text_iter_get_offset(&at)) / total);
-    return G_SOURCE_CONTINUE;
+    } while (job->next < job->edits.size() && g_get_monotonic_time() < until);
+    if (job->next < job->edits.size()) {
+        if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.35 + 0.65 * double(job->next) / double(job->edits.size()));
+        return G_SOURCE_CONTINUE;
+    }
+    job->source = 0;
+    finish_replace_all(job, false);
+    return G_SOURCE_REMOVE;
+}
+
+// A window about to close stops every Replace All it shows, before anything of it is saved or
+// asked about: what was replaced so far is taken back.
+gboolean window_closing(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+    auto* window = GTK_WIDGET(g_value_get_object(&params[0]));
+    std::vector<ReplaceAll*> stopping;
+    for (ReplaceAll* job : running())
+        if (GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(job->w.view))) == window) stopping.push_back(job);
+    for (ReplaceAll* job : stopping) finish_replace_all(job, true);
+    return TRUE;
 }
 
 }  // namespace
 
 void replace_all(const SearchWidgets& w) {
     if (replacing_all(w.context)) return;
+    static const bool hooked = [] {
+        g_signal_add_emission_hook(g_signal_lookup("close-request", GTK_TYPE_WINDOW), 0, window_closing, nullptr, nullptr);
+        return true;
+    }();
+    (void)hooked;
     auto* job = new ReplaceAll{w};
     job->view = hold(w.view);
     job->buffer = hold(w.buffer);
@@ -342,33 +585,32 @@ void replace_all(const SearchWidgets& w) {
     job->button_replace_all = hold(w.button_replace_all);
     job->with = entry_text(w.entry_replace);
     g_object_set_data(G_OBJECT(w.context), kReplaceAll, job);
-    if (job->w.bulk) job->w.bulk(true);
+    running().push_back(job);
+    if (job->w.bulk) job->w.bulk(BulkStep::Began);
     // The text takes no typing until all is replaced (what is typed would join the replacements'
-    // undo step), and the matches are not painted while they change.
+    // undo step, or be missed by the search), and the matches are not painted while they change.
     job->editable = gtk_text_view_get_editable(GTK_TEXT_VIEW(w.view));
     gtk_text_view_set_editable(GTK_TEXT_VIEW(w.view), FALSE);
     job->highlight = gtk_source_search_context_get_highlight(w.context);
     gtk_source_search_context_set_highlight(w.context, FALSE);
     gtk_widget_set_sensitive(w.button_replace, FALSE);
     gtk_widget_set_sensitive(w.button_replace_all, FALSE);
-    gtk_text_buffer_begin_user_action(w.buffer);
-    GtkTextIter start;
-    gtk_text_buffer_get_start_iter(w.buffer, &start);
-    job->from = gtk_text_buffer_create_mark(w.buffer, nullptr, &start, FALSE);
-    // The first slice at once: a short text is done before the window draws again.
-    if (replace_some(job) == G_SOURCE_REMOVE) return;
-    // Between the window's frames (which come first) and the views' layout of lines off screen
-    // (which would take minutes for a large wrapped text, and starve anything below it).
-    job->source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, replace_some, job, nullptr);
+    // A change the program makes meanwhile (the text replaced, say) stops it before it replaces.
+    job->changed_handler = g_signal_connect(w.buffer, "changed", G_CALLBACK(+[](GtkTextBuffer*, gpointer data) {
+        static_cast<ReplaceAll*>(data)->changed = true;
+    }), job);
+    // The first slice at once: a short text is read before the window draws again.
+    if (read_some(job) == G_SOURCE_REMOVE) return;
+    job->source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, read_some, job, nullptr);
 }
 
 bool replacing_all(GtkSourceSearchContext* context) {
     return context && g_object_get_data(G_OBJECT(context), kReplaceAll) != nullptr;
 }
 
-void stop_replace_all(GtkSourceSearchContext* context) {
+void stop_replace_all(GtkSourceSearchContext* context, bool take_back) {
     if (!context) return;
-    if (auto* job = static_cast<ReplaceAll*>(g_object_get_data(G_OBJECT(context), kReplaceAll))) finish_replace_all(job);
+    if (auto* job = static_cast<ReplaceAll*>(g_object_get_data(G_OBJECT(context), kReplaceAll))) finish_replace_all(job, take_back);
 }
 
 void set_entry_text(GtkEntry* entry, const char* text) {
