@@ -1200,6 +1200,7 @@ void dispose(GObject* obj) {
     // A Replace All under way stops where it got, and tells no host any more.
     p->deferred = false;
     if (p->search) corvane::editor::stop_replace_all(p->search.get(), false);
+    if (self->buffer) corvane::editor::forget_host(text_buffer(self));
     p->deferred = false;
     p->search.reset();
     if (p->css && self->editor) {
@@ -1541,8 +1542,9 @@ void corvane_interface_editor_code_view_save(CorvaneInterfaceEditorCodeView* sel
 
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_editor_code_view_save));
-    // A file still going in is written whole.
+    // A file still going in, or text changing a slice at a time, is written whole.
     finish_filling(self);
+    corvane::editor::settle(text_buffer(self), p->search.get());
     if (p->readonly) {
         g_task_return_new_error(task, G_FILE_ERROR, G_FILE_ERROR_ROFS, "%s", _("file is read-only."));
         g_object_unref(task);
@@ -1571,6 +1573,7 @@ void corvane_interface_editor_code_view_save_finish(CorvaneInterfaceEditorCodeVi
 gchar* corvane_interface_editor_code_view_get_text(CorvaneInterfaceEditorCodeView* self) {
     g_return_val_if_fail(self != NULL, nullptr);
     finish_filling(self);
+    corvane::editor::settle(text_buffer(self), priv(self)->search.get());
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(text_buffer(self), &start, &end);
     return g_strstrip(gtk_text_buffer_get_text(text_buffer(self), &start, &end, TRUE));

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
@@ -213,7 +216,8 @@ struct ReplaceAll {
     gboolean brackets = FALSE;
     bool failed = false;     // the replacement text could not be used (nothing replaced)
     bool views_away = false;
-    bool in_action = false;  // the user action of the replacements is open
+    int id = 0;              // which Replace All this is, in the marks of its steps (see History)
+    int groups = 0;          // the steps of undo made so far
     // Reading: the text so far and the next line to read.
     std::string text;
     int next_line = 0;
@@ -234,6 +238,169 @@ struct ReplaceAll {
 std::vector<ReplaceAll*>& running() {
     static std::vector<ReplaceAll*> all;
     return all;
+}
+
+// The steps of undo of Replace Alls, kept on their buffer. A Replace All changes the text in
+// steps of a few milliseconds, each a step of undo of its own: undoing (or redoing) all of it at
+// once would hold the window for seconds. Each step starts with a mark: a short text put in and
+// taken out again at once, which names the Replace All and the step; undoing or redoing a step puts
+// it in again for a moment, and so tells which step it was. Undo of the last step of a Replace All
+// (as Control+Z asks) goes on with the steps before it, a few at a time, the views away from the
+// text meanwhile; redo of its first step goes on with the steps after it.
+constexpr const char* kMarkStart = "\xEE\x80\x80";  // U+E000, a character of private use
+constexpr const char* kHistory = "corvane-replace-history";
+
+struct History {
+    int last_id = 0;
+    std::map<int, int> groups;  // the steps of each Replace All that went through
+    // What a step undone or redone said in its mark: -1 when none.
+    bool watching = false;
+    int seen_id = -1, seen_group = -1;
+    bool replaying = false;  // undo and redo called from here
+    // A replay under way: the Replace All, the next step and how it goes.
+    int replay_id = -1, replay_next = -1;
+    bool replay_undo = true;
+    guint replay_source = 0;
+    SearchWidgets w;  // the host's callbacks, from the last Replace All
+};
+
+std::string step_mark(int id, int group) { return std::string(kMarkStart) + std::to_string(id) + ":" + std::to_string(group) + kMarkStart; }
+
+// Reads a mark in `text`: the Replace All and the step it names.
+bool read_mark(const char* text, gint length, int* id, int* group) {
+    const std::string_view all(text, size_t(length));
+    const size_t at = all.find(kMarkStart);
+    if (at == std::string_view::npos) return false;
+    const std::string rest(all.substr(at + 3));
+    return std::sscanf(rest.c_str(), "%d:%d", id, group) == 2;
+}
+
+void replay_some_later(GtkTextBuffer* buffer);
+
+// The buffers whose Replace All is being undone or redone.
+std::vector<GtkTextBuffer*>& replaying() {
+    static std::vector<GtkTextBuffer*> all;
+    return all;
+}
+
+History& history_of(GtkTextBuffer* buffer) {
+    if (auto* h = static_cast<History*>(g_object_get_data(G_OBJECT(buffer), kHistory))) return *h;
+    auto* h = new History;
+    g_object_set_data_full(G_OBJECT(buffer), kHistory, h, [](gpointer data) {
+        auto* h = static_cast<History*>(data);
+        if (h->replay_source) g_source_remove(h->replay_source);
+        delete h;
+    });
+    using Inserted = void (*)(GtkTextBuffer*, GtkTextIter*, const char*, gint, gpointer);
+    Inserted inserted = [](GtkTextBuffer* b, GtkTextIter*, const char* text, gint length, gpointer) {
+        History& h = history_of(b);
+        int id = 0, group = 0;
+        if (h.watching && h.seen_id < 0 && read_mark(text, length, &id, &group)) {
+            h.seen_id = id;
+            h.seen_group = group;
+        }
+    };
+    g_signal_connect(buffer, "insert-text", G_CALLBACK(inserted), nullptr);
+    using Step = void (*)(GtkTextBuffer*, gpointer);
+    Step watch = [](GtkTextBuffer* b, gpointer) {
+        History& h = history_of(b);
+        h.watching = true;
+        h.seen_id = h.seen_group = -1;
+    };
+    Step follow = [](GtkTextBuffer* b, gpointer data) {
+        History& h = history_of(b);
+        h.watching = false;
+        if (h.replaying || h.replay_source) return;
+        const bool undo = GPOINTER_TO_INT(data) != 0;
+        const auto found = h.groups.find(h.seen_id);
+        if (h.seen_id < 0 || found == h.groups.end()) return;
+        const int next = undo ? h.seen_group - 1 : h.seen_group + 1;
+        if (next < 0 || next >= found->second) return;
+        // The rest of the Replace All follows, a few steps at a time.
+        h.replay_id = h.seen_id;
+        h.replay_next = next;
+        h.replay_undo = undo;
+        if (h.w.bulk) h.w.bulk(BulkStep::Began);
+        if (h.w.views) h.w.views(true);
+        replay_some_later(b);
+    };
+    for (const char* step : {"undo", "redo"}) {
+        g_signal_connect(buffer, step, G_CALLBACK(watch), nullptr);
+        g_signal_connect_data(buffer, step, G_CALLBACK(follow), GINT_TO_POINTER(std::strcmp(step, "undo") == 0 ? 1 : 0), nullptr,
+                              G_CONNECT_AFTER);
+    }
+    return *h;
+}
+
+// Puts a step's mark in at `offset` and takes it out again.
+void mark_step(GtkTextBuffer* buffer, int id, int group, gint64 offset) {
+    const std::string mark = step_mark(id, group);
+    GtkTextIter at, end;
+    gtk_text_buffer_get_iter_at_offset(buffer, &at, int(offset));
+    const int from = gtk_text_iter_get_offset(&at);
+    gtk_text_buffer_insert(buffer, &at, mark.data(), gssize(mark.size()));
+    gtk_text_buffer_get_iter_at_offset(buffer, &at, from);
+    gtk_text_buffer_get_iter_at_offset(buffer, &end, from + int(g_utf8_strlen(mark.data(), gssize(mark.size()))));
+    gtk_text_buffer_delete(buffer, &at, &end);
+}
+
+// Ends a replay: the views take the text back and the host hears of one change.
+void end_replay(GtkTextBuffer* buffer) {
+    History& h = history_of(buffer);
+    auto& all = replaying();
+    all.erase(std::remove(all.begin(), all.end(), buffer), all.end());
+    if (h.replay_source) g_source_remove(h.replay_source);
+    h.replay_source = 0;
+    h.replay_id = h.replay_next = -1;
+    if (h.w.views) h.w.views(false);
+    if (h.w.bulk) h.w.bulk(BulkStep::Ended);
+}
+
+// One step of the replay; false when it is done (or the history holds not what it should: the
+// step undone or redone was not the one expected).
+bool replay_step(GtkTextBuffer* buffer) {
+    History& h = history_of(buffer);
+    const auto found = h.groups.find(h.replay_id);
+    if (found == h.groups.end() || h.replay_next < 0 || h.replay_next >= found->second) return false;
+    const bool can = h.replay_undo ? gtk_text_buffer_get_can_undo(buffer) : gtk_text_buffer_get_can_redo(buffer);
+    if (!can) return false;
+    h.replaying = true;
+    h.watching = true;
+    h.seen_id = h.seen_group = -1;
+    if (h.replay_undo) gtk_text_buffer_undo(buffer);
+    else gtk_text_buffer_redo(buffer);
+    h.watching = false;
+    h.replaying = false;
+    if (h.seen_id != h.replay_id || h.seen_group != h.replay_next) return false;
+    h.replay_next += h.replay_undo ? -1 : 1;
+    return h.replay_next >= 0 && h.replay_next < found->second;
+}
+
+// A replay under way goes to its end at once.
+void finish_replay(GtkTextBuffer* buffer) {
+    History& h = history_of(buffer);
+    if (!h.replay_source) return;
+    while (replay_step(buffer)) {
+    }
+    end_replay(buffer);
+}
+
+gboolean replay_some(gpointer data) {
+    auto* buffer = GTK_TEXT_BUFFER(data);
+    const gint64 until = g_get_monotonic_time() + 8000;
+    bool more = true;
+    do more = replay_step(buffer);
+    while (more && g_get_monotonic_time() < until);
+    if (more) return G_SOURCE_CONTINUE;
+    history_of(buffer).replay_source = 0;
+    end_replay(buffer);
+    return G_SOURCE_REMOVE;
+}
+
+void replay_some_later(GtkTextBuffer* buffer) {
+    replaying().push_back(buffer);
+    // Between the window's frames and the views' layout of lines off screen, as the replacing.
+    history_of(buffer).replay_source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, replay_some, buffer, nullptr);
 }
 
 // The search context follows every change of its buffer, and counts and marks the matches of the
@@ -294,14 +461,15 @@ void finish_replace_all(ReplaceAll* job, bool take_back) {
     if (job->changed_handler) g_signal_handler_disconnect(w.buffer, job->changed_handler);
     job->changed_handler = 0;
     bool taken_back = take_back && job->next == 0;
-    if (job->in_action) {
-        gtk_text_buffer_end_user_action(w.buffer);
-        job->in_action = false;
-        if (take_back && job->next > 0) {
-            // The replacements made so far are one step of undo: it goes.
-            gtk_text_buffer_undo(w.buffer);
-            taken_back = true;
-        }
+    if (take_back && job->groups > 0) {
+        // The replacements made so far go, step by step.
+        History& h = history_of(w.buffer);
+        h.replaying = true;
+        for (int g = job->groups - 1; g >= 0; g--) gtk_text_buffer_undo(w.buffer);
+        h.replaying = false;
+        taken_back = true;
+    } else if (job->groups > 0) {
+        history_of(w.buffer).groups[job->id] = job->groups;
     }
     if (job->phase == Phase::Applying) {
         context_follows(w.context, w.buffer, true);
@@ -513,8 +681,7 @@ void searched(GObject*, GAsyncResult* result, gpointer data) {
         job->brackets = gtk_source_buffer_get_highlight_matching_brackets(GTK_SOURCE_BUFFER(w.buffer));
         gtk_source_buffer_set_highlight_matching_brackets(GTK_SOURCE_BUFFER(w.buffer), FALSE);
     }
-    gtk_text_buffer_begin_user_action(w.buffer);
-    job->in_action = true;
+    job->id = ++history_of(w.buffer).last_id;
     if (replace_some(job) == G_SOURCE_REMOVE) return;
     // Between the window's frames (which come first) and the views' layout of lines off screen
     // (which would take minutes for a large wrapped text, and starve anything below it).
@@ -531,6 +698,9 @@ gboolean replace_some(gpointer data) {
         return G_SOURCE_REMOVE;
     }
     const gint64 until = g_get_monotonic_time() + 8000;
+    gtk_text_buffer_begin_user_action(w.buffer);
+    mark_step(w.buffer, job->id, job->groups, job->edits[job->next].offset + job->delta);
+    job->groups++;
     do {
         for (int n = 0; n < 64 && job->next < job->edits.size(); n++, job->next++) {
             const Edit& e = job->edits[job->next];
@@ -544,6 +714,7 @@ gboolean replace_some(gpointer data) {
             job->delta += (e.with < 0 ? job->with_chars : gint64(g_utf8_strlen(with.data(), gssize(with.size())))) - e.chars;
         }
     } while (job->next < job->edits.size() && g_get_monotonic_time() < until);
+    gtk_text_buffer_end_user_action(w.buffer);
     if (job->next < job->edits.size()) {
         if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.35 + 0.65 * double(job->next) / double(job->edits.size()));
         return G_SOURCE_CONTINUE;
@@ -561,6 +732,13 @@ gboolean window_closing(GSignalInvocationHint*, guint, const GValue* params, gpo
     for (ReplaceAll* job : running())
         if (GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(job->w.view))) == window) stopping.push_back(job);
     for (ReplaceAll* job : stopping) finish_replace_all(job, true);
+    // An undo or redo of a Replace All goes to its end: the text is never left half undone.
+    std::vector<GtkTextBuffer*> buffers;
+    for (GtkTextBuffer* buffer : replaying()) {
+        GtkTextView* view = history_of(buffer).w.view ? GTK_TEXT_VIEW(history_of(buffer).w.view) : nullptr;
+        if (view && GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(view))) == window) buffers.push_back(buffer);
+    }
+    for (GtkTextBuffer* buffer : buffers) finish_replay(buffer);
     return TRUE;
 }
 
@@ -574,6 +752,7 @@ void replace_all(const SearchWidgets& w) {
     }();
     (void)hooked;
     auto* job = new ReplaceAll{w};
+    history_of(w.buffer).w = w;
     job->view = hold(w.view);
     job->buffer = hold(w.buffer);
     job->context = hold(w.context);
@@ -602,6 +781,25 @@ void replace_all(const SearchWidgets& w) {
     // The first slice at once: a short text is read before the window draws again.
     if (read_some(job) == G_SOURCE_REMOVE) return;
     job->source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, read_some, job, nullptr);
+}
+
+void settle(GtkTextBuffer* buffer, GtkSourceSearchContext* context) {
+    if (context)
+        if (auto* job = static_cast<ReplaceAll*>(g_object_get_data(G_OBJECT(context), kReplaceAll)); job && job->phase == Phase::Applying) {
+            if (job->source) g_source_remove(job->source);
+            job->source = 0;
+            // The slices that are left, one after the other (the last one ends the job).
+            while (replace_some(job) == G_SOURCE_CONTINUE) {
+            }
+        }
+    if (buffer && g_object_get_data(G_OBJECT(buffer), kHistory)) finish_replay(buffer);
+}
+
+void forget_host(GtkTextBuffer* buffer) {
+    if (!buffer || !g_object_get_data(G_OBJECT(buffer), kHistory)) return;
+    History& h = history_of(buffer);
+    h.w = SearchWidgets();
+    finish_replay(buffer);
 }
 
 bool replacing_all(GtkSourceSearchContext* context) {

@@ -55,6 +55,11 @@ void replace_all(const SearchWidgets& w);
 // undone; otherwise it stays, one step of undo).
 bool replacing_all(GtkSourceSearchContext* context);
 void stop_replace_all(GtkSourceSearchContext* context, bool take_back = true);
+// Brings what changes the text a slice at a time (a Replace All changing it, the undo or redo of
+// one) to its end at once: what reads the whole text then reads it whole.
+void settle(GtkTextBuffer* buffer, GtkSourceSearchContext* context);
+// The host of `buffer` goes: nothing of it is called any more.
+void forget_host(GtkTextBuffer* buffer);
 // Sets an entry's text only when it differs: GTK's entry reports a change (and so the search would
 // run again) even when the same text is set.
 void set_entry_text(GtkEntry* entry, const char* text);
