@@ -20,6 +20,7 @@
 #include <glib/gstdio.h>
 #include <gtksourceview/gtksource.h>
 #include <libpanel.h>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
@@ -187,7 +189,8 @@ bool click_at(GtkWidget* widget, double x, double y) {
     if (!button || !motion || !translate || !sync) return false;
     GtkNative* native = gtk_widget_get_native(widget);
     graphene_point_t at;
-    if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &GRAPHENE_POINT_INIT(float(x), float(y)), &at)) return false;
+    const graphene_point_t from = GRAPHENE_POINT_INIT(float(x), float(y));
+    if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &from, &at)) return false;
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(native, &sx, &sy);
     GdkSurface* surface = gtk_native_get_surface(native);
@@ -277,10 +280,24 @@ int main(int argc, char** argv) {
     spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
     auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
     corvane_providers_contracts_server_set_title(server.get(), "Bench");
-    corvane_providers_contracts_server_set_host(server.get(), env("PGHOST", "127.0.0.1"));
+    corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
     corvane_providers_contracts_server_set_port(server.get(), guint16(std::atoi(env("PGPORT", "5432"))));
     corvane_providers_contracts_server_set_username(server.get(), env("PGUSER", "postgres"));
-    corvane_providers_contracts_server_set_initial(server.get(), "postgres");
+    // A database of its own, which the object tree selects as it opens.
+    if (PGconn* admin = PQconnectdb("dbname=postgres"); PQstatus(admin) == CONNECTION_OK) {
+        PQclear(PQexec(admin, "DROP DATABASE IF EXISTS bench_editor"));
+        PQclear(PQexec(admin, "CREATE DATABASE bench_editor"));
+        PQfinish(admin);
+        // The tree selects the first table of the database it opens on.
+        PGconn* c = PQconnectdb("dbname=bench_editor");
+        PQclear(PQexec(c, "CREATE TABLE orders (id integer PRIMARY KEY, total numeric)"));
+        PQfinish(c);
+    } else {
+        std::fprintf(stderr, "server: %s", PQerrorMessage(admin));
+        PQfinish(admin);
+        return 2;
+    }
+    corvane_providers_contracts_server_set_initial(server.get(), "bench_editor");
     Error error;
     auto conn = adopt(corvane_interface_business_connection_manager_open(corvane_interface_business_connection_manager_get_singleton(),
                                                                          server.get(), FALSE, error.out()));
@@ -291,6 +308,14 @@ int main(int argc, char** argv) {
     auto workspace = adopt(corvane_interface_workbench_create_workspace(window));
     corvane_interface_contracts_ide_iworkspace_build_repository(workspace.get(), G_OBJECT(conn.get()));
     auto* ws = CORVANE_INTERFACE_WORKSPACE(workspace.get());
+    // A file opens on the database selected in the object tree: the tree selects its database first.
+    if (!spin_until([&] {
+            auto* tree = corvane_interface_contracts_ide_iworkspace_get_repository(workspace.get());
+            return tree && corvane_interface_contracts_ide_irepository_tree_list_selected(tree, nullptr);
+        }, 60000)) {
+        std::fprintf(stderr, "the object tree selected nothing\n");
+        return 2;
+    }
     CString folder(corvane_interface_workspace_build_folder(corvane_interface_kapplication_get_document(app.get()),
                                                             corvane_brennic_contracts_database_iconnection_get_server(conn.get())));
     const std::string queries = std::string(folder.get()) + "/Queries";
@@ -344,7 +369,8 @@ int main(int argc, char** argv) {
                gtk_text_view_get_buffer(GTK_TEXT_VIEW(code->editor)) == buffer && gtk_widget_get_mapped(GTK_WIDGET(code->editor));
     }, 2000));
     if (!steps.back().ok) {
-        std::fprintf(stderr, "the script did not open\n");
+        std::fprintf(stderr, "the script did not open (after %.0f ms: %s page, %d of %d characters)\n", steps.back().took,
+                     code ? "a" : "no", buffer ? gtk_text_buffer_get_char_count(buffer) : -1, chars);
         return 2;
     }
     GtkTextView* editor = GTK_TEXT_VIEW(code->editor);

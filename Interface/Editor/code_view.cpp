@@ -107,7 +107,6 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     Ref<GtkSourceBuffer> held;
     GtkTextMark* detached_top = nullptr;
     bool detached_editable = true;
-    bool detached_cursor = true;
     // A large file going into the buffer a slice at a time (see fill_some), and the bar that shows
     // how far it got.
     std::unique_ptr<CodeViewFilling> filling;
@@ -228,11 +227,9 @@ void detach_views(Self* self) {
     p->detached_top = gtk_text_buffer_create_mark(buffer, nullptr, &top, TRUE);
     p->held = corvane::retain(self->buffer);
     p->detached_editable = gtk_text_view_get_editable(GTK_TEXT_VIEW(self->editor));
-    p->detached_cursor = gtk_text_view_get_cursor_visible(GTK_TEXT_VIEW(self->editor));
     if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), nullptr);
     gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), nullptr);
     gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor), FALSE);
-    gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(self->editor), FALSE);
 }
 
 // `keep_place`: the view shows the text it showed before; otherwise where the cursor is.
@@ -244,7 +241,6 @@ void attach_views(Self* self, bool keep_place) {
     if (self->editor) {
         gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), GTK_TEXT_BUFFER(buffer.get()));
         gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor), p->detached_editable);
-        gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(self->editor), p->detached_cursor);
     }
     if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), GTK_TEXT_BUFFER(buffer.get()));
     GtkTextMark* top = std::exchange(p->detached_top, nullptr);

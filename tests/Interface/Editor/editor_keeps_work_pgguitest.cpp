@@ -192,7 +192,7 @@ TEST(EditorAndModelKeepWork, AQuitDuringAReplaceAllSavesTheTextAsItWasBeforeIt) 
 
     corvane_interface_editor_code_view_show_search_replace(code, "needle", TRUE);
     auto child = [&](const char* name) {
-        return gtk_widget_get_template_child(GTK_WIDGET(code), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, name);
+        return GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(code), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, name));
     };
     gtk_editable_set_text(GTK_EDITABLE(child("entry_replace")), "pin");
     ASSERT_TRUE(gtk_widget_get_sensitive(child("button_replace_all")));
