@@ -74,11 +74,11 @@ void spin_for(double ms) {
 // The script: `lines` statements of about `bytes` in all, every tenth line holding "needle".
 std::string make_script(size_t bytes, size_t lines) {
     static const char* kLines[] = {
-        "SELECT o.id, o.total FROM public.orders o WHERE o.status = 'open';",
-        "INSERT INTO public.customers (id, name) VALUES (%zu, 'Ren\xc3\xa9');",
-        "UPDATE public.orders SET total = total * 1.05 WHERE id = %zu;",
-        "-- the latest rows of each customer",
-        "SELECT c.name, count(*) FROM public.customers c GROUP BY 1;",
+        "SELECT o.id FROM orders o WHERE o.state = 1;",
+        "INSERT INTO items VALUES (%zu, 'Ren\xc3\xa9');",
+        "UPDATE orders SET total = 5 WHERE id = %zu;",
+        "-- the latest rows of each item",
+        "SELECT name, count(*) FROM items GROUP BY 1;",
     };
     const size_t per_line = std::max<size_t>(20, bytes / lines);
     std::string out;

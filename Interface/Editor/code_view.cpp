@@ -752,7 +752,7 @@ gboolean fill_some(gpointer data) {
         // As much as fits in what is left of the slice, judged by what this piece took.
         const gint64 took = std::max<gint64>(1, g_get_monotonic_time() - t0);
         const gint64 left = until - g_get_monotonic_time();
-        want = size_t(std::clamp<gint64>(gint64(want) * left / took, 4 * 1024, 1024 * 1024));
+        want = size_t(std::clamp<gint64>(gint64(want) * left / took, 4 * 1024, 64 * 1024));
     } while (fill->done < text.size() && g_get_monotonic_time() < until);
     if (fill->done < text.size()) {
         gtk_progress_bar_set_fraction(p->load_progress, double(fill->done) / double(text.size()));
@@ -1116,6 +1116,28 @@ void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec
     }
 }
 
+// Scrolls `view` to its caret now (not at the next frame) when the caret is outside what it shows.
+void show_caret_now(GtkTextView* view) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    if (!buffer || !gtk_widget_get_mapped(GTK_WIDGET(view))) return;
+    GtkTextIter caret;
+    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+    GdkRectangle visible, at;
+    gtk_text_view_get_visible_rect(view, &visible);
+    gtk_text_view_get_iter_location(view, &caret, &at);
+    if (visible.height <= 0 || (at.y >= visible.y && at.y + at.height <= visible.y + visible.height && at.x >= visible.x &&
+                                at.x <= visible.x + visible.width))
+        return;
+    // The adjustments move at once (GTK's own scrolling glides there over the next frames).
+    auto follow = [](GtkAdjustment* adjustment, int from, int size, int shown, int start) {
+        if (!adjustment) return;
+        if (from < start) gtk_adjustment_set_value(adjustment, from);
+        else if (from + size > start + shown) gtk_adjustment_set_value(adjustment, from + size - shown);
+    };
+    follow(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view)), at.y, at.height, visible.height, visible.y);
+    follow(gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view)), at.x, std::max(at.width, 1), visible.width, visible.x);
+}
+
 void bind_option(GtkSourceSearchSettings* settings, const char* property, GtkWidget* check) {
     g_object_bind_property(settings, property, check, "active",
                            GBindingFlags(G_BINDING_BIDIRECTIONAL | G_BINDING_SYNC_CREATE));
@@ -1162,6 +1184,22 @@ void constructed(GObject* obj) {
     g_signal_connect(self->editor, "copy-clipboard", G_CALLBACK(+[](GtkTextView* v, gpointer d) { copy_whole(v, d, false); }), self);
     g_signal_connect(self->editor, "cut-clipboard", G_CALLBACK(+[](GtkTextView* v, gpointer d) { copy_whole(v, d, true); }), self);
 
+    // The completion list is placed by the caret as the view shows it at that moment, and GTK finds
+    // the screen for it from there. Typing where the view does not show (a page that came back
+    // from the layout with its caret at the end of a long text) scrolls the view to the caret only
+    // at the next frame, and a list that pops up before it would be placed off every screen,
+    // which GTK does not handle (criticals, and no list). So the view follows the caret at once
+    // when the user types or asks for completion there.
+    g_signal_connect_after(self->buffer, "insert-text", G_CALLBACK(+[](GtkTextBuffer*, GtkTextIter*, gchar*, gint, gpointer data) {
+        auto* self = static_cast<Self*>(data);
+        if (priv(self)->deferring || !self->editor || !gtk_widget_has_focus(GTK_WIDGET(self->editor))) return;
+        show_caret_now(GTK_TEXT_VIEW(self->editor));
+    }), self);
+    using Showing = void (*)(GtkSourceCompletion*, gpointer);
+    Showing showing = [](GtkSourceCompletion* completion, gpointer) {
+        if (GtkSourceView* view = gtk_source_completion_get_view(completion)) show_caret_now(GTK_TEXT_VIEW(view));
+    };
+    g_signal_connect(gtk_source_view_get_completion(self->editor), "show", G_CALLBACK(showing), nullptr);
     p->intellisense = adopt(corvane_interface_editor_intelli_sense_completion_new(self));
     completion_enable(self, false);
 

@@ -31,7 +31,7 @@ namespace {
 struct Tab {
     Ref<CorvaneBrennicContractsDatabaseIConnection> conn;
     Ref<CorvaneInterfaceContractsIdeIWorkspace> workspace;
-    Tab(Activated& app, const std::string& title, const std::string& uuid, const std::string& database) {
+    Tab(Activated& app, const std::string& title, const std::string& uuid, const std::string& database) : database(database) {
         auto server = make_server(title.c_str());
         corvane_providers_contracts_server_set_uuid(server.get(), uuid.c_str());
         corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
@@ -40,7 +40,7 @@ struct Tab {
         corvane_providers_contracts_server_set_initial(server.get(), database.c_str());
         Error error;
         conn = adopt(corvane_interface_business_connection_manager_open(corvane_interface_business_connection_manager_get_singleton(),
-                                                                        server.get(), FALSE, error.out()));
+                                                                        server.get(), TRUE, error.out()));
         EXPECT_TRUE(conn) << (error ? error->message : "");
         workspace = adopt(corvane_interface_workbench_create_workspace(app.window));
         corvane_interface_contracts_ide_iworkspace_set_title(workspace.get(), title.c_str());
@@ -54,9 +54,10 @@ struct Tab {
     ~Tab() {
         if (conn) corvane_brennic_contracts_database_iconnection_close(conn.get());
     }
+    std::string database;
     GtkWidget* new_query(const char* title) {
         auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(workspace.get(), CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, title,
-                                                                           "corvane-object-query", "postgres", "public", "", "", FALSE);
+                                                                           "corvane-object-query", database.c_str(), "public", "", "", FALSE);
         g_object_unref(sheet);  // the workspace keeps its pages
         return GTK_WIDGET(sheet);
     }
