@@ -166,11 +166,8 @@ SearchWidgets search_widgets(Self* self) {
         if (step == corvane::editor::BulkStep::Began) begin_bulk(self);
         else end_bulk(self, step == corvane::editor::BulkStep::TakenBack);
     };
-    // The replacements are made with the views away from the text.
-    w.views = [self](bool away) {
-        if (away) detach_views(self);
-        else attach_views(self);
-    };
+    // The views follow the replacements: taking them away from a text of a million lines and
+    // giving it back costs them more (they measure every line again) than following the changes.
     return w;
 }
 
@@ -210,10 +207,9 @@ void end_bulk(Self* self, bool taken_back) {
     g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
 }
 
-// The views let go of the text while it changes a great deal at once (a large file going in, a
-// Replace All, undoing or redoing one): each would follow every change (its layout, the overview
-// map, the gutters), which takes far longer than the change itself, and a file going in piece by
-// piece would be laid out again at every piece. Meanwhile they show an empty text that takes no
+// The views let go of the text while a large file goes in piece by piece: each would follow every
+// piece (its layout, the overview map, the gutters), which takes far longer than the pieces
+// themselves (minutes for a script of 50 MB). Meanwhile they show an empty text that takes no
 // typing; then they take the text back, showing the same place. Asked again while away, they stay
 // away until the last asker lets go.
 void detach_views(Self* self) {
@@ -250,22 +246,19 @@ void attach_views(Self* self, bool keep_place) {
     if (top) gtk_text_buffer_delete_mark(GTK_TEXT_BUFFER(buffer.get()), top);
 }
 
-// Undoing or redoing a bulk change replays thousands of edits in one step: the views are away
-// meanwhile.
+// Undoing or redoing a bulk change replays its edits as one change for the host.
 void replay_begin(GtkTextBuffer*, Self* self) {
     auto* p = priv(self);
     auto& replay = *static_cast<Replay*>(g_object_get_data(G_OBJECT(self), "corvane-replay"));
     if (p->edits != p->bulk_done || p->deferring || !self->editor) return;
     replay.active = true;
     begin_bulk(self);
-    detach_views(self);
 }
 
 void replay_end(GtkTextBuffer*, Self* self) {
     auto& replay = *static_cast<Replay*>(g_object_get_data(G_OBJECT(self), "corvane-replay"));
     if (!replay.active) return;
     replay.active = false;
-    attach_views(self);
     end_bulk(self);
 }
 
