@@ -224,9 +224,10 @@ TEST_F(CodeViewBars, ReplaceAllThenButtonsWaitForANewSearch) {
     type_search("foo");
     type_replace("x");
     click("button_replace_all");
-    EXPECT_EQ(whole_text(), "x x x food");
+    // Replace All finds its matches off the main loop: the text changes a moment later.
+    EXPECT_TRUE(spin_until([&] { return whole_text() == "x x x food"; })) << whole_text();
+    EXPECT_TRUE(spin_until([&] { return !sensitive("button_replace_all"); }));
     EXPECT_FALSE(sensitive("button_replace"));
-    EXPECT_FALSE(sensitive("button_replace_all"));
     // The entry's activate still works while the buttons are greyed.
     corvane_interface_editor_code_view_set_text(view, "foo");
     put_cursor(0);
@@ -239,8 +240,9 @@ TEST_F(CodeViewBars, ReplaceAllThenButtonsWaitForANewSearch) {
     type_search("a(b)");
     type_replace("\\g<x");
     click("button_replace_all");
+    EXPECT_TRUE(spin_until([&] { return sensitive("button_replace_all"); }));
+    spin_for(100);
     EXPECT_EQ(whole_text(), "ab ab");
-    EXPECT_TRUE(sensitive("button_replace_all"));
 }
 
 TEST_F(CodeViewBars, ControlShortcutsOpenTheBars) {
