@@ -276,6 +276,8 @@ bool read_mark(const char* text, gint length, int* id, int* group) {
 }
 
 void replay_some_later(GtkTextBuffer* buffer);
+void context_follows(GtkSourceSearchContext* context, GtkTextBuffer* buffer, bool follows);
+void count_again(GtkSourceSearchContext* context);
 
 // The buffers whose Replace All is being undone or redone.
 std::vector<GtkTextBuffer*>& replaying() {
@@ -322,6 +324,9 @@ History& history_of(GtkTextBuffer* buffer) {
         h.replay_undo = undo;
         if (h.w.bulk) h.w.bulk(BulkStep::Began);
         if (h.w.views) h.w.views(true);
+        // The search context follows none of the replayed changes (it would scan each changed
+        // place again), as during the Replace All; it counts again at the end.
+        if (GTK_SOURCE_IS_SEARCH_CONTEXT(h.w.context)) context_follows(h.w.context, b, false);
         replay_some_later(b);
     };
     for (const char* step : {"undo", "redo"}) {
@@ -352,6 +357,10 @@ void end_replay(GtkTextBuffer* buffer) {
     if (h.replay_source) g_source_remove(h.replay_source);
     h.replay_source = 0;
     h.replay_id = h.replay_next = -1;
+    if (GTK_SOURCE_IS_SEARCH_CONTEXT(h.w.context)) {
+        context_follows(h.w.context, buffer, true);
+        count_again(h.w.context);
+    }
     if (h.w.views) h.w.views(false);
     if (h.w.bulk) h.w.bulk(BulkStep::Ended);
 }
@@ -888,17 +897,21 @@ namespace {
 
 // A caret placed far into a long text with wrapped lines: the view scrolls to where the lines
 // above it are estimated to end, and lands elsewhere once they have been measured. It looks again
-// for a while after each frame and scrolls the caret back into the middle until it stays on screen
-// (or the caret is moved). Only checks after a new frame count: on a busy machine the frames that
-// measure the lines come later, not fewer.
+// after each frame and scrolls the caret back into the middle until it stays on screen while the
+// text's height stays the same (or the caret is moved, or the user scrolls away from it). How many
+// frames that takes depends on the machine (a slow one measures fewer lines between frames), so it
+// looks for a while of time, not a number of frames.
 struct Sight {
     Ref<GObject> view;
-    int offset = 0;   // where the caret was put
-    int steady = 0;   // checks in a row that found it on screen
-    int checks = 0;   // after a new frame
-    int waits = 0;    // without one
+    int offset = 0;      // where the caret was put
+    int steady = 0;      // checks after a new frame in a row that found it on screen
+    int waits = 0;       // checks without a new frame
     gint64 frame = -1;
+    gint64 until = 0;    // when it stops looking
+    double upper = -1;   // the text's height at the last check
 };
+
+constexpr gint64 kLookFor = 60 * G_USEC_PER_SEC;
 
 bool caret_on_screen(GtkTextView* view, GtkTextBuffer* buffer) {
     GdkRectangle visible, caret;
@@ -917,18 +930,28 @@ gboolean look_again(gpointer data) {
     if (!buffer || !gtk_widget_get_mapped(GTK_WIDGET(view))) return G_SOURCE_REMOVE;
     gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
     if (gtk_text_iter_get_offset(&it) != sight->offset) return G_SOURCE_REMOVE;
+    if (g_get_monotonic_time() > sight->until) return G_SOURCE_REMOVE;
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+    const double upper = adjustment ? gtk_adjustment_get_upper(adjustment) : 0;
+    const bool height_kept = upper == sight->upper;
+    sight->upper = upper;
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view));
     const gint64 frame = clock ? gdk_frame_clock_get_frame_counter(clock) : sight->frame + 1;
     if (frame == sight->frame) {
-        if (caret_on_screen(view, buffer)) return ++sight->steady >= 3 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-        if (++sight->waits > 600) return G_SOURCE_REMOVE;
+        if (caret_on_screen(view, buffer)) return G_SOURCE_CONTINUE;
+        if (sight->steady > 0 && height_kept) return G_SOURCE_REMOVE;
+        sight->steady = 0;
         // No frame came of the last scroll (the view found nothing to move): ask again now and then.
-        if (sight->waits % 10 == 0) gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+        if (++sight->waits % 10 == 0) gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
         return G_SOURCE_CONTINUE;
     }
     sight->frame = frame;
-    if (++sight->checks > 60) return G_SOURCE_REMOVE;
-    if (caret_on_screen(view, buffer)) return ++sight->steady >= 3 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    if (caret_on_screen(view, buffer)) {
+        sight->steady = height_kept ? sight->steady + 1 : 1;
+        return sight->steady >= 3 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    }
+    // Shown, then not, with the text's height unchanged: the user scrolled away, which it leaves be.
+    if (sight->steady > 0 && height_kept) return G_SOURCE_REMOVE;
     sight->steady = 0;
     gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
     return G_SOURCE_CONTINUE;
@@ -944,6 +967,7 @@ void keep_caret_in_sight(GtkTextView* view) {
     GtkTextIter it;
     gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
     auto* sight = new Sight{retain(G_OBJECT(view)), gtk_text_iter_get_offset(&it)};
+    sight->until = g_get_monotonic_time() + kLookFor;
     // Just below the frames, so each look follows the layout the last frame made, and above the
     // view's own measuring of the lines, which on a long text would hold it off until the end.
     const guint source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 1, 50, look_again, sight, [](gpointer data) {
