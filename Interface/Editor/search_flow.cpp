@@ -242,8 +242,8 @@ std::vector<ReplaceAll*>& running() {
 
 // The steps of undo of Replace Alls, kept on their buffer. A Replace All changes the text in
 // steps of a few milliseconds, each a step of undo of its own: undoing (or redoing) all of it at
-// once would hold the window for seconds. Each step starts with a mark: a short text put in and
-// taken out again at once, which names the Replace All and the step; undoing or redoing a step puts
+// once would hold the window for seconds. Each step holds a mark: a short text put in at its start
+// and taken out at its end, which names the Replace All and the step; undoing or redoing a step puts
 // it in again for a moment, and so tells which step it was. Undo of the last step of a Replace All
 // (as Control+Z asks) goes on with the steps before it, a few at a time, the views away from the
 // text meanwhile; redo of its first step goes on with the steps after it.
@@ -337,15 +337,22 @@ History& history_of(GtkTextBuffer* buffer) {
     return *h;
 }
 
-// Puts a step's mark in at `offset` and takes it out again.
-void mark_step(GtkTextBuffer* buffer, int id, int group, gint64 offset) {
+// A step's mark goes in at the end of the text as the step begins, after every place the step
+// changes, and comes out as the step ends: taken out at once, where it went in, the history could
+// join the two into nothing.
+int put_mark(GtkTextBuffer* buffer, int id, int group) {
     const std::string mark = step_mark(id, group);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_insert(buffer, &end, mark.data(), gssize(mark.size()));
+    return int(g_utf8_strlen(mark.data(), gssize(mark.size())));
+}
+
+void take_mark(GtkTextBuffer* buffer, int chars) {
     GtkTextIter at, end;
-    gtk_text_buffer_get_iter_at_offset(buffer, &at, int(offset));
-    const int from = gtk_text_iter_get_offset(&at);
-    gtk_text_buffer_insert(buffer, &at, mark.data(), gssize(mark.size()));
-    gtk_text_buffer_get_iter_at_offset(buffer, &at, from);
-    gtk_text_buffer_get_iter_at_offset(buffer, &end, from + int(g_utf8_strlen(mark.data(), gssize(mark.size()))));
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    at = end;
+    gtk_text_iter_backward_chars(&at, chars);
     gtk_text_buffer_delete(buffer, &at, &end);
 }
 
@@ -489,6 +496,10 @@ void finish_replace_all(ReplaceAll* job, bool take_back) {
     job->views_away = false;
     gtk_source_search_context_set_highlight(w.context, job->highlight);
     gtk_text_view_set_editable(GTK_TEXT_VIEW(w.view), job->editable);
+    // The view offers undo and redo (Control+Z) as the history's state changes, which it did while
+    // the text took no typing: it is told again now, or its undo would stay off.
+    gtk_widget_action_set_enabled(GTK_WIDGET(w.view), "text.undo", job->editable && gtk_text_buffer_get_can_undo(w.buffer));
+    gtk_widget_action_set_enabled(GTK_WIDGET(w.view), "text.redo", job->editable && gtk_text_buffer_get_can_redo(w.buffer));
     if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0);
     // The arrows follow once the context has counted the text again (a search now would scan all
     // of a large text at once).
@@ -708,7 +719,7 @@ gboolean replace_some(gpointer data) {
     }
     const gint64 until = g_get_monotonic_time() + 8000;
     gtk_text_buffer_begin_user_action(w.buffer);
-    mark_step(w.buffer, job->id, job->groups, job->edits[job->next].offset + job->delta);
+    const int mark = put_mark(w.buffer, job->id, job->groups);
     job->groups++;
     do {
         for (int n = 0; n < 64 && job->next < job->edits.size(); n++, job->next++) {
@@ -723,6 +734,7 @@ gboolean replace_some(gpointer data) {
             job->delta += (e.with < 0 ? job->with_chars : gint64(g_utf8_strlen(with.data(), gssize(with.size())))) - e.chars;
         }
     } while (job->next < job->edits.size() && g_get_monotonic_time() < until);
+    take_mark(w.buffer, mark);
     gtk_text_buffer_end_user_action(w.buffer);
     if (job->next < job->edits.size()) {
         if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.35 + 0.65 * double(job->next) / double(job->edits.size()));
