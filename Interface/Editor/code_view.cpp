@@ -26,6 +26,8 @@ namespace {
 constexpr guint kCssPriority = 600;
 }  // namespace
 
+struct CodeViewFilling;
+
 struct CorvaneInterfaceEditorCodeViewPrivate {
     // Template children of the bars.
     GtkOverlay* overlay = nullptr;
@@ -86,6 +88,7 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     // after the last bulk change, so that undoing or redoing it next is known to be one too.
     bool deferring = false;
     bool deferred = false;
+    bool dirty_before_bulk = false;
     guint64 bulk_done = G_MAXUINT64;
 
     // The completion controller, the connection it serves and whether the settings have it on.
@@ -97,6 +100,19 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     // The frame clock the view follows while it is on screen, and its handler (see lay_out_again).
     GdkFrameClock* clock = nullptr;
     gulong layout_handler = 0;
+
+    // The views away from the buffer (see detach_views): how often asked, the buffer held meanwhile,
+    // the text at the top of the view then, and whether the text took typing.
+    int detached = 0;
+    Ref<GtkSourceBuffer> held;
+    GtkTextMark* detached_top = nullptr;
+    bool detached_editable = true;
+    // A large file going into the buffer a slice at a time (see fill_some), and the bar that shows
+    // how far it got.
+    std::unique_ptr<CodeViewFilling> filling;
+    GtkWidget* load_bar = nullptr;  // a child of the overlay
+    GtkLabel* load_label = nullptr;
+    GtkProgressBar* load_progress = nullptr;
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceEditorCodeView, corvane_interface_editor_code_view, ADW_TYPE_BIN)
@@ -125,10 +141,11 @@ using Self = CorvaneInterfaceEditorCodeView;
 GtkTextBuffer* text_buffer(Self* self) { return GTK_TEXT_BUFFER(self->buffer); }
 
 void begin_bulk(Self* self);
-void end_bulk(Self* self);
+void end_bulk(Self* self, bool taken_back = false);
+void detach_views(Self* self);
+void attach_views(Self* self, bool keep_place = true);
 struct Replay {
     bool active = false;
-    GtkTextMark* top = nullptr;
 };
 
 SearchWidgets search_widgets(Self* self) {
@@ -145,10 +162,12 @@ SearchWidgets search_widgets(Self* self) {
     w.button_replace = p->button_replace;
     w.button_replace_all = p->button_replace_all;
     // The replacements of a Replace All are one change for the host.
-    w.bulk = [self](bool starting) {
-        if (starting) begin_bulk(self);
-        else end_bulk(self);
+    w.bulk = [self](corvane::editor::BulkStep step) {
+        if (step == corvane::editor::BulkStep::Began) begin_bulk(self);
+        else end_bulk(self, step == corvane::editor::BulkStep::TakenBack);
     };
+    // The views follow the replacements: taking them away from a text of a million lines and
+    // giving it back costs them more (they measure every line again) than following the changes.
     return w;
 }
 
@@ -170,47 +189,76 @@ void begin_bulk(Self* self) {
     auto* p = priv(self);
     p->deferring = true;
     p->deferred = false;
+    p->dirty_before_bulk = p->dirty;
 }
 
-void end_bulk(Self* self) {
+// `taken_back`: the text is as it was before the bulk change began; the host is told nothing.
+void end_bulk(Self* self, bool taken_back) {
     auto* p = priv(self);
     p->deferring = false;
+    if (taken_back) {
+        p->deferred = false;
+        p->dirty = p->dirty_before_bulk;
+        return;
+    }
     p->bulk_done = p->edits;
     if (!p->deferred) return;
     p->deferred = false;
     g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
 }
 
-// Undoing or redoing a bulk change replays thousands of edits in one step; the views would follow
-// each of them (their layout, the overview map, the gutters), a second and more for 10,000
-// replacements in a script of 20 MB. They let go of the text meanwhile and take it back after,
-// showing the same place.
-void replay_begin(GtkTextBuffer* buffer, Self* self) {
+// The views let go of the text while a large file goes in piece by piece: each would follow every
+// piece (its layout, the overview map, the gutters), which takes far longer than the pieces
+// themselves (minutes for a script of 50 MB). Meanwhile they show an empty text that takes no
+// typing; then they take the text back, showing the same place. Asked again while away, they stay
+// away until the last asker lets go.
+void detach_views(Self* self) {
     auto* p = priv(self);
-    auto& replay = *static_cast<Replay*>(g_object_get_data(G_OBJECT(self), "corvane-replay"));
-    if (p->edits != p->bulk_done || p->deferring || !self->editor) return;
-    replay.active = true;
+    if (p->detached++ > 0 || !self->editor || !self->buffer) return;
+    GtkTextBuffer* buffer = text_buffer(self);
     GdkRectangle visible;
     gtk_text_view_get_visible_rect(GTK_TEXT_VIEW(self->editor), &visible);
     GtkTextIter top;
     gtk_text_view_get_iter_at_location(GTK_TEXT_VIEW(self->editor), &top, visible.x, visible.y);
-    replay.top = gtk_text_buffer_create_mark(buffer, nullptr, &top, TRUE);
-    begin_bulk(self);
-    g_object_ref(buffer);
+    p->detached_top = gtk_text_buffer_create_mark(buffer, nullptr, &top, TRUE);
+    p->held = corvane::retain(self->buffer);
+    p->detached_editable = gtk_text_view_get_editable(GTK_TEXT_VIEW(self->editor));
     if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), nullptr);
     gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), nullptr);
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor), FALSE);
 }
 
-void replay_end(GtkTextBuffer* buffer, Self* self) {
+// `keep_place`: the view shows the text it showed before; otherwise where the cursor is.
+void attach_views(Self* self, bool keep_place) {
+    auto* p = priv(self);
+    if (p->detached == 0 || --p->detached > 0) return;
+    auto buffer = std::move(p->held);
+    if (!buffer) return;
+    if (self->editor) {
+        gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), GTK_TEXT_BUFFER(buffer.get()));
+        gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor), p->detached_editable);
+    }
+    if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), GTK_TEXT_BUFFER(buffer.get()));
+    GtkTextMark* top = std::exchange(p->detached_top, nullptr);
+    if (self->editor)
+        gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(self->editor), keep_place && top ? top : gtk_text_buffer_get_insert(GTK_TEXT_BUFFER(buffer.get())),
+                                     0, keep_place, 0, 0);
+    if (top) gtk_text_buffer_delete_mark(GTK_TEXT_BUFFER(buffer.get()), top);
+}
+
+// Undoing or redoing a bulk change replays its edits as one change for the host.
+void replay_begin(GtkTextBuffer*, Self* self) {
+    auto* p = priv(self);
+    auto& replay = *static_cast<Replay*>(g_object_get_data(G_OBJECT(self), "corvane-replay"));
+    if (p->edits != p->bulk_done || p->deferring || !self->editor) return;
+    replay.active = true;
+    begin_bulk(self);
+}
+
+void replay_end(GtkTextBuffer*, Self* self) {
     auto& replay = *static_cast<Replay*>(g_object_get_data(G_OBJECT(self), "corvane-replay"));
     if (!replay.active) return;
     replay.active = false;
-    if (self->editor) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), buffer);
-    if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), buffer);
-    if (self->editor) gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(self->editor), replay.top, 0, TRUE, 0, 0);
-    gtk_text_buffer_delete_mark(buffer, replay.top);
-    replay.top = nullptr;
-    g_object_unref(buffer);
     end_bulk(self);
 }
 
@@ -566,10 +614,14 @@ void copy_whole(GtkTextView* view, gpointer data, bool cut) {
 // insertion, also when nothing is searched for (it counts the inserted characters: a fifth of the
 // time a 20 MB script takes to go in), so the text goes in without it and the search starts over
 // the new text with its settings.
+void stop_filling(Self* self);
+
 void replace_text(Self* self, std::string_view text) {
     auto* p = priv(self);
+    // A file still going in gives way to the new text.
+    stop_filling(self);
     // A Replace All under way was for the text that goes.
-    if (p->search) corvane::editor::stop_replace_all(p->search.get());
+    if (p->search) corvane::editor::stop_replace_all(p->search.get(), false);
     GtkTextBuffer* buffer = text_buffer(self);
     Ref<GtkSourceSearchSettings> settings;
     gboolean highlight = FALSE;
@@ -584,6 +636,187 @@ void replace_text(Self* self, std::string_view text) {
     if (!settings) return;
     p->search = adopt(gtk_source_search_context_new(self->buffer, settings.get()));
     gtk_source_search_context_set_highlight(p->search.get(), highlight);
+}
+
+// What a load does once the text is in the buffer: the cursor at the start, the widget clean, the
+// file's line ending, long lines cut, and the encoding it was read in.
+void loaded(Self* self, const std::string& charset, bool mixed, const std::vector<int>& long_lines) {
+    auto* p = priv(self);
+    GtkTextBuffer* buffer = text_buffer(self);
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    gtk_text_buffer_place_cursor(buffer, &start);
+    gtk_text_buffer_set_modified(buffer, FALSE);
+    unblock_tracking(self);
+    p->dirty = false;
+    p->line_ending = corvane_interface_editor_code_utils_get_line_ending(buffer);
+    p->mixed_endings = mixed;
+    fold_lines(self, long_lines);
+    // The text came in this encoding: it is the one it is saved in.
+    if (g_ascii_strcasecmp(charset.c_str(), gtk_source_encoding_get_charset(p->encoding)) != 0) {
+        if (const GtkSourceEncoding* read = gtk_source_encoding_get_from_charset(charset.c_str())) {
+            gtk_source_encoding_free(p->encoding);
+            p->encoding = gtk_source_encoding_copy(read);
+            g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ENCODING]);
+        }
+    }
+}
+
+}  // namespace
+
+// A file too large to go into the buffer in one step (it would hold the window for seconds): it goes
+// in a slice at a time, each a few milliseconds, with the views away from the buffer and a bar
+// saying how far it got, so that the window draws and answers meanwhile. The text takes no typing
+// until it is all in. The bytes stay with the job until then.
+struct CodeViewFilling {
+    std::unique_ptr<LoadJob> job;
+    Ref<GTask> task;
+    size_t done = 0;
+    guint source = 0;
+    Ref<GtkSourceSearchSettings> settings;  // the search, started over once the text is in
+    gboolean highlight = FALSE;
+};
+
+namespace {
+
+// Where the slice that starts at `from` and holds about `want` bytes ends: after a line end, else
+// (one very long line) at a character that starts no CR LF pair's second half.
+size_t slice_end(std::string_view text, size_t from, size_t want) {
+    if (text.size() - from <= want) return text.size();
+    size_t at = from + want;
+    const size_t line = text.find('\n', at);
+    if (line != std::string_view::npos && line - at < 256 * 1024) return line + 1;
+    while (at < text.size() && ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80 || (text[at] == '\n' && text[at - 1] == '\r')))
+        ++at;
+    return at;
+}
+
+void show_load_bar(Self* self, bool shown) {
+    auto* p = priv(self);
+    if (!p->load_bar && shown) {
+        p->load_bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+        gtk_widget_add_css_class(p->load_bar, "osd");
+        gtk_widget_add_css_class(p->load_bar, "toolbar");
+        gtk_widget_set_valign(p->load_bar, GTK_ALIGN_CENTER);
+        gtk_widget_set_halign(p->load_bar, GTK_ALIGN_CENTER);
+        gtk_widget_set_name(p->load_bar, "load_bar");
+        p->load_label = GTK_LABEL(gtk_label_new(""));
+        gtk_label_set_ellipsize(p->load_label, PANGO_ELLIPSIZE_MIDDLE);
+        gtk_label_set_max_width_chars(p->load_label, 50);
+        gtk_box_append(GTK_BOX(p->load_bar), GTK_WIDGET(p->load_label));
+        p->load_progress = GTK_PROGRESS_BAR(gtk_progress_bar_new());
+        gtk_widget_set_size_request(GTK_WIDGET(p->load_progress), 240, -1);
+        gtk_box_append(GTK_BOX(p->load_bar), GTK_WIDGET(p->load_progress));
+        gtk_overlay_add_overlay(p->overlay, p->load_bar);
+    }
+    if (p->load_bar) gtk_widget_set_visible(p->load_bar, shown);
+}
+
+// The filling ends: the views take the text back and the search starts over on it.
+void end_filling(Self* self) {
+    auto* p = priv(self);
+    std::unique_ptr<CodeViewFilling> fill = std::move(p->filling);
+    if (!fill) return;
+    if (fill->source) g_source_remove(fill->source);
+    gtk_text_buffer_end_irreversible_action(text_buffer(self));
+    if (fill->settings) {
+        p->search = adopt(gtk_source_search_context_new(self->buffer, fill->settings.get()));
+        gtk_source_search_context_set_highlight(p->search.get(), fill->highlight);
+    }
+    show_load_bar(self, false);
+}
+
+// One slice: text into the buffer for a few milliseconds; the last one completes the load.
+gboolean fill_some(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    CodeViewFilling* fill = p->filling.get();
+    GtkTextBuffer* buffer = text_buffer(self);
+    const std::string_view text = fill->job->text;
+    const gint64 until = g_get_monotonic_time() + 8000;
+    size_t want = 16 * 1024;
+    do {
+        const size_t end = slice_end(text, fill->done, want);
+        GtkTextIter at;
+        gtk_text_buffer_get_end_iter(buffer, &at);
+        const gint64 t0 = g_get_monotonic_time();
+        gtk_text_buffer_insert(buffer, &at, text.data() + fill->done, gssize(end - fill->done));
+        fill->done = end;
+        // As much as fits in what is left of the slice, judged by what this piece took.
+        const gint64 took = std::max<gint64>(1, g_get_monotonic_time() - t0);
+        const gint64 left = until - g_get_monotonic_time();
+        want = size_t(std::clamp<gint64>(gint64(want) * left / took, 4 * 1024, 64 * 1024));
+    } while (fill->done < text.size() && g_get_monotonic_time() < until);
+    if (fill->done < text.size()) {
+        gtk_progress_bar_set_fraction(p->load_progress, double(fill->done) / double(text.size()));
+        return G_SOURCE_CONTINUE;
+    }
+    fill->source = 0;
+    auto task = std::move(fill->task);
+    const std::string charset = fill->job->charset;
+    const bool mixed = fill->job->mixed_endings;
+    const std::vector<int> long_lines = std::move(fill->job->long_lines);
+    end_filling(self);
+    loaded(self, charset, mixed, long_lines);
+    attach_views(self, false);
+    g_task_return_boolean(task.get(), TRUE);
+    return G_SOURCE_REMOVE;
+}
+
+// A filling under way stops where it got; its load reports that it was cancelled. The text it
+// left half in is the caller's to replace.
+void stop_filling(Self* self) {
+    auto* p = priv(self);
+    if (!p->filling) return;
+    auto task = std::move(p->filling->task);
+    end_filling(self);
+    unblock_tracking(self);
+    attach_views(self, false);
+    if (task) g_task_return_new_error(task.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED, "%s", _("The file was not read to its end."));
+}
+
+// A filling under way goes to its end at once: what reads the whole text reads all of it.
+void finish_filling(Self* self) {
+    auto* p = priv(self);
+    if (!p->filling) return;
+    CodeViewFilling* fill = p->filling.get();
+    GtkTextIter at;
+    gtk_text_buffer_get_end_iter(text_buffer(self), &at);
+    const std::string_view text = fill->job->text;
+    gtk_text_buffer_insert(text_buffer(self), &at, text.data() + fill->done, gssize(text.size() - fill->done));
+    fill->done = text.size();
+    if (fill->source) g_source_remove(fill->source);
+    fill->source = 0;
+    fill_some(self);
+}
+
+// Files at least this large go into the buffer a slice at a time.
+constexpr size_t kFillAt = 2 * 1024 * 1024;
+
+void start_filling(Self* self, std::unique_ptr<LoadJob> job, Ref<GTask> task) {
+    auto* p = priv(self);
+    auto fill = std::make_unique<CodeViewFilling>();
+    if (p->search) {
+        corvane::editor::stop_replace_all(p->search.get(), false);
+        fill->settings = corvane::retain(gtk_source_search_context_get_settings(p->search.get()));
+        fill->highlight = gtk_source_search_context_get_highlight(p->search.get());
+        p->search.reset();
+    }
+    CString name(g_file_get_basename(job->location.get()));
+    fill->job = std::move(job);
+    fill->task = std::move(task);
+    block_tracking(self);
+    detach_views(self);
+    GtkTextBuffer* buffer = text_buffer(self);
+    gtk_text_buffer_begin_irreversible_action(buffer);
+    gtk_text_buffer_set_text(buffer, "", 0);
+    show_load_bar(self, true);
+    CString says(g_strdup_printf(_("Opening “%s”"), corvane::str_or(name.get())));
+    gtk_label_set_text(p->load_label, says.get());
+    gtk_progress_bar_set_fraction(p->load_progress, 0);
+    p->filling = std::move(fill);
+    // Below the window's frames and input, so that it draws and answers between the slices.
+    p->filling->source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fill_some, self, nullptr);
 }
 
 void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -605,32 +838,21 @@ void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
         g_task_return_new_error(task.get(), G_IO_ERROR, G_IO_ERROR_BUSY, "%s", _("The text was edited meanwhile."));
         return;
     }
+    // A file read before this one that is still going in gives way.
+    stop_filling(self);
     p->readonly = job->readonly;
+    if (job->text.size() >= kFillAt) {
+        start_filling(self, std::move(job), std::move(task));
+        return;
+    }
     const bool mixed = job->mixed_endings;
     const std::string charset = job->charset;
     const std::vector<int> job_long_lines = std::move(job->long_lines);
     // The load's own edit neither sets dirty nor emits "changed", and is no undo step.
-    GtkTextBuffer* buffer = text_buffer(self);
-    GtkTextIter start;
     block_tracking(self);
     replace_text(self, job->text);
     job.reset();
-    gtk_text_buffer_get_start_iter(buffer, &start);
-    gtk_text_buffer_place_cursor(buffer, &start);
-    gtk_text_buffer_set_modified(buffer, FALSE);
-    unblock_tracking(self);
-    p->dirty = false;
-    p->line_ending = corvane_interface_editor_code_utils_get_line_ending(buffer);
-    p->mixed_endings = mixed;
-    fold_lines(self, job_long_lines);
-    // The text came in this encoding: it is the one it is saved in.
-    if (g_ascii_strcasecmp(charset.c_str(), gtk_source_encoding_get_charset(p->encoding)) != 0) {
-        if (const GtkSourceEncoding* read = gtk_source_encoding_get_from_charset(charset.c_str())) {
-            gtk_source_encoding_free(p->encoding);
-            p->encoding = gtk_source_encoding_copy(read);
-            g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ENCODING]);
-        }
-    }
+    loaded(self, charset, mixed, job_long_lines);
     g_task_return_boolean(task.get(), TRUE);
 }
 
@@ -722,6 +944,10 @@ void open_goto(Self* self) {
     if (p->widest_of != p->edits && !p->widest_source)
         p->widest_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, count_widest, self, nullptr);
     gtk_revealer_set_reveal_child(p->revealer_goto, TRUE);
+    // Selected before the entry takes the keyboard: an entry that gets the keyboard with nothing
+    // selected starts its cursor blinking, and a selection made then, while the bar is not on
+    // screen yet, would not stop it.
+    gtk_editable_select_region(GTK_EDITABLE(p->entry_goto_line), 0, -1);
     gtk_widget_grab_focus(GTK_WIDGET(p->entry_goto_line));
     gtk_editable_select_region(GTK_EDITABLE(p->entry_goto_line), 0, -1);
 }
@@ -883,6 +1109,28 @@ void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec
     }
 }
 
+// Scrolls `view` to its caret now (not at the next frame) when the caret is outside what it shows.
+void show_caret_now(GtkTextView* view) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    if (!buffer || !gtk_widget_get_mapped(GTK_WIDGET(view))) return;
+    GtkTextIter caret;
+    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+    GdkRectangle visible, at;
+    gtk_text_view_get_visible_rect(view, &visible);
+    gtk_text_view_get_iter_location(view, &caret, &at);
+    if (visible.height <= 0 || (at.y >= visible.y && at.y + at.height <= visible.y + visible.height && at.x >= visible.x &&
+                                at.x <= visible.x + visible.width))
+        return;
+    // The adjustments move at once (GTK's own scrolling glides there over the next frames).
+    auto follow = [](GtkAdjustment* adjustment, int from, int size, int shown, int start) {
+        if (!adjustment) return;
+        if (from < start) gtk_adjustment_set_value(adjustment, from);
+        else if (from + size > start + shown) gtk_adjustment_set_value(adjustment, from + size - shown);
+    };
+    follow(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view)), at.y, at.height, visible.height, visible.y);
+    follow(gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view)), at.x, std::max(at.width, 1), visible.width, visible.x);
+}
+
 void bind_option(GtkSourceSearchSettings* settings, const char* property, GtkWidget* check) {
     g_object_bind_property(settings, property, check, "active",
                            GBindingFlags(G_BINDING_BIDIRECTIONAL | G_BINDING_SYNC_CREATE));
@@ -929,6 +1177,22 @@ void constructed(GObject* obj) {
     g_signal_connect(self->editor, "copy-clipboard", G_CALLBACK(+[](GtkTextView* v, gpointer d) { copy_whole(v, d, false); }), self);
     g_signal_connect(self->editor, "cut-clipboard", G_CALLBACK(+[](GtkTextView* v, gpointer d) { copy_whole(v, d, true); }), self);
 
+    // The completion list is placed by the caret as the view shows it at that moment, and GTK finds
+    // the screen for it from there. Typing where the view does not show (a page that came back
+    // from the layout with its caret at the end of a long text) scrolls the view to the caret only
+    // at the next frame, and a list that pops up before it would be placed off every screen,
+    // which GTK does not handle (criticals, and no list). So the view follows the caret at once
+    // when the user types or asks for completion there.
+    g_signal_connect_after(self->buffer, "insert-text", G_CALLBACK(+[](GtkTextBuffer*, GtkTextIter*, gchar*, gint, gpointer data) {
+        auto* self = static_cast<Self*>(data);
+        if (priv(self)->deferring || !self->editor || !gtk_widget_has_focus(GTK_WIDGET(self->editor))) return;
+        show_caret_now(GTK_TEXT_VIEW(self->editor));
+    }), self);
+    using Showing = void (*)(GtkSourceCompletion*, gpointer);
+    Showing showing = [](GtkSourceCompletion* completion, gpointer) {
+        if (GtkSourceView* view = gtk_source_completion_get_view(completion)) show_caret_now(GTK_TEXT_VIEW(view));
+    };
+    g_signal_connect(gtk_source_view_get_completion(self->editor), "show", G_CALLBACK(showing), nullptr);
     p->intellisense = adopt(corvane_interface_editor_intelli_sense_completion_new(self));
     completion_enable(self, false);
 
@@ -953,6 +1217,7 @@ void dispose(GObject* obj) {
     auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(obj);
     auto* p = priv(self);
     stop_counting_widest(self);
+    stop_filling(self);
     // The controller's providers, key handlers and call tip hang on the source view: they go first.
     if (p->intellisense) g_object_run_dispose(G_OBJECT(p->intellisense.get()));
     p->intellisense.reset();
@@ -961,7 +1226,8 @@ void dispose(GObject* obj) {
     p->buffer_handler = 0;
     // A Replace All under way stops where it got, and tells no host any more.
     p->deferred = false;
-    if (p->search) corvane::editor::stop_replace_all(p->search.get());
+    if (p->search) corvane::editor::stop_replace_all(p->search.get(), false);
+    if (self->buffer) corvane::editor::forget_host(text_buffer(self));
     p->deferred = false;
     p->search.reset();
     if (p->css && self->editor) {
@@ -1303,6 +1569,9 @@ void corvane_interface_editor_code_view_save(CorvaneInterfaceEditorCodeView* sel
 
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_editor_code_view_save));
+    // A file still going in, or text changing a slice at a time, is written whole.
+    finish_filling(self);
+    corvane::editor::settle(text_buffer(self), p->search.get());
     if (p->readonly) {
         g_task_return_new_error(task, G_FILE_ERROR, G_FILE_ERROR_ROFS, "%s", _("file is read-only."));
         g_object_unref(task);
@@ -1330,6 +1599,8 @@ void corvane_interface_editor_code_view_save_finish(CorvaneInterfaceEditorCodeVi
 
 gchar* corvane_interface_editor_code_view_get_text(CorvaneInterfaceEditorCodeView* self) {
     g_return_val_if_fail(self != NULL, nullptr);
+    finish_filling(self);
+    corvane::editor::settle(text_buffer(self), priv(self)->search.get());
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(text_buffer(self), &start, &end);
     return g_strstrip(gtk_text_buffer_get_text(text_buffer(self), &start, &end, TRUE));

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
+#include "Common/task.hpp"
 
 namespace corvane::editor {
 
@@ -183,26 +189,239 @@ namespace {
 // A Replace All under way, kept on its search context.
 constexpr const char* kReplaceAll = "corvane-replace-all";
 
+// One replacement: where the match starts in the text as it was read (in characters), how many
+// characters it holds, and what takes its place (an index into the replacements made from
+// back-references, or -1 for the replace text as typed).
+struct Edit {
+    gint64 offset = 0;
+    int chars = 0;
+    int with = -1;
+};
+
+// What a Replace All does, in turn: it reads the text a slice at a time (the text takes no typing
+// from the start), finds every match and builds its replacement on a worker thread, then changes
+// the text a slice at a time with the views away from it, all as one step of undo.
+enum class Phase { Reading, Searching, Applying };
+
 struct ReplaceAll {
     SearchWidgets w;
     // What the widgets of `w` are, held while the replacing runs.
     Ref<GObject> view, buffer, context, entry_search, entry_replace, button_previous, button_next, button_replace,
         button_replace_all;
     std::string with;
-    GtkTextMark* from = nullptr;  // where the next match is looked for
+    Phase phase = Phase::Reading;
     guint source = 0;
     bool editable = true;
     gboolean highlight = FALSE;
-    int replaced = 0;
-    gint64 slice_end = 0;  // when the last slice ended
-    bool started = false;  // the search context stopped following the buffer
-    bool failed = false;   // the replacement text could not be used (nothing more replaced)
+    gboolean brackets = FALSE;
+    bool failed = false;     // the replacement text could not be used (nothing replaced)
+    bool views_away = false;
+    int id = 0;              // which Replace All this is, in the marks of its steps (see History)
+    int groups = 0;          // the steps of undo made so far
+    // Reading: the text so far and the next line to read.
+    std::string text;
+    int next_line = 0;
+    int lines_per_slice = 2000;
+    gulong changed_handler = 0;
+    bool changed = false;  // the text changed while it was read or searched (by the program)
+    // Searching.
+    Ref<GCancellable> cancel;
+    // Applying: the edits, the next one, and how far the text has moved since it was read.
+    std::vector<Edit> edits;
+    std::vector<std::string> withs;
+    int with_chars = 0;
+    size_t next = 0;
+    gint64 delta = 0;
 };
 
+// Every Replace All under way, so that a window closing stops those it shows.
+std::vector<ReplaceAll*>& running() {
+    static std::vector<ReplaceAll*> all;
+    return all;
+}
+
+// The steps of undo of Replace Alls, kept on their buffer. A Replace All changes the text in
+// steps of a few milliseconds, each a step of undo of its own: undoing (or redoing) all of it at
+// once would hold the window for seconds. Each step holds a mark: a short text put in at its start
+// and taken out at its end, which names the Replace All and the step; undoing or redoing a step puts
+// it in again for a moment, and so tells which step it was. Undo of the last step of a Replace All
+// (as Control+Z asks) goes on with the steps before it, a few at a time, the views away from the
+// text meanwhile; redo of its first step goes on with the steps after it.
+constexpr const char* kMarkStart = "\xEE\x80\x80";  // U+E000, a character of private use
+constexpr const char* kHistory = "corvane-replace-history";
+
+struct History {
+    int last_id = 0;
+    std::map<int, int> groups;  // the steps of each Replace All that went through
+    // What a step undone or redone said in its mark: -1 when none.
+    bool watching = false;
+    int seen_id = -1, seen_group = -1;
+    bool replaying = false;  // undo and redo called from here
+    // A replay under way: the Replace All, the next step and how it goes.
+    int replay_id = -1, replay_next = -1;
+    bool replay_undo = true;
+    guint replay_source = 0;
+    SearchWidgets w;  // the host's callbacks, from the last Replace All
+};
+
+std::string step_mark(int id, int group) { return std::string(kMarkStart) + std::to_string(id) + ":" + std::to_string(group) + kMarkStart; }
+
+// Reads a mark in `text`: the Replace All and the step it names.
+bool read_mark(const char* text, gint length, int* id, int* group) {
+    const std::string_view all(text, size_t(length));
+    const size_t at = all.find(kMarkStart);
+    if (at == std::string_view::npos) return false;
+    const std::string rest(all.substr(at + 3));
+    return std::sscanf(rest.c_str(), "%d:%d", id, group) == 2;
+}
+
+void replay_some_later(GtkTextBuffer* buffer);
+void context_follows(GtkSourceSearchContext* context, GtkTextBuffer* buffer, bool follows);
+void count_again(GtkSourceSearchContext* context);
+
+// The buffers whose Replace All is being undone or redone.
+std::vector<GtkTextBuffer*>& replaying() {
+    static std::vector<GtkTextBuffer*> all;
+    return all;
+}
+
+History& history_of(GtkTextBuffer* buffer) {
+    if (auto* h = static_cast<History*>(g_object_get_data(G_OBJECT(buffer), kHistory))) return *h;
+    auto* h = new History;
+    g_object_set_data_full(G_OBJECT(buffer), kHistory, h, [](gpointer data) {
+        auto* h = static_cast<History*>(data);
+        if (h->replay_source) g_source_remove(h->replay_source);
+        delete h;
+    });
+    using Inserted = void (*)(GtkTextBuffer*, GtkTextIter*, const char*, gint, gpointer);
+    Inserted inserted = [](GtkTextBuffer* b, GtkTextIter*, const char* text, gint length, gpointer) {
+        History& h = history_of(b);
+        int id = 0, group = 0;
+        if (h.watching && h.seen_id < 0 && read_mark(text, length, &id, &group)) {
+            h.seen_id = id;
+            h.seen_group = group;
+        }
+    };
+    g_signal_connect(buffer, "insert-text", G_CALLBACK(inserted), nullptr);
+    using Step = void (*)(GtkTextBuffer*, gpointer);
+    Step watch = [](GtkTextBuffer* b, gpointer) {
+        History& h = history_of(b);
+        h.watching = true;
+        h.seen_id = h.seen_group = -1;
+    };
+    Step follow = [](GtkTextBuffer* b, gpointer data) {
+        History& h = history_of(b);
+        h.watching = false;
+        if (h.replaying || h.replay_source) return;
+        const bool undo = GPOINTER_TO_INT(data) != 0;
+        const auto found = h.groups.find(h.seen_id);
+        if (h.seen_id < 0 || found == h.groups.end()) return;
+        const int next = undo ? h.seen_group - 1 : h.seen_group + 1;
+        if (next < 0 || next >= found->second) return;
+        // The rest of the Replace All follows, a few steps at a time.
+        h.replay_id = h.seen_id;
+        h.replay_next = next;
+        h.replay_undo = undo;
+        if (h.w.bulk) h.w.bulk(BulkStep::Began);
+        if (h.w.views) h.w.views(true);
+        // The search context follows none of the replayed changes (it would scan each changed
+        // place again), as during the Replace All; it counts again at the end.
+        if (GTK_SOURCE_IS_SEARCH_CONTEXT(h.w.context)) context_follows(h.w.context, b, false);
+        replay_some_later(b);
+    };
+    for (const char* step : {"undo", "redo"}) {
+        g_signal_connect(buffer, step, G_CALLBACK(watch), nullptr);
+        g_signal_connect_data(buffer, step, G_CALLBACK(follow), GINT_TO_POINTER(std::strcmp(step, "undo") == 0 ? 1 : 0), nullptr,
+                              G_CONNECT_AFTER);
+    }
+    return *h;
+}
+
+// A step's mark goes in at the end of the text as the step begins, after every place the step
+// changes, and comes out as the step ends: taken out at once, where it went in, the history could
+// join the two into nothing.
+int put_mark(GtkTextBuffer* buffer, int id, int group) {
+    const std::string mark = step_mark(id, group);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_insert(buffer, &end, mark.data(), gssize(mark.size()));
+    return int(g_utf8_strlen(mark.data(), gssize(mark.size())));
+}
+
+void take_mark(GtkTextBuffer* buffer, int chars) {
+    GtkTextIter at, end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    at = end;
+    gtk_text_iter_backward_chars(&at, chars);
+    gtk_text_buffer_delete(buffer, &at, &end);
+}
+
+// Ends a replay: the views take the text back and the host hears of one change.
+void end_replay(GtkTextBuffer* buffer) {
+    History& h = history_of(buffer);
+    auto& all = replaying();
+    all.erase(std::remove(all.begin(), all.end(), buffer), all.end());
+    if (h.replay_source) g_source_remove(h.replay_source);
+    h.replay_source = 0;
+    h.replay_id = h.replay_next = -1;
+    if (GTK_SOURCE_IS_SEARCH_CONTEXT(h.w.context)) {
+        context_follows(h.w.context, buffer, true);
+        count_again(h.w.context);
+    }
+    if (h.w.views) h.w.views(false);
+    if (h.w.bulk) h.w.bulk(BulkStep::Ended);
+}
+
+// One step of the replay; false when it is done (or the history holds not what it should: the
+// step undone or redone was not the one expected).
+bool replay_step(GtkTextBuffer* buffer) {
+    History& h = history_of(buffer);
+    const auto found = h.groups.find(h.replay_id);
+    if (found == h.groups.end() || h.replay_next < 0 || h.replay_next >= found->second) return false;
+    const bool can = h.replay_undo ? gtk_text_buffer_get_can_undo(buffer) : gtk_text_buffer_get_can_redo(buffer);
+    if (!can) return false;
+    h.replaying = true;
+    h.watching = true;
+    h.seen_id = h.seen_group = -1;
+    if (h.replay_undo) gtk_text_buffer_undo(buffer);
+    else gtk_text_buffer_redo(buffer);
+    h.watching = false;
+    h.replaying = false;
+    if (h.seen_id != h.replay_id || h.seen_group != h.replay_next) return false;
+    h.replay_next += h.replay_undo ? -1 : 1;
+    return h.replay_next >= 0 && h.replay_next < found->second;
+}
+
+// A replay under way goes to its end at once.
+void finish_replay(GtkTextBuffer* buffer) {
+    History& h = history_of(buffer);
+    if (!h.replay_source) return;
+    while (replay_step(buffer)) {
+    }
+    end_replay(buffer);
+}
+
+gboolean replay_some(gpointer data) {
+    auto* buffer = GTK_TEXT_BUFFER(data);
+    const gint64 until = g_get_monotonic_time() + 8000;
+    bool more = true;
+    do more = replay_step(buffer);
+    while (more && g_get_monotonic_time() < until);
+    if (more) return G_SOURCE_CONTINUE;
+    history_of(buffer).replay_source = 0;
+    end_replay(buffer);
+    return G_SOURCE_REMOVE;
+}
+
+void replay_some_later(GtkTextBuffer* buffer) {
+    replaying().push_back(buffer);
+    // Between the window's frames and the views' layout of lines off screen, as the replacing.
+    history_of(buffer).replay_source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, replay_some, buffer, nullptr);
+}
+
 // The search context follows every change of its buffer, and counts and marks the matches of the
-// changed part again. While a Replace All runs it follows none (as during its own replace-all),
-// and finds the next match after each replacement where it marked them or by scanning on from
-// there; it counts again once the replacing is done.
+// changed part again. While a Replace All changes the text it follows none (as during its own
+// replace-all), and it counts again once the replacing is done.
 void context_follows(GtkSourceSearchContext* context, GtkTextBuffer* buffer, bool follows) {
     const auto mask = GSignalMatchType(G_SIGNAL_MATCH_DATA);
     if (follows) g_signal_handlers_unblock_matched(buffer, mask, 0, 0, nullptr, nullptr, context);
@@ -227,6 +446,7 @@ void arrows_when_counted(const SearchWidgets& w) {
     };
     auto* wait = new Wait{w};
     wait->w.bulk = nullptr;
+    wait->w.views = nullptr;
     wait->view = hold(w.view);
     wait->buffer = hold(w.buffer);
     wait->entry_search = hold(w.entry_search);
@@ -244,93 +464,316 @@ void arrows_when_counted(const SearchWidgets& w) {
         GConnectFlags(0));
 }
 
-void finish_replace_all(ReplaceAll* job) {
+// Ends a Replace All. `take_back`: what it replaced so far is undone, and the text is as it was
+// before it began.
+void finish_replace_all(ReplaceAll* job, bool take_back) {
     const SearchWidgets& w = job->w;
+    auto& all = running();
+    all.erase(std::remove(all.begin(), all.end(), job), all.end());
     g_object_set_data(G_OBJECT(w.context), kReplaceAll, nullptr);
     if (job->source) g_source_remove(job->source);
     job->source = 0;
-    gtk_text_buffer_end_user_action(w.buffer);
-    if (job->from) gtk_text_buffer_delete_mark(w.buffer, job->from);
-    if (job->started) {
+    if (job->cancel) g_cancellable_cancel(job->cancel.get());
+    if (job->changed_handler) g_signal_handler_disconnect(w.buffer, job->changed_handler);
+    job->changed_handler = 0;
+    bool taken_back = take_back && job->next == 0;
+    if (take_back && job->groups > 0) {
+        // The replacements made so far go, step by step.
+        History& h = history_of(w.buffer);
+        h.replaying = true;
+        for (int g = job->groups - 1; g >= 0; g--) gtk_text_buffer_undo(w.buffer);
+        h.replaying = false;
+        taken_back = true;
+    } else if (job->groups > 0) {
+        history_of(w.buffer).groups[job->id] = job->groups;
+    }
+    if (job->phase == Phase::Applying) {
         context_follows(w.context, w.buffer, true);
         count_again(w.context);
+        if (GTK_SOURCE_IS_BUFFER(w.buffer)) gtk_source_buffer_set_highlight_matching_brackets(GTK_SOURCE_BUFFER(w.buffer), job->brackets);
     }
+    if (job->views_away && w.views) w.views(false);
+    job->views_away = false;
     gtk_source_search_context_set_highlight(w.context, job->highlight);
     gtk_text_view_set_editable(GTK_TEXT_VIEW(w.view), job->editable);
+    // The view offers undo and redo (Control+Z) as the history's state changes, which it did while
+    // the text took no typing: it is told again now, or its undo would stay off.
+    gtk_widget_action_set_enabled(GTK_WIDGET(w.view), "text.undo", job->editable && gtk_text_buffer_get_can_undo(w.buffer));
+    gtk_widget_action_set_enabled(GTK_WIDGET(w.view), "text.redo", job->editable && gtk_text_buffer_get_can_redo(w.buffer));
     if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0);
     // The arrows follow once the context has counted the text again (a search now would scan all
     // of a large text at once).
     gtk_widget_set_sensitive(w.button_next, FALSE);
     gtk_widget_set_sensitive(w.button_previous, FALSE);
     if (entry_text(w.entry_search)[0]) arrows_when_counted(w);
-    // A replacement that could not be used may be mended and tried again; after a replacing that
-    // went through, the buttons wait for a new search.
-    gtk_widget_set_sensitive(w.button_replace, job->failed);
-    gtk_widget_set_sensitive(w.button_replace_all, job->failed);
-    corvane_debug("Replaced %d matches of \"%s\" with \"%s\"", job->replaced, entry_text(w.entry_search), job->with.c_str());
+    // A replacement that could not be used, or a Replace All stopped before it was done, may be
+    // tried again; after a replacing that went through, the buttons wait for a new search.
+    const bool again = job->failed || taken_back || job->changed;
+    gtk_widget_set_sensitive(w.button_replace, again);
+    gtk_widget_set_sensitive(w.button_replace_all, again);
+    corvane_debug("Replaced %zu matches of \"%s\" with \"%s\"%s", taken_back ? size_t(0) : job->next, entry_text(w.entry_search),
+                  job->with.c_str(), taken_back ? " (taken back)" : "");
     auto bulk = std::move(job->w.bulk);
     delete job;
-    if (bulk) bulk(false);
+    if (bulk) bulk(taken_back ? BulkStep::TakenBack : BulkStep::Ended);
 }
 
-// One slice: matches replaced for a few milliseconds, from where the last slice stopped.
+gboolean replace_some(gpointer data);
+
+// Worker thread: every match of the text as read, in order, and what replaces it, as the search
+// context finds and replaces them: a regular expression (multi-line, case as set, whole words
+// within \b) with back-references in the replacement when it holds any, or the search text as
+// typed (case as set; whole words: starting and ending a word, where a word is letters, digits
+// and underscores).
+struct Find {
+    std::string pattern;  // the search text
+    bool regex = false, caseless = false, words = false, references = false;
+    std::string with;
+};
+
+bool is_word_char(gunichar c) { return c == '_' || g_unichar_isalnum(c); }
+
+bool find_edits(const Find& find, const std::string& text, std::vector<Edit>& edits, std::vector<std::string>& withs,
+                GCancellable* cancel, GError** error) {
+    std::string pattern;
+    if (find.regex) pattern = find.words ? "\\b" + find.pattern + "\\b" : find.pattern;
+    else pattern = CString(g_regex_escape_string(find.pattern.c_str(), -1)).get();
+    const auto flags = GRegexCompileFlags(G_REGEX_MULTILINE | G_REGEX_OPTIMIZE | (find.caseless ? G_REGEX_CASELESS : 0));
+    GRegex* re = g_regex_new(pattern.c_str(), flags, G_REGEX_MATCH_NOTEMPTY, error);
+    if (!re) return false;
+    const char* base = text.c_str();
+    const gssize length = gssize(text.size());
+    gint64 chars = 0;    // characters before `counted`
+    gssize counted = 0;  // bytes counted so far
+    gssize from = 0;
+    bool ok = true;
+    while (from < length) {
+        if ((edits.size() & 1023) == 0 && g_cancellable_is_cancelled(cancel)) {
+            ok = false;
+            break;
+        }
+        GMatchInfo* info = nullptr;
+        if (!g_regex_match_full(re, base, length, from, GRegexMatchFlags(G_REGEX_MATCH_NEWLINE_ANY), &info, error)) {
+            g_match_info_free(info);
+            if (error && *error) ok = false;
+            break;
+        }
+        gint start = 0, end = 0;
+        g_match_info_fetch_pos(info, 0, &start, &end);
+        if (!find.regex && find.words) {
+            const char* s = base + start;
+            const char* e = base + end;
+            const bool starts = is_word_char(g_utf8_get_char(s)) && (s == base || !is_word_char(g_utf8_get_char(g_utf8_prev_char(s))));
+            const bool ends = e > s && is_word_char(g_utf8_get_char(g_utf8_prev_char(e))) && (e == base + length || !is_word_char(g_utf8_get_char(e)));
+            if (!starts || !ends) {
+                g_match_info_free(info);
+                from = end;  // as the search context goes on: after the word that was no match
+                continue;
+            }
+        }
+        chars += g_utf8_strlen(base + counted, start - counted);
+        counted = start;
+        Edit edit;
+        edit.offset = chars;
+        edit.chars = int(g_utf8_strlen(base + start, end - start));
+        if (find.references) {
+            CString expanded(g_match_info_expand_references(info, find.with.c_str(), error));
+            if (!expanded) {
+                g_match_info_free(info);
+                ok = false;
+                break;
+            }
+            edit.with = int(withs.size());
+            withs.emplace_back(expanded.get());
+        }
+        edits.push_back(edit);
+        g_match_info_free(info);
+        from = end;
+    }
+    g_regex_unref(re);
+    return ok;
+}
+
+// What the worker found (the task's cancellable stops it; a cancelled task reports that, whatever
+// the worker returned, and the job it belonged to is gone then).
+struct Found {
+    std::vector<Edit> edits;
+    std::vector<std::string> withs;
+};
+
+void searched(GObject*, GAsyncResult* result, gpointer data);
+
+// Reading: the text a slice of lines at a time; then the search on a worker thread.
+gboolean read_some(gpointer data) {
+    auto* job = static_cast<ReplaceAll*>(data);
+    const SearchWidgets& w = job->w;
+    // The window went (the program quits): nothing more is done.
+    if (!gtk_widget_get_root(GTK_WIDGET(w.view)) || job->changed) {
+        job->source = 0;
+        finish_replace_all(job, true);
+        return G_SOURCE_REMOVE;
+    }
+    const int lines = gtk_text_buffer_get_line_count(w.buffer);
+    const gint64 until = g_get_monotonic_time() + 6000;
+    do {
+        const gint64 t0 = g_get_monotonic_time();
+        GtkTextIter a, b;
+        gtk_text_buffer_get_iter_at_line(w.buffer, &a, job->next_line);
+        const int to = std::min(lines, job->next_line + job->lines_per_slice);
+        if (to >= lines) gtk_text_buffer_get_end_iter(w.buffer, &b);
+        else gtk_text_buffer_get_iter_at_line(w.buffer, &b, to);
+        CString part(gtk_text_buffer_get_text(w.buffer, &a, &b, TRUE));
+        job->text += part.get();
+        job->next_line = to;
+        const gint64 took = std::max<gint64>(1, g_get_monotonic_time() - t0);
+        job->lines_per_slice = int(std::clamp<gint64>(gint64(job->lines_per_slice) * 3000 / took, 100, 200000));
+    } while (job->next_line < lines && g_get_monotonic_time() < until);
+    if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.3 * job->next_line / std::max(1, lines));
+    if (job->next_line < lines) return G_SOURCE_CONTINUE;
+    job->source = 0;
+    job->phase = Phase::Searching;
+    GtkSourceSearchSettings* settings = gtk_source_search_context_get_settings(w.context);
+    Find find;
+    find.pattern = str_or(gtk_source_search_settings_get_search_text(settings));
+    find.regex = gtk_source_search_settings_get_regex_enabled(settings);
+    find.caseless = !gtk_source_search_settings_get_case_sensitive(settings);
+    find.words = gtk_source_search_settings_get_at_word_boundaries(settings);
+    find.with = job->with;
+    if (find.regex) {
+        // A replacement that can't be used is said before anything is searched.
+        gboolean references = FALSE;
+        Error error;
+        if (!g_regex_check_replacement(find.with.c_str(), &references, error.out())) {
+            corvane_warning("%s", error->message);
+            job->failed = true;
+            finish_replace_all(job, true);
+            return G_SOURCE_REMOVE;
+        }
+        find.references = references;
+    }
+    job->cancel = adopt(g_cancellable_new());
+    auto task = adopt(g_task_new(nullptr, job->cancel.get(), searched, job));
+    corvane::run_in_thread(task.get(), [find, text = std::move(job->text)](GTask* t, GCancellable* cancel) {
+        auto found = std::make_unique<Found>();
+        GError* error = nullptr;
+        if (find_edits(find, text, found->edits, found->withs, cancel, &error))
+            g_task_return_pointer(t, found.release(), [](gpointer d) { delete static_cast<Found*>(d); });
+        else if (error)
+            g_task_return_error(t, error);
+        else
+            g_task_return_new_error(t, G_IO_ERROR, G_IO_ERROR_CANCELLED, "cancelled");
+    });
+    job->text = std::string();
+    if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.35);
+    return G_SOURCE_REMOVE;
+}
+
+// The matches are found: the text changes, a slice at a time.
+void searched(GObject*, GAsyncResult* result, gpointer data) {
+    Error error;
+    std::unique_ptr<Found> found(static_cast<Found*>(g_task_propagate_pointer(G_TASK(result), error.out())));
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // stopped: `data` is gone
+    auto* job = static_cast<ReplaceAll*>(data);
+    const SearchWidgets& w = job->w;
+    if (!found || job->changed || !gtk_widget_get_root(GTK_WIDGET(w.view))) {
+        if (error) corvane_warning("%s", error->message);
+        job->failed = bool(error);
+        finish_replace_all(job, true);
+        return;
+    }
+    job->cancel.reset();
+    job->edits = std::move(found->edits);
+    job->withs = std::move(found->withs);
+    job->with_chars = int(g_utf8_strlen(job->with.c_str(), -1));
+    if (job->edits.empty()) {
+        finish_replace_all(job, false);
+        return;
+    }
+    g_signal_handler_disconnect(w.buffer, job->changed_handler);
+    job->changed_handler = 0;
+    job->phase = Phase::Applying;
+    if (w.views) {
+        w.views(true);
+        job->views_away = true;
+    }
+    context_follows(w.context, w.buffer, false);
+    if (GTK_SOURCE_IS_BUFFER(w.buffer)) {
+        job->brackets = gtk_source_buffer_get_highlight_matching_brackets(GTK_SOURCE_BUFFER(w.buffer));
+        gtk_source_buffer_set_highlight_matching_brackets(GTK_SOURCE_BUFFER(w.buffer), FALSE);
+    }
+    job->id = ++history_of(w.buffer).last_id;
+    if (replace_some(job) == G_SOURCE_REMOVE) return;
+    // Between the window's frames (which come first) and the views' layout of lines off screen
+    // (which would take minutes for a large wrapped text, and starve anything below it).
+    job->source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, replace_some, job, nullptr);
+}
+
+// Applying: replacements for a few milliseconds, from where the last slice stopped.
 gboolean replace_some(gpointer data) {
     auto* job = static_cast<ReplaceAll*>(data);
     const SearchWidgets& w = job->w;
-    // A slice takes about as long as the window took to draw since the last one (at least 8 ms, at
-    // most 100 ms): on a large text each frame after edits costs as much as many replacements.
-    const gint64 now = g_get_monotonic_time();
-    const gint64 gap = job->slice_end ? now - job->slice_end : 0;
-    const gint64 until = now + std::clamp<gint64>(gap, 8000, 100'000);
-    const int total = std::max(1, gtk_text_buffer_get_char_count(w.buffer));
-    if (!job->started) {
-        job->started = true;
-        context_follows(w.context, w.buffer, false);
+    if (!gtk_widget_get_root(GTK_WIDGET(w.view))) {
+        job->source = 0;
+        finish_replace_all(job, true);
+        return G_SOURCE_REMOVE;
     }
+    const gint64 until = g_get_monotonic_time() + 8000;
+    gtk_text_buffer_begin_user_action(w.buffer);
+    const int mark = put_mark(w.buffer, job->id, job->groups);
+    job->groups++;
     do {
-        GtkTextIter at, start, end;
-        gtk_text_buffer_get_iter_at_mark(w.buffer, &at, job->from);
-        gboolean wrapped = FALSE;
-        if (!gtk_source_search_context_forward(w.context, &at, &start, &end, &wrapped) || wrapped ||
-            gtk_text_iter_compare(&start, &at) < 0) {
-            job->source = 0;
-            finish_replace_all(job);
-            return G_SOURCE_REMOVE;
+        for (int n = 0; n < 64 && job->next < job->edits.size(); n++, job->next++) {
+            const Edit& e = job->edits[job->next];
+            GtkTextIter start, end;
+            gtk_text_buffer_get_iter_at_offset(w.buffer, &start, int(e.offset + job->delta));
+            end = start;
+            gtk_text_iter_forward_chars(&end, e.chars);
+            const std::string& with = e.with < 0 ? job->with : job->withs[size_t(e.with)];
+            gtk_text_buffer_delete(w.buffer, &start, &end);
+            gtk_text_buffer_insert(w.buffer, &start, with.data(), gssize(with.size()));
+            job->delta += (e.with < 0 ? job->with_chars : gint64(g_utf8_strlen(with.data(), gssize(with.size())))) - e.chars;
         }
-        const bool empty = gtk_text_iter_equal(&start, &end);
-        Error error;
-        if (!gtk_source_search_context_replace(w.context, &start, &end, job->with.c_str(), -1, error.out())) {
-            // The replacement text comes from the user (a bad back-reference, say): reported, not fatal.
-            if (error) corvane_warning("%s", error->message);
-            job->failed = true;
-            job->source = 0;
-            finish_replace_all(job);
-            return G_SOURCE_REMOVE;
-        }
-        job->replaced++;
-        // The search goes on after the replacement (past an empty match, one character further).
-        if (empty) {
-            if (gtk_text_iter_is_end(&end)) {
-                job->source = 0;
-                finish_replace_all(job);
-                return G_SOURCE_REMOVE;
-            }
-            gtk_text_iter_forward_char(&end);
-        }
-        gtk_text_buffer_move_mark(w.buffer, job->from, &end);
-    } while (g_get_monotonic_time() < until);
-    job->slice_end = g_get_monotonic_time();
-    GtkTextIter at;
-    gtk_text_buffer_get_iter_at_mark(w.buffer, &at, job->from);
-    if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, double(gtk_text_iter_get_offset(&at)) / total);
-    return G_SOURCE_CONTINUE;
+    } while (job->next < job->edits.size() && g_get_monotonic_time() < until);
+    take_mark(w.buffer, mark);
+    gtk_text_buffer_end_user_action(w.buffer);
+    if (job->next < job->edits.size()) {
+        if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.35 + 0.65 * double(job->next) / double(job->edits.size()));
+        return G_SOURCE_CONTINUE;
+    }
+    job->source = 0;
+    finish_replace_all(job, false);
+    return G_SOURCE_REMOVE;
+}
+
+// A window about to close stops every Replace All it shows, before anything of it is saved or
+// asked about: what was replaced so far is taken back.
+gboolean window_closing(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+    auto* window = GTK_WIDGET(g_value_get_object(&params[0]));
+    std::vector<ReplaceAll*> stopping;
+    for (ReplaceAll* job : running())
+        if (GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(job->w.view))) == window) stopping.push_back(job);
+    for (ReplaceAll* job : stopping) finish_replace_all(job, true);
+    // An undo or redo of a Replace All goes to its end: the text is never left half undone.
+    std::vector<GtkTextBuffer*> buffers;
+    for (GtkTextBuffer* buffer : replaying()) {
+        GtkTextView* view = history_of(buffer).w.view ? GTK_TEXT_VIEW(history_of(buffer).w.view) : nullptr;
+        if (view && GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(view))) == window) buffers.push_back(buffer);
+    }
+    for (GtkTextBuffer* buffer : buffers) finish_replay(buffer);
+    return TRUE;
 }
 
 }  // namespace
 
 void replace_all(const SearchWidgets& w) {
     if (replacing_all(w.context)) return;
+    static const bool hooked = [] {
+        g_signal_add_emission_hook(g_signal_lookup("close-request", GTK_TYPE_WINDOW), 0, window_closing, nullptr, nullptr);
+        return true;
+    }();
+    (void)hooked;
     auto* job = new ReplaceAll{w};
+    history_of(w.buffer).w = w;
     job->view = hold(w.view);
     job->buffer = hold(w.buffer);
     job->context = hold(w.context);
@@ -342,33 +785,51 @@ void replace_all(const SearchWidgets& w) {
     job->button_replace_all = hold(w.button_replace_all);
     job->with = entry_text(w.entry_replace);
     g_object_set_data(G_OBJECT(w.context), kReplaceAll, job);
-    if (job->w.bulk) job->w.bulk(true);
+    running().push_back(job);
+    if (job->w.bulk) job->w.bulk(BulkStep::Began);
     // The text takes no typing until all is replaced (what is typed would join the replacements'
-    // undo step), and the matches are not painted while they change.
+    // undo step, or be missed by the search), and the matches are not painted while they change.
     job->editable = gtk_text_view_get_editable(GTK_TEXT_VIEW(w.view));
     gtk_text_view_set_editable(GTK_TEXT_VIEW(w.view), FALSE);
     job->highlight = gtk_source_search_context_get_highlight(w.context);
     gtk_source_search_context_set_highlight(w.context, FALSE);
     gtk_widget_set_sensitive(w.button_replace, FALSE);
     gtk_widget_set_sensitive(w.button_replace_all, FALSE);
-    gtk_text_buffer_begin_user_action(w.buffer);
-    GtkTextIter start;
-    gtk_text_buffer_get_start_iter(w.buffer, &start);
-    job->from = gtk_text_buffer_create_mark(w.buffer, nullptr, &start, FALSE);
-    // The first slice at once: a short text is done before the window draws again.
-    if (replace_some(job) == G_SOURCE_REMOVE) return;
-    // Between the window's frames (which come first) and the views' layout of lines off screen
-    // (which would take minutes for a large wrapped text, and starve anything below it).
-    job->source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, replace_some, job, nullptr);
+    // A change the program makes meanwhile (the text replaced, say) stops it before it replaces.
+    job->changed_handler = g_signal_connect(w.buffer, "changed", G_CALLBACK(+[](GtkTextBuffer*, gpointer data) {
+        static_cast<ReplaceAll*>(data)->changed = true;
+    }), job);
+    // The first slice at once: a short text is read before the window draws again.
+    if (read_some(job) == G_SOURCE_REMOVE) return;
+    job->source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, read_some, job, nullptr);
+}
+
+void settle(GtkTextBuffer* buffer, GtkSourceSearchContext* context) {
+    if (context)
+        if (auto* job = static_cast<ReplaceAll*>(g_object_get_data(G_OBJECT(context), kReplaceAll)); job && job->phase == Phase::Applying) {
+            if (job->source) g_source_remove(job->source);
+            job->source = 0;
+            // The slices that are left, one after the other (the last one ends the job).
+            while (replace_some(job) == G_SOURCE_CONTINUE) {
+            }
+        }
+    if (buffer && g_object_get_data(G_OBJECT(buffer), kHistory)) finish_replay(buffer);
+}
+
+void forget_host(GtkTextBuffer* buffer) {
+    if (!buffer || !g_object_get_data(G_OBJECT(buffer), kHistory)) return;
+    History& h = history_of(buffer);
+    h.w = SearchWidgets();
+    finish_replay(buffer);
 }
 
 bool replacing_all(GtkSourceSearchContext* context) {
     return context && g_object_get_data(G_OBJECT(context), kReplaceAll) != nullptr;
 }
 
-void stop_replace_all(GtkSourceSearchContext* context) {
+void stop_replace_all(GtkSourceSearchContext* context, bool take_back) {
     if (!context) return;
-    if (auto* job = static_cast<ReplaceAll*>(g_object_get_data(G_OBJECT(context), kReplaceAll))) finish_replace_all(job);
+    if (auto* job = static_cast<ReplaceAll*>(g_object_get_data(G_OBJECT(context), kReplaceAll))) finish_replace_all(job, take_back);
 }
 
 void set_entry_text(GtkEntry* entry, const char* text) {
@@ -448,17 +909,21 @@ namespace {
 
 // A caret placed far into a long text with wrapped lines: the view scrolls to where the lines
 // above it are estimated to end, and lands elsewhere once they have been measured. It looks again
-// for a while after each frame and scrolls the caret back into the middle until it stays on screen
-// (or the caret is moved). Only checks after a new frame count: on a busy machine the frames that
-// measure the lines come later, not fewer.
+// after each frame and scrolls the caret back into the middle until it stays on screen while the
+// text's height stays the same (or the caret is moved, or the user scrolls away from it). How many
+// frames that takes depends on the machine (a slow one measures fewer lines between frames), so it
+// looks for a while of time, not a number of frames.
 struct Sight {
     Ref<GObject> view;
-    int offset = 0;   // where the caret was put
-    int steady = 0;   // checks in a row that found it on screen
-    int checks = 0;   // after a new frame
-    int waits = 0;    // without one
+    int offset = 0;      // where the caret was put
+    int steady = 0;      // checks after a new frame in a row that found it on screen
+    int waits = 0;       // checks without a new frame
     gint64 frame = -1;
+    gint64 until = 0;    // when it stops looking
+    double upper = -1;   // the text's height at the last check
 };
+
+constexpr gint64 kLookFor = 60 * G_USEC_PER_SEC;
 
 bool caret_on_screen(GtkTextView* view, GtkTextBuffer* buffer) {
     GdkRectangle visible, caret;
@@ -477,18 +942,28 @@ gboolean look_again(gpointer data) {
     if (!buffer || !gtk_widget_get_mapped(GTK_WIDGET(view))) return G_SOURCE_REMOVE;
     gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
     if (gtk_text_iter_get_offset(&it) != sight->offset) return G_SOURCE_REMOVE;
+    if (g_get_monotonic_time() > sight->until) return G_SOURCE_REMOVE;
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+    const double upper = adjustment ? gtk_adjustment_get_upper(adjustment) : 0;
+    const bool height_kept = upper == sight->upper;
+    sight->upper = upper;
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view));
     const gint64 frame = clock ? gdk_frame_clock_get_frame_counter(clock) : sight->frame + 1;
     if (frame == sight->frame) {
-        if (caret_on_screen(view, buffer)) return ++sight->steady >= 3 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-        if (++sight->waits > 600) return G_SOURCE_REMOVE;
+        if (caret_on_screen(view, buffer)) return G_SOURCE_CONTINUE;
+        if (sight->steady > 0 && height_kept) return G_SOURCE_REMOVE;
+        sight->steady = 0;
         // No frame came of the last scroll (the view found nothing to move): ask again now and then.
-        if (sight->waits % 10 == 0) gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+        if (++sight->waits % 10 == 0) gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
         return G_SOURCE_CONTINUE;
     }
     sight->frame = frame;
-    if (++sight->checks > 60) return G_SOURCE_REMOVE;
-    if (caret_on_screen(view, buffer)) return ++sight->steady >= 3 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    if (caret_on_screen(view, buffer)) {
+        sight->steady = height_kept ? sight->steady + 1 : 1;
+        return sight->steady >= 3 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    }
+    // Shown, then not, with the text's height unchanged: the user scrolled away, which it leaves be.
+    if (sight->steady > 0 && height_kept) return G_SOURCE_REMOVE;
     sight->steady = 0;
     gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
     return G_SOURCE_CONTINUE;
@@ -504,6 +979,7 @@ void keep_caret_in_sight(GtkTextView* view) {
     GtkTextIter it;
     gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
     auto* sight = new Sight{retain(G_OBJECT(view)), gtk_text_iter_get_offset(&it)};
+    sight->until = g_get_monotonic_time() + kLookFor;
     // Just below the frames, so each look follows the layout the last frame made, and above the
     // view's own measuring of the lines, which on a long text would hold it off until the end.
     const guint source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 1, 50, look_again, sight, [](gpointer data) {

@@ -9,6 +9,8 @@
 
 namespace corvane::editor {
 
+enum class BulkStep { Began, Ended, TakenBack };
+
 struct SearchWidgets {
     GtkSourceView* view = nullptr;
     GtkTextBuffer* buffer = nullptr;
@@ -19,9 +21,12 @@ struct SearchWidgets {
     GtkWidget* button_next = nullptr;
     GtkWidget* button_replace = nullptr;
     GtkWidget* button_replace_all = nullptr;
-    // Told when a Replace All starts (true) and when it has ended (false): a host that follows every
-    // change of the text can take the replacements as one.
-    std::function<void(bool starting)> bulk;
+    // Told when a Replace All starts and when it has ended (or was taken back, leaving the text as
+    // it was): a host that follows every change of the text can take the replacements as one.
+    std::function<void(BulkStep)> bulk;
+    // Asked to take the views away from the text while the replacements change it (true), and to
+    // give it back (false); none: the views follow each change.
+    std::function<void(bool away)> views;
     explicit operator bool() const { return view && buffer && context; }
 };
 
@@ -39,15 +44,22 @@ void update_replace_tool_sensitivities(const SearchWidgets& w, const char* text,
 // The search entry's "changed": search text, smart case, search, then the buttons.
 void search_text_changed(const SearchWidgets& w);
 void replace(const SearchWidgets& w);
-// Replaces every match from the top of the text, a slice of a few milliseconds at a time, so that
-// the window draws in between and a script of many megabytes does not hold it: the text takes no
-// typing meanwhile, the replace entry shows how far it got, and all the replacements are one
-// step of undo. The replacements are those the search context's own replace-all makes.
+// Replaces every match from the top of the text without holding the window for a script of many
+// megabytes: the text is read a slice at a time, the matches and their replacements are found on
+// a worker thread, and the text changes a slice at a time (the views away from it meanwhile, when
+// the host says how). The text takes no typing meanwhile, the replace entry shows how far it got,
+// and all the replacements are one step of undo. The replacements are those the search context's
+// own replace-all makes. A window that closes meanwhile stops it first, and the text is as it was.
 void replace_all(const SearchWidgets& w);
-// Whether a Replace All runs on `context`; stops it where it got (what it replaced stays, one
-// step of undo).
+// Whether a Replace All runs on `context`; stops it (`take_back`: what it replaced so far is
+// undone; otherwise it stays, one step of undo).
 bool replacing_all(GtkSourceSearchContext* context);
-void stop_replace_all(GtkSourceSearchContext* context);
+void stop_replace_all(GtkSourceSearchContext* context, bool take_back = true);
+// Brings what changes the text a slice at a time (a Replace All changing it, the undo or redo of
+// one) to its end at once: what reads the whole text then reads it whole.
+void settle(GtkTextBuffer* buffer, GtkSourceSearchContext* context);
+// The host of `buffer` goes: nothing of it is called any more.
+void forget_host(GtkTextBuffer* buffer);
 // Sets an entry's text only when it differs: GTK's entry reports a change (and so the search would
 // run again) even when the same text is set.
 void set_entry_text(GtkEntry* entry, const char* text);

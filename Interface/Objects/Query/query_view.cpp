@@ -450,6 +450,11 @@ void open_into_editor(Self* self, const std::string& path, const GtkSourceEncodi
             done(true);
             return;
         }
+        // Given way to another text (a file opened after it, the page closed): nothing to ask.
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            done(false);
+            return;
+        }
         main_log(LogLevel::Error, "%s", printf_string(_("Failed to load file: %s"), error->message).c_str());
         offer_encodings(self, path, encoding, error, [keep, path, done](const GtkSourceEncoding* chosen) {
             if (!chosen) {

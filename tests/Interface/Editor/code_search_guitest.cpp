@@ -96,7 +96,8 @@ TEST_F(CodeSearchBar, SearchesWithWrapAroundFromTheStart) {
     g_signal_emit_by_name(in(bar, "entry_replace"), "activate");
     EXPECT_EQ(whole_text(), "one 2 one two");
     g_signal_emit_by_name(in(bar, "button_replace_all"), "clicked");
-    EXPECT_EQ(whole_text(), "one 2 one 2");
+    // Replace All finds its matches off the main loop: the text changes a moment later.
+    EXPECT_TRUE(spin_until([&] { return whole_text() == "one 2 one 2"; })) << whole_text();
 }
 
 TEST_F(CodeSearchBar, OptionsPopoverOnTheSecondaryIconOnly) {

@@ -224,9 +224,10 @@ TEST_F(CodeViewBars, ReplaceAllThenButtonsWaitForANewSearch) {
     type_search("foo");
     type_replace("x");
     click("button_replace_all");
-    EXPECT_EQ(whole_text(), "x x x food");
+    // Replace All finds its matches off the main loop: the text changes a moment later.
+    EXPECT_TRUE(spin_until([&] { return whole_text() == "x x x food"; })) << whole_text();
+    EXPECT_TRUE(spin_until([&] { return !sensitive("button_replace_all"); }));
     EXPECT_FALSE(sensitive("button_replace"));
-    EXPECT_FALSE(sensitive("button_replace_all"));
     // The entry's activate still works while the buttons are greyed.
     corvane_interface_editor_code_view_set_text(view, "foo");
     put_cursor(0);
@@ -239,8 +240,30 @@ TEST_F(CodeViewBars, ReplaceAllThenButtonsWaitForANewSearch) {
     type_search("a(b)");
     type_replace("\\g<x");
     click("button_replace_all");
+    EXPECT_TRUE(spin_until([&] { return sensitive("button_replace_all"); }));
+    spin_for(100);
     EXPECT_EQ(whole_text(), "ab ab");
-    EXPECT_TRUE(sensitive("button_replace_all"));
+}
+
+// A Replace All long enough to change the text in many steps: one undo, as Control+Z asks for it,
+// gives the text back byte for byte, and one redo the replaced text.
+TEST_F(CodeViewBars, OneUndoTakesBackAReplaceAllOfManyStepsAndOneRedoDoesItAgain) {
+    std::string original;
+    for (int i = 0; i < 20000; i++) original += "SELECT needle_" + std::to_string(i) + " FROM t WHERE needle > " + std::to_string(i) + ";\n";
+    corvane_interface_editor_code_view_set_text(view, original.c_str());
+    put_cursor(0);
+    type_search("needle");
+    type_replace("pin");
+    click("button_replace_all");
+    std::string replaced;
+    ASSERT_TRUE(spin_until([&] {
+        return gtk_text_view_get_editable(GTK_TEXT_VIEW(view->editor)) && (replaced = whole_text()).find("needle") == std::string::npos;
+    }, 120000));
+    ASSERT_EQ(replaced.size(), original.size() - 40000 * 3);
+    gtk_widget_activate_action(GTK_WIDGET(view->editor), "text.undo", nullptr);
+    EXPECT_TRUE(spin_until([&] { return whole_text() == original; }, 120000)) << "the text is not back as it was";
+    gtk_widget_activate_action(GTK_WIDGET(view->editor), "text.redo", nullptr);
+    EXPECT_TRUE(spin_until([&] { return whole_text() == replaced; }, 120000)) << "the redo did not replace all again";
 }
 
 TEST_F(CodeViewBars, ControlShortcutsOpenTheBars) {

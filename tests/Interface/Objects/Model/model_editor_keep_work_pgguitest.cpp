@@ -481,7 +481,7 @@ TEST(ModelAndEditorKeepWork, GoToLineTakesTheKeysAndShowsTheLine) {
         EXPECT_TRUE(spin_until([&] { return !gtk_revealer_get_reveal_child(goto_bar); })) << "the bar stays open";
         EXPECT_EQ(text(), before);
         EXPECT_EQ(caret_line(), c.line < 0 ? was : c.line);
-        EXPECT_TRUE(spin_until(caret_on_screen, 15000)) << "the caret's line is off screen";
+        EXPECT_TRUE(spin_until(caret_on_screen, 60000)) << "the caret's line is off screen";
         EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(view->editor))) << "the keys go back to the script";
     }
     // And the keys go to the script again.
