@@ -2,7 +2,9 @@
 // each stall over 50 ms) and the time until the text is in place, while
 //  - the cell viewer's text viewer shows a text cell of 5 MB in lines of 100 characters, and one of
 //    5 MB on a single line;
-//  - a worksheet's editor loads a script holding a line of 1 MB.
+//  - a worksheet's editor loads a script holding a line of 1 MB;
+//  - a data grid opens on rows each holding a text cell of 5 MB on one line, and a click selects
+//    each row in turn (anchor: the same grid on the same rows with a short text in that cell).
 // Anchor, in the same run: a bare GtkTextView in the same window taking the same text
 // (gtk_text_buffer_set_text), with word wrapping as the viewer has it, and its stall until it has
 // laid the text out.
@@ -21,7 +23,10 @@
 #include <vector>
 
 #include "Common/ref.hpp"
+#include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
+#include "Interface/DataGrid/data_grid_view.hpp"
+#include "Interface/DataGrid/icopyable.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/row_model.hpp"
@@ -153,9 +158,41 @@ Stall worksheet_load(const std::string& path) {
     }, [&] { return done; });
 }
 
-void report(const char* what, const Stall& view, const Stall& anchor) {
-    std::printf("%-44s longest stall %8.1f ms (bare view %8.1f ms, ratio %.2f); in place after %8.1f ms\n", what, view.longest_ms,
-                anchor.longest_ms, anchor.longest_ms > 0 ? view.longest_ms / anchor.longest_ms : 0.0, view.done_ms);
+// A data grid opened on `rows` rows of an id and a text cell of `text`, then a click on each row
+// (the selection follows it): the longest stall of both, until the grid has drawn its rows.
+Stall grid_of(const std::string& text, int rows) {
+    auto model = adopt(corvane_providers_contracts_table_model_new());
+    auto* columns = GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_table_model_get_columns(model.get()));
+    auto id = adopt(corvane_providers_contracts_column_model_new_full("id", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32));
+    auto body = adopt(corvane_providers_contracts_column_model_new_full("body", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING));
+    gee_abstract_collection_add(columns, id.get());
+    gee_abstract_collection_add(columns, body.get());
+    for (int i = 0; i < rows; ++i) {
+        auto row = adopt(corvane_providers_contracts_table_model_create(model.get(), nullptr));
+        auto n = adopt(corvane_providers_contracts_value_string_new(std::to_string(i + 1).c_str()));
+        auto value = adopt(corvane_providers_contracts_value_string_new(text.c_str()));
+        corvane_providers_contracts_row_model_set_value_at(row.get(), 0, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(n.get()));
+        corvane_providers_contracts_row_model_set_value_at(row.get(), 1, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
+    }
+    auto setting = adopt(corvane_brennic_contracts_setting_user_setting_new());
+    auto* view = corvane_interface_data_grid_data_grid_view_new();
+    corvane_interface_data_grid_data_grid_view_initialize(view, setting.get(), TRUE);
+    Window w(GTK_WIDGET(view));
+    GtkMultiSelection* selection = corvane_interface_data_grid_icopyable_get_selection(CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(view));
+    int clicked = -1;
+    return measure([&] { corvane_interface_data_grid_data_grid_view_load(view, model.get()); },
+                   [&] {
+                       // Each turn once the rows are in: the next row is clicked, until each has been.
+                       if (g_list_model_get_n_items(G_LIST_MODEL(selection)) < guint(rows)) return false;
+                       if (clicked + 1 >= rows) return true;
+                       gtk_selection_model_select_item(GTK_SELECTION_MODEL(selection), guint(++clicked), TRUE);
+                       return false;
+                   });
+}
+
+void report(const char* what, const Stall& view, const Stall& anchor, const char* anchor_name = "bare view") {
+    std::printf("%-44s longest stall %8.1f ms (%s %8.1f ms, ratio %.2f); in place after %8.1f ms\n", what, view.longest_ms,
+                anchor_name, anchor.longest_ms, anchor.longest_ms > 0 ? view.longest_ms / anchor.longest_ms : 0.0, view.done_ms);
 }
 
 }  // namespace
@@ -184,6 +221,10 @@ int main(int argc, char** argv) {
     const std::string one_line = lines_of(mb << 20, 0);
     report("cell viewer, text of lines", cell_viewer(lines), bare_view(lines));
     report("cell viewer, text of one line", cell_viewer(one_line), bare_view(one_line));
+
+    const std::string short_text = lines_of(100, 0);
+    report("grid, rows with a text cell of one line", grid_of(one_line, 5), grid_of(short_text, 5),
+           "short text");
 
     gchar* dir = g_dir_make_tmp("corvane-bench-large-XXXXXX", nullptr);
     const std::string script = std::string(dir) + "/long_line.sql";

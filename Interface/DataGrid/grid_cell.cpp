@@ -26,29 +26,49 @@ static guint signals[N_SIGNALS];
 
 namespace {
 
+// The characters of a line a cell draws at most: wider than any column, and few enough to lay out at
+// once (pango shapes a whole line before it ellipsizes it; a line of megabytes holds the window for
+// seconds and is then drawn blank).
+constexpr glong kShownChars = 1000;
+// A long text is cut for the tooltip, at a character boundary.
+constexpr glong kTooltipChars = 2000;
+
+// Where the `n`th character after `text` begins, stopping at `end` or at the text's end; a broken
+// sequence never takes it past either.
+const char* chars_ahead(const char* text, const char* end, glong n) {
+    const char* p = text;
+    for (glong i = 0; i < n && p < end && *p; ++i) {
+        ++p;
+        while (p < end && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
+    }
+    return p;
+}
+
 // Shows `text`: a text of several lines shows its first line and "…", so that the cell says that
-// more follows (a row is one line high), and the whole text as its tooltip.
+// more follows (a row is one line high), and the whole text as its tooltip; so does a line longer
+// than a cell draws, cut at its start. The cell's text stays the whole text.
 void show_text(Self* self, const char* text) {
     if (self->full != text) {
         g_free(self->full);
         self->full = g_strdup(text);
     }
-    size_t first = strcspn(text, "\r\n");
-    if (!text[first]) {
+    const size_t first = strcspn(text, "\r\n");
+    const char* end = text + first;
+    const char* cut = chars_ahead(text, end, kShownChars);
+    if (cut == end && !*end) {
         gtk_inscription_set_text(self->text, text);
         if (gtk_widget_get_has_tooltip(GTK_WIDGET(self->text))) gtk_widget_set_tooltip_text(GTK_WIDGET(self->text), nullptr);
         return;
     }
-    std::string shown(text, first);
+    std::string shown(text, size_t(cut - text));
     shown += "…";
     gtk_inscription_set_text(self->text, shown.c_str());
-    // A long text is cut for the tooltip at a character boundary.
-    constexpr glong kTooltipChars = 2000;
-    if (g_utf8_strlen(text, -1) <= kTooltipChars) {
+    const char* tip_end = chars_ahead(text, end + strlen(end), kTooltipChars);
+    if (!*tip_end) {
         gtk_widget_set_tooltip_text(GTK_WIDGET(self->text), text);
     } else {
-        std::string cut(text, size_t(g_utf8_offset_to_pointer(text, kTooltipChars) - text));
-        gtk_widget_set_tooltip_text(GTK_WIDGET(self->text), (cut + "…").c_str());
+        std::string tip(text, size_t(tip_end - text));
+        gtk_widget_set_tooltip_text(GTK_WIDGET(self->text), (tip + "…").c_str());
     }
 }
 
@@ -210,6 +230,18 @@ const gchar* corvane_interface_data_grid_grid_cell_get_text(Self* self) {
 void corvane_interface_data_grid_grid_cell_set_text(Self* self, const gchar* text) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
     if (!text) text = "";
+    self->placeholder = FALSE;
+    show_text(self, text);
+    if (self->editor) gtk_editable_set_text(GTK_EDITABLE(self->editor), text);
+}
+
+void corvane_interface_data_grid_grid_cell_take_text(Self* self, gchar* text) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
+    if (!text) text = g_strdup("");
+    if (text != self->full) {
+        g_free(self->full);
+        self->full = text;
+    }
     self->placeholder = FALSE;
     show_text(self, text);
     if (self->editor) gtk_editable_set_text(GTK_EDITABLE(self->editor), text);

@@ -21,6 +21,9 @@ GtkWidget* corvane_interface_data_grid_grid_cell_new(void);
 const gchar* corvane_interface_data_grid_grid_cell_get_text(CorvaneInterfaceDataGridGridCell* self);
 // Shows `text`; sets the editable label's text too while one exists.
 void corvane_interface_data_grid_grid_cell_set_text(CorvaneInterfaceDataGridGridCell* self, const gchar* text);
+// As `set_text`, keeping `text` (freed with g_free) rather than a copy: a cell of megabytes is not
+// copied again at each bind.
+void corvane_interface_data_grid_grid_cell_take_text(CorvaneInterfaceDataGridGridCell* self, gchar* text);
 // Shows `text` as a placeholder for no value (a new row's cell that the server fills, say): the cell
 // shows it, but an edit starts from the empty text and, when nothing is typed, the placeholder stays.
 // `set_text` ends it.

@@ -203,8 +203,7 @@ void corvane::quillet::grid::show_cell(CorvaneInterfaceDataGridGridCell* cell, C
         corvane_interface_data_grid_grid_cell_set_text(cell, str_or(summary.get()));
         set_kind_class(child, grid::kind_class(kind));
     } else {
-        CString text(corvane_providers_contracts_value_object_to_string(value.get()));
-        corvane_interface_data_grid_grid_cell_set_text(cell, str_or(text.get()));
+        corvane_interface_data_grid_grid_cell_take_text(cell, corvane_providers_contracts_value_object_to_string(value.get()));
         set_kind_class(child, grid::kind_class(kind));
     }
 }

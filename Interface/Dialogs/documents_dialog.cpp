@@ -1,6 +1,7 @@
 #include "Interface/Dialogs/documents_dialog.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "Brennic/Meta/meta_view.hpp"
 #include "Brennic/Supports/Data/Documents/html_document.hpp"
 #include "Brennic/Supports/Data/Documents/markdown_document.hpp"
+#include "Common/main_loop.hpp"
 #include "Common/ref.hpp"
+#include "Common/task.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/file_dialog.hpp"
@@ -47,6 +50,11 @@ struct _CorvaneInterfaceDialogsDocumentsDialog {
     CorvaneProvidersContractsTableModel* objects;
     Connection* connection;
     gboolean loaded;
+    GtkButton* generate_button;
+    GtkProgressBar* progress;
+    GCancellable* job;  // the generation under way (reading the catalogue, writing the file), or none
+    guint job_timer;
+    gboolean disposed;
 };
 
 static void igridable_init(CorvaneInterfaceDataGridIGridableInterface* iface);
@@ -258,7 +266,10 @@ void answered(GObject*, GAsyncResult* result, gpointer data) {
         corvane_interface_helpers_action_helper_open_with_default_app(opened->uri.c_str());
 }
 
-bool fill_all(Connection* connection, CorvaneBrennicMetaModelMetaDatabase* database, GError** error) {
+// Fills every table (deep) and view of `database`, counting each into `done`; stops with a
+// cancellation error once `cancellable` is cancelled. Runs on the generation's worker.
+bool fill_all(Connection* connection, CorvaneBrennicMetaModelMetaDatabase* database, GCancellable* cancellable,
+              std::atomic<gint>& done, GError** error) {
     auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
     if (!adapter) {
         g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, _("The connection cannot read the catalogue."));
@@ -270,13 +281,17 @@ bool fill_all(Connection* connection, CorvaneBrennicMetaModelMetaDatabase* datab
         auto schema = adopt(static_cast<CorvaneBrennicMetaModelMetaSchema*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), s)));
         GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(schema.get());
         for (gint i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(tables)); i++) {
+            if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
             auto table = adopt(static_cast<CorvaneBrennicMetaModelMetaTable*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(tables), i)));
             if (!corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table.get(), TRUE, error)) return false;
+            ++done;
         }
         GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(schema.get());
         for (gint i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views)); i++) {
+            if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
             auto view = adopt(static_cast<CorvaneBrennicMetaModelMetaView*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i)));
             if (!corvane_brennic_contracts_database_iadaptable_fill_meta_view(adapter.get(), view.get(), error)) return false;
+            ++done;
         }
     }
     return true;
@@ -284,8 +299,79 @@ bool fill_all(Connection* connection, CorvaneBrennicMetaModelMetaDatabase* datab
 
 gchar* entry_text(AdwEntryRow* row) { return g_strdup(gtk_editable_get_text(GTK_EDITABLE(row))); }
 
+// A generation: what its worker reads and writes, and how far it got.
+struct Job {
+    Ref<Connection> connection;
+    Ref<CorvaneBrennicMetaModelMetaDatabase> database;
+    std::string path;
+    CorvaneBrennicContractsDataConfiguration configuration{};
+    bool markdown = false;
+    gint total = 0;
+    std::atomic<gint> done{0};
+    ~Job() { corvane_brennic_contracts_data_configuration_destroy(&configuration); }
+};
+
+// The progress row shows how far the generation under way got.
+gboolean job_tick(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* job = static_cast<Job*>(g_object_get_data(G_OBJECT(self->progress), "JOB"));
+    if (!job) return G_SOURCE_CONTINUE;
+    const gint done = job->done.load();
+    gtk_progress_bar_set_fraction(self->progress, job->total > 0 ? double(done) / job->total : 0.0);
+    CString text(done < job->total ? g_strdup_printf(_("Reading object %d of %d"), done + 1, job->total)
+                                   : g_strdup(_("Writing the document")));
+    gtk_progress_bar_set_text(self->progress, text.get());
+    return G_SOURCE_CONTINUE;
+}
+
+// The dialog as it is while a generation runs (`running`) or not: Generate becomes Stop.
+void show_running(Self* self, bool running) {
+    gtk_button_set_label(self->generate_button, running ? _("Stop") : _("Generate"));
+    gtk_widget_remove_css_class(GTK_WIDGET(self->generate_button), running ? "suggested-action" : "destructive-action");
+    gtk_widget_add_css_class(GTK_WIDGET(self->generate_button), running ? "destructive-action" : "suggested-action");
+    if (running) {
+        gtk_progress_bar_set_fraction(self->progress, 0);
+        gtk_progress_bar_set_text(self->progress, nullptr);
+        gtk_widget_set_visible(GTK_WIDGET(self->progress), TRUE);
+        if (!self->job_timer) self->job_timer = g_timeout_add(100, job_tick, self);
+    } else {
+        corvane::remove_source(self->job_timer);
+        g_object_set_data(G_OBJECT(self->progress), "JOB", nullptr);
+    }
+}
+
+void generated(GObject* source, GAsyncResult* result, gpointer) {
+    auto* self = CORVANE_INTERFACE_DIALOGS_DOCUMENTS_DIALOG(source);
+    auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+    const std::string path = job->path;
+    Error error;
+    const bool ok = g_task_propagate_boolean(G_TASK(result), error.out());
+    g_clear_object(&self->job);
+    if (self->disposed) return;  // the dialog is gone: nobody to tell
+    show_running(self, false);
+    if (!ok && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        gtk_progress_bar_set_text(self->progress, _("Stopped: no document was written."));
+        return;
+    }
+    gtk_widget_set_visible(GTK_WIDGET(self->progress), FALSE);
+    if (!ok) {
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
+        return;
+    }
+    auto* opened = new Opened;
+    CString uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    opened->uri = uri ? uri.get() : path;
+    const char* answers[] = {_("No"), _("Yes")};
+    corvane_interface_dialogs_message_box_ask_confirm(GTK_WIDGET(self), _("do you want to open it?"), _("Generate document successfully"),
+                                                      answers, 2, answered, opened);
+}
+
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_DIALOGS_DOCUMENTS_DIALOG(object);
+    // A generation under way stops with the dialog; its end then finds the dialog gone.
+    self->disposed = TRUE;
+    if (self->job) g_cancellable_cancel(self->job);
+    corvane::remove_source(self->job_timer);
     g_clear_object(&self->objects);
     g_clear_object(&self->connection);
     G_OBJECT_CLASS(corvane_interface_dialogs_documents_dialog_parent_class)->dispose(object);
@@ -411,11 +497,18 @@ static void corvane_interface_dialogs_documents_dialog_init(Self* self) {
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(bottom), GTK_WIDGET(group));
     gtk_paned_set_end_child(GTK_PANED(paned), bottom);
 
+    // How far a generation got: shown while it runs, and what a stopped one left.
+    self->progress = GTK_PROGRESS_BAR(gtk_progress_bar_new());
+    gtk_progress_bar_set_show_text(self->progress, TRUE);
+    gtk_widget_set_visible(GTK_WIDGET(self->progress), FALSE);
+    gtk_box_append(GTK_BOX(box), GTK_WIDGET(self->progress));
+
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
     gtk_widget_set_halign(buttons, GTK_ALIGN_END);
     GtkWidget* cancel = button(_("Cancel"), "destructive-action");
     g_signal_connect_swapped(cancel, "clicked", G_CALLBACK(gtk_window_destroy), self);
     GtkWidget* generate = button(_("Generate"), "suggested-action");
+    self->generate_button = GTK_BUTTON(generate);
     g_signal_connect_swapped(generate, "clicked", G_CALLBACK(corvane_interface_dialogs_documents_dialog_generate), self);
     gtk_box_append(GTK_BOX(buttons), cancel);
     gtk_box_append(GTK_BOX(buttons), generate);
@@ -478,16 +571,23 @@ gchar* corvane_interface_dialogs_documents_dialog_with_suffix(Self* self, const 
 
 void corvane_interface_dialogs_documents_dialog_generate(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_DIALOGS_IS_DOCUMENTS_DIALOG(self));
+    // While a generation runs the button is Stop.
+    if (self->job) {
+        g_cancellable_cancel(self->job);
+        return;
+    }
     if (!self->connection) {
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), _("There is no connection to read the objects from."), "");
         return;
     }
     // The checked rows go to the producer as objects, grouped by schema in list order.
     auto database = adopt(corvane_brennic_meta_model_meta_database_new_with_name(database_name(self).c_str()));
+    gint total = 0;
     const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->objects));
     for (guint i = 0; i < n; i++) {
         auto row = adopt(pl::row_at(self->objects, i));
         if (!pl::bool_at(row.get(), kSelection)) continue;
+        ++total;
         std::string schema_name = pl::text_at(row.get(), kSchema), name = pl::text_at(row.get(), kName);
         auto owned = adopt(corvane_brennic_meta_model_meta_database_append(database.get(), schema_name.c_str()));
         auto* schema = owned.get();
@@ -500,28 +600,36 @@ void corvane_interface_dialogs_documents_dialog_generate(Self* self) {
             gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_views(schema)), view.get());
         }
     }
-    Error error;
-    bool ok = fill_all(self->connection, database.get(), error.out());
-    std::string path = gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filename));
-    if (ok) {
-        CorvaneBrennicContractsDataConfiguration configuration = {entry_text(self->entry_row_title), entry_text(self->entry_row_version),
-                                                                  entry_text(self->entry_row_description),
-                                                                  entry_text(self->entry_row_organization), entry_text(self->entry_row_website)};
-        auto document = adopt(adw_combo_row_get_selected(self->combo_row_format) == 1
-                                  ? corvane_brennic_supports_data_documents_markdown_document_new()
-                                  : corvane_brennic_supports_data_documents_html_document_new());
-        ok = corvane_brennic_contracts_data_idocument_produce(document.get(), database.get(), path.c_str(), &configuration, nullptr, nullptr,
-                                                              error.out());
-        corvane_brennic_contracts_data_configuration_destroy(&configuration);
-    }
-    if (!ok) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
-        return;
-    }
-    auto* opened = new Opened;
-    CString uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-    opened->uri = uri ? uri.get() : path;
-    const char* answers[] = {_("No"), _("Yes")};
-    corvane_interface_dialogs_message_box_ask_confirm(GTK_WIDGET(self), _("do you want to open it?"), _("Generate document successfully"),
-                                                      answers, 2, answered, opened);
+    // The catalogue is read and the file written by a worker: the dialog answers meanwhile, and Stop
+    // ends the generation before the file is replaced.
+    auto* job = new Job;
+    job->connection = retain(self->connection);
+    job->database = database;
+    job->path = gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filename));
+    job->configuration = {entry_text(self->entry_row_title), entry_text(self->entry_row_version), entry_text(self->entry_row_description),
+                          entry_text(self->entry_row_organization), entry_text(self->entry_row_website)};
+    job->markdown = adw_combo_row_get_selected(self->combo_row_format) == 1;
+    job->total = total;
+    self->job = g_cancellable_new();
+    GTask* task = g_task_new(self, self->job, generated, nullptr);
+    g_task_set_task_data(task, job, [](gpointer d) { delete static_cast<Job*>(d); });
+    g_object_set_data(G_OBJECT(self->progress), "JOB", job);
+    show_running(self, true);
+    g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
+        auto* job = static_cast<Job*>(data);
+        Error error;
+        bool ok = fill_all(job->connection.get(), job->database.get(), cancellable, job->done, error.out());
+        if (ok && !g_cancellable_set_error_if_cancelled(cancellable, error.out())) {
+            auto document = adopt(job->markdown ? corvane_brennic_supports_data_documents_markdown_document_new()
+                                                : corvane_brennic_supports_data_documents_html_document_new());
+            ok = corvane_brennic_contracts_data_idocument_produce(document.get(), job->database.get(), job->path.c_str(), &job->configuration,
+                                                                  cancellable, nullptr, error.out());
+        } else {
+            ok = false;
+        }
+        if (ok) g_task_return_boolean(task, TRUE);
+        else if (error) g_task_return_error(task, error.release());
+        else g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", _("The document could not be written."));
+    });
+    g_object_unref(task);
 }

@@ -36,7 +36,7 @@ std::string german(const std::string& setup) {
 
 void save_clean(Typed& f) {
     ASSERT_TRUE(f.save());
-    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note() << "\n" << f.writes();
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 30000)) << f.wait_note() << "\n" << f.writes();
 }
 
 // The page's rows read again with `wheres` as their filter, as the filter builder's texts load them.

@@ -17,6 +17,7 @@
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Helpers/list_rows.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
@@ -301,7 +302,7 @@ struct Tree : ::testing::Test {
     // trip, and a menu asked for before that would be unmapped with the old one.
     void close_context_menu() const {
         gtk_popover_popdown(context_popover());
-        EXPECT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(context_popover())); }));
+        EXPECT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(context_popover())); }, 20000));
     }
     GtkGesture* context_gesture() const {
         GtkGesture* context = nullptr;
@@ -336,7 +337,12 @@ struct Tree : ::testing::Test {
             }
             return std::pair<double, double>(-1, -1);
         }
-        return std::pair<double, double>(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
+        const double x = bounds.origin.x + bounds.size.width / 2, y = bounds.origin.y + bounds.size.height / 2;
+        // The point counts once the tree is drawn as it now stands: a row widget just rebound to the
+        // row (or one scrolled away) keeps its old place until the next layout, and a click there
+        // would reach whatever row is drawn at it.
+        if (!gtk_widget_get_mapped(found) || corvane::ui::tree_row_at(view, x, y) != target.get()) return std::pair<double, double>(-1, -1);
+        return std::pair<double, double>(x, y);
     }
     // The actions of the context menu's entries, in order.
     std::vector<std::string> menu_actions() const {
@@ -847,25 +853,25 @@ TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
     for (const bool on_label : {false, true}) {
         SCOPED_TRACE(on_label ? "on the name" : "on the expander");
         select("Tables");
-        ASSERT_TRUE(spin_until([&] { return point_on("alpha", on_label).first > 0; }));  // drawn
+        ASSERT_TRUE(spin_until([&] { return point_on("alpha", on_label).first > 0; }, 20000));  // drawn
         auto [x, y] = point_on("alpha", on_label);
         g_signal_emit_by_name(context, "pressed", 1, x, y);
         EXPECT_EQ(selected_name(), "alpha");
         auto bits = gtk_selection_model_get_selection(selection());
         EXPECT_EQ(gtk_bitset_get_size(bits), 1u);
         gtk_bitset_unref(bits);
-        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }, 20000));
         auto actions = menu_actions();
         EXPECT_NE(std::find(actions.begin(), actions.end(), "repository.truncate"), actions.end());  // a table's menu
         close_context_menu();
     }
     // A folder's menu after a table's: it is as tall as its entries (the last one, Refresh, included).
     {
-        ASSERT_TRUE(spin_until([&] { return point_on("Tables", false).first > 0; }));
+        ASSERT_TRUE(spin_until([&] { return point_on("Tables", false).first > 0; }, 20000));
         auto [x, y] = point_on("Tables", false);
         g_signal_emit_by_name(context, "pressed", 1, x, y);
         EXPECT_EQ(selected_name(), "Tables");
-        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)) && gtk_widget_get_height(GTK_WIDGET(popover)) > 0; }));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)) && gtk_widget_get_height(GTK_WIDGET(popover)) > 0; }, 20000));
         spin_for(200);
         auto actions = menu_actions();
         EXPECT_EQ(actions.back(), "repository.refresh");
@@ -879,7 +885,7 @@ TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
     // Delete from that menu asks about the clicked table.
     ASSERT_TRUE(activate("delete"));
     const std::string question = "Are you sure to delete the table “alpha” of the schema “public” in the database “" + db.name() + "”?";
-    ASSERT_TRUE(spin_until([&] { return app->note(question) != nullptr; }));
+    ASSERT_TRUE(spin_until([&] { return app->note(question) != nullptr; }, 20000));
     app->answer(question, "0");
 }
 

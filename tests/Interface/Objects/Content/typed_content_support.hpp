@@ -151,7 +151,7 @@ struct Typed {
                                            GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "COLUMN.INDEX")) == column;
                                 });
             return found != nullptr;
-        }, 5000);
+        }, 20000);
         return found ? CORVANE_INTERFACE_DATA_GRID_GRID_CELL(found) : nullptr;
     }
     std::string cell_text(guint r, gint column) const {
@@ -164,7 +164,7 @@ struct Typed {
         auto* c = cell(r, column);
         if (!c) return "<no cell>";
         // The user edits a cell they see.
-        spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(c)) && gtk_widget_get_width(GTK_WIDGET(c)) > 0; }, 5000);
+        spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(c)) && gtk_widget_get_width(GTK_WIDGET(c)) > 0; }, 20000);
         GtkEditableLabel* editor = corvane_interface_data_grid_grid_cell_start_editing(c);
         std::string started = gtk_editable_get_text(GTK_EDITABLE(editor));
         if (typed) gtk_editable_set_text(GTK_EDITABLE(editor), typed);

@@ -1,0 +1,181 @@
+// Lists, grids and tools that stay answering whatever they hold, against the test server: a grid
+// opened on rows holding a text of megabytes on one line, and the schema documents' Generate on a
+// database of hundreds of tables.
+#include "tests/Interface/Objects/Query/query_view_support.hpp"
+
+#include <glib/gstdio.h>
+
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Interface/Assistants/page_lists.hpp"
+#include "Interface/Dialogs/documents_dialog.hpp"
+#include "Interface/DataGrid/grid_cell.hpp"
+#include "Interface/DataGrid/istorable.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
+#include "tests/Interface/Widgets/widget_test_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+namespace pl = corvane::ui::assistant;
+
+namespace {
+
+using Cell = CorvaneInterfaceDataGridGridCell;
+
+void collect_cells(GtkWidget* widget, std::vector<Cell*>& out) {
+    if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(widget)) out.push_back(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(widget));
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) collect_cells(c, out);
+}
+
+GtkInscription* inscription_of(GtkWidget* cell) {
+    for (GtkWidget* c = gtk_widget_get_first_child(cell); c; c = gtk_widget_get_next_sibling(c))
+        if (GTK_IS_INSCRIPTION(c)) return GTK_INSCRIPTION(c);
+    return nullptr;
+}
+
+// Pixels of the cell's picture that differ clearly from its first pixel (the background, clear where
+// the row paints it): its ink.
+size_t ink_of(GtkWidget* cell) {
+    auto texture = render_widget(cell);
+    if (!texture) return 0;
+    auto pixels = pixels_of(texture.get());
+    if (pixels.empty()) return 0;
+    const Rgba8 ground = pixels.front();
+    size_t n = 0;
+    for (const Rgba8& px : pixels)
+        if (std::abs(int(px.r) - ground.r) + std::abs(int(px.g) - ground.g) + std::abs(int(px.b) - ground.b) + std::abs(int(px.a) - ground.a) > 120) n++;
+    return n;
+}
+
+}  // namespace
+
+// A cell of 5 MB on one line shows its start and a mark that it goes on, drawn like any other text;
+// the cell, the grid's rows and the server keep the whole text.
+TEST(NoListStandsStill, AGridWithAFiveMegabyteCellShowsItsStart) {
+    ScratchDb db{"g"};
+    db.exec("CREATE TABLE big (id int PRIMARY KEY, body text);"
+            "INSERT INTO big VALUES (1, 'Lorem ' || repeat('ipsum dolor ', 5 * 1024 * 1024 / 12)), (2, 'short');");
+    auto conn = open_connection(db.name());
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    auto* view = corvane_interface_objects_content_view_new();
+    gtk_window_set_default_size(window, 1000, 700);
+    gtk_window_set_child(window, GTK_WIDGET(view));
+    gtk_window_present(window);
+    corvane_interface_contracts_ide_iworksheet_initialize(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view), G_OBJECT(conn.get()),
+                                                        db.name().c_str(), "public", "big", "");
+    auto* storable = CORVANE_INTERFACE_DATA_GRID_ISTORABLE(view->gridview);
+    const size_t stored = size_t(std::stoul(db.exec("SELECT octet_length(body) FROM big WHERE id = 1")));
+    ASSERT_GT(stored, 5000000u);
+
+    // The long cell, once the grid has drawn its rows.
+    Cell* big = nullptr;
+    Cell* small = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        std::vector<Cell*> cells;
+        collect_cells(GTK_WIDGET(view->gridview), cells);
+        for (Cell* c : cells) {
+            const char* text = corvane_interface_data_grid_grid_cell_get_text(c);
+            if (strlen(text) == stored) big = c;
+            if (g_str_equal(text, "short")) small = c;
+        }
+        return big && small && gtk_widget_get_mapped(GTK_WIDGET(big));
+    }, 60000)) << "the grid shows the row of the long cell";
+
+    const std::string shown = str_or(gtk_inscription_get_text(inscription_of(GTK_WIDGET(big))));
+    EXPECT_TRUE(g_str_has_prefix(shown.c_str(), "Lorem ipsum dolor ipsum")) << shown.substr(0, 40);
+    EXPECT_TRUE(g_str_has_suffix(shown.c_str(), "…")) << "a mark that the text goes on";
+    EXPECT_LT(shown.size(), 10000u) << "the start of the text, not all of it";
+    // Drawn, and with as much ink as a cell's width of text takes (a short text draws far less).
+    const size_t ink = ink_of(GTK_WIDGET(big));
+    EXPECT_GT(ink, 2 * ink_of(GTK_WIDGET(small))) << "the long cell is drawn, not blank";
+
+    // The whole text stays the cell's, the row's and the server's.
+    EXPECT_EQ(strlen(corvane_interface_data_grid_grid_cell_get_text(big)), stored);
+    auto* model = corvane_interface_data_grid_istorable_get_model(storable);
+    bool found = false;
+    for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(model)); ++i) {
+        auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model, 1, gint(i)));
+        CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+        if (text && strlen(text.get()) == stored) found = g_str_has_prefix(text.get(), "Lorem ipsum dolor ipsum");
+    }
+    EXPECT_TRUE(found) << "the row holds the whole text";
+    EXPECT_EQ(db.exec("SELECT octet_length(body) FROM big WHERE id = 1"), std::to_string(stored));
+
+    gtk_window_destroy(window);
+    spin_for(50);
+}
+
+// Generate reads the catalogue and writes the file on a worker: the dialog answers meanwhile and
+// shows how far it got; Stop ends it with no file written; a generation left to run writes the file
+// and asks whether to open it.
+TEST(NoListStandsStill, SchemaDocumentsGenerateOffTheMainThreadAndStopEndsIt) {
+    ScratchDb db{"docs"};
+    db.exec("DO $$ BEGIN FOR i IN 1..300 LOOP "
+            "EXECUTE format('CREATE TABLE t%s (id int PRIMARY KEY, name text NOT NULL, at timestamptz DEFAULT now())', i); "
+            "EXECUTE format('CREATE INDEX ON t%s (name)', i); END LOOP; END $$");
+    auto conn = open_connection(db.name());
+    TempDir dir;
+    auto* dialog = corvane_interface_dialogs_documents_dialog_new();
+    gtk_window_present(GTK_WINDOW(dialog));
+    corvane_interface_dialogs_documents_dialog_initialize(dialog, conn.get());
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_dialogs_documents_dialog_get_loaded(dialog); }, 60000));
+    auto* objects = corvane_interface_dialogs_documents_dialog_get_objects(dialog);
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(objects)), 300u);
+    // "a" on the grid checks every object.
+    GtkWidget* grid = find_widget(GTK_WIDGET(dialog), [](GtkWidget* w) { return GTK_IS_COLUMN_VIEW(w); });
+    auto controllers = adopt(gtk_widget_observe_controllers(grid));
+    for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
+        auto c = adopt(static_cast<GObject*>(g_list_model_get_item(controllers.get(), i)));
+        gboolean handled = FALSE;
+        if (GTK_IS_EVENT_CONTROLLER_KEY(c.get())) g_signal_emit_by_name(c.get(), "key-pressed", guint(GDK_KEY_a), 0u, GdkModifierType(0), &handled);
+    }
+    for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(objects)); i++) ASSERT_TRUE(pl::bool_at(adopt(pl::row_at(objects, i)).get(), 0));
+    const std::string path = dir.file("schema.html");
+    GtkWidget* file_row = find_widget(GTK_WIDGET(dialog), [](GtkWidget* w) {
+        return ADW_IS_ENTRY_ROW(w) && std::string(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(w))) == "File path";
+    });
+    ASSERT_TRUE(file_row);
+    gtk_editable_set_text(GTK_EDITABLE(file_row), path.c_str());
+    auto progress_text = [&] {
+        GtkWidget* bar = find_widget(GTK_WIDGET(dialog), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w) && gtk_widget_get_visible(w); });
+        return bar ? str_or(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar))) : std::string();
+    };
+
+    // Generate returns at once, its button now Stop; Stop ends it and nothing is written.
+    corvane_interface_dialogs_documents_dialog_generate(dialog);
+    EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) << "the click returned only once the file was written";
+    GtkWidget* stop = find_button(GTK_WIDGET(dialog), "Stop");
+    ASSERT_TRUE(stop) << "a generation under way can be stopped";
+    EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
+    g_signal_emit_by_name(stop, "clicked");
+    ASSERT_TRUE(spin_until([&] { return find_button(GTK_WIDGET(dialog), "Generate") != nullptr; }, 60000)) << "the stopped generation ends";
+    spin_for(100);
+    EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
+    EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty()) << "a stop is no failure and asks nothing";
+    EXPECT_NE(progress_text().find("Stopped"), std::string::npos) << progress_text();
+
+    // Left to run, it shows its progress while the main loop turns, then writes the file and asks.
+    corvane_interface_dialogs_documents_dialog_generate(dialog);
+    bool progress_seen = false;
+    ASSERT_TRUE(spin_until([&] {
+        if (progress_text().find("of 300") != std::string::npos) progress_seen = true;
+        return !visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty();
+    }, 120000)) << "the generation ends with its question";
+    EXPECT_TRUE(progress_seen) << "the dialog showed how far the generation got while it ran";
+    auto* question = ADW_MESSAGE_DIALOG(visible_windows(ADW_TYPE_MESSAGE_DIALOG).front());
+    EXPECT_STREQ(adw_message_dialog_get_heading(question), "do you want to open it?");
+    g_signal_emit_by_name(find_button(GTK_WIDGET(question), "No"), "clicked");
+    spin_until([] { return visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); });
+    const std::string text = read_file(path);
+    EXPECT_NE(text.find("t1"), std::string::npos);
+    EXPECT_NE(text.find("t300"), std::string::npos);
+    EXPECT_TRUE(find_button(GTK_WIDGET(dialog), "Generate"));
+
+    // Closing the dialog while a generation runs stops it: no file, and no question over a window gone.
+    g_remove(path.c_str());
+    corvane_interface_dialogs_documents_dialog_generate(dialog);
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    // Time for a generation that went on to end (the first one, stopped at once, ended well within it).
+    spin_for(3000);
+    EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
+    EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
+}
