@@ -351,6 +351,7 @@ bool fill_constraints(Self* self, const std::string& in, Readings& readings, GEr
         std::string include = group_after(r[2], "INCLUDE");
         if (kind == "p") {
             set_attr(table, "PRIMARY_NAME", r[0]);
+            if (!r[14].empty()) set_attr(table, "PRIMARY_COMMENT", r[14]);
             continue;
         }
         gpointer obj = nullptr;
