@@ -132,6 +132,15 @@ Ref<Object> copy_of(gpointer object) { return adopt(corvane_brennic_meta_model_m
 // A compared object: a copy of the object read that shares its parts (columns, constraints…) with it.
 Ref<Object> share_of(gpointer object) { return adopt(brennic::meta::copy_sharing_parts(MO(object))); }
 
+// The part at `index` of `list` as the list's own copy, to be changed without changing the object
+// the list was copied from (a copy that shares its parts has lists of its own, holding the parts
+// of the original).
+gpointer own_part(GeeArrayList* list, gint index) {
+    auto part = copy_of(brennic::meta::item_at(list, index));
+    gee_abstract_list_set(GEE_ABSTRACT_LIST(list), index, part.get());  // the list holds it from now on
+    return part.get();
+}
+
 // The first column of the rows of `text`, run on `connection`.
 bool names_of(Conn* connection, const std::string& text, std::set<std::string>& names, GError** error) {
     auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, text.c_str(), TRUE, error));
@@ -307,16 +316,21 @@ void retarget(gpointer table, const std::string& from, const std::string& to) {
     for (const char* key : {"INHERITS", "PARTITION_OF"})
         if (const std::string list = brennic::meta::map_get(options, key); !list.empty())
             brennic::meta::map_set(options, key, moved_names(list, from, to).c_str());
-    for (gpointer fk : foreign_keys_of(table)) {
-        auto* f = CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(fk);
-        if (str_or(corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(f)) == from)
-            corvane_brennic_meta_model_meta_foreign_key_set_refer_schema(f, to.c_str());
+    // The parts it changes are its own copies: `table` may share its parts with the object read.
+    GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(t);
+    for (gint i = 0, n = brennic::meta::size_of(constraints); i < n; i++) {
+        gpointer c = brennic::meta::item_at(constraints, i);
+        if (!CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(c) ||
+            str_or(corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(c))) != from)
+            continue;
+        corvane_brennic_meta_model_meta_foreign_key_set_refer_schema(CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(own_part(constraints, i)), to.c_str());
     }
     GeeArrayList* triggers = corvane_brennic_meta_model_meta_table_get_triggers(t);
     for (gint i = 0, n = brennic::meta::size_of(triggers); i < n; i++) {
         auto* trigger = CORVANE_BRENNIC_META_MODEL_META_TRIGGER(brennic::meta::item_at(triggers, i));
-        corvane_brennic_meta_model_meta_trigger_set_function(
-            trigger, moved_names(str_or(corvane_brennic_meta_model_meta_trigger_get_function(trigger)), from, to).c_str());
+        const std::string function = str_or(corvane_brennic_meta_model_meta_trigger_get_function(trigger));
+        if (const std::string moved = moved_names(function, from, to); moved != function)
+            corvane_brennic_meta_model_meta_trigger_set_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(own_part(triggers, i)), moved.c_str());
     }
 }
 
@@ -446,11 +460,16 @@ std::vector<Drawing> serial_columns(gpointer table, const std::string& schema) {
 }
 
 // Writes the defaults of `table` (of `schema`) that draw from a sequence of its schema with that
-// sequence in `into`, named with its schema: the script does not rest on the search path.
+// sequence in `into`, named with its schema: the script does not rest on the search path. The
+// columns it changes are its own copies (see own_part).
 void qualify_sequences(gpointer table, const std::string& schema, const std::string& into) {
+    if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table)) return;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(table));
     for (const auto& d : serial_columns(table, schema)) {
         const std::string def = "nextval(" + brennic::sql::quote_literal(brennic::sql::quote_qualified(into, d.sequence)) + "::regclass)";
-        corvane_brennic_meta_model_meta_column_set_default_value(d.column, def.c_str());
+        const gint at = gee_abstract_list_index_of(GEE_ABSTRACT_LIST(columns), d.column);
+        auto* column = at < 0 ? d.column : CORVANE_BRENNIC_META_MODEL_META_COLUMN(own_part(columns, at));
+        corvane_brennic_meta_model_meta_column_set_default_value(column, def.c_str());
     }
 }
 
@@ -712,7 +731,9 @@ bool object_statements(ScriptRun& run, gpointer object, std::vector<std::string>
     const std::string& source_schema = run.source_schema;
     const std::string& target_schema = run.target_schema;
     const unsigned version = corvane_brennic_meta_model_meta_object_get_version(MO(object));
-    auto copy = copy_of(object);
+    // The parts the script changes are made the copy's own as they change (a script of thousands
+    // of tables would otherwise copy every column of each).
+    auto copy = share_of(object);
     corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema.c_str());
     retarget(copy.get(), corvane_brennic_meta_model_meta_object_get_schema(MO(object)), target_schema);
     if (version == kInsert && CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(copy.get())) {

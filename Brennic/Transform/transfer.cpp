@@ -243,8 +243,17 @@ public:
                     return;
                 }
         }
-        say_bound();
-        bool stop = !make_prerequisites() && !option("CONTINUE", false);
+        std::vector<catalog::Definition> needed;
+        bool stop = false;
+        {
+            Error e;
+            if (!prerequisites(needed, e.out())) {
+                fail_message(std::string(_("What the objects need could not be read: ")) + e->message);
+                stop = !option("CONTINUE", false);
+            }
+        }
+        if (!stop) say_bound(needed);
+        stop = stop || (!make_prerequisites(needed) && !option("CONTINUE", false));
         for (size_t i : creation_order()) {
             if (stop || cancelled()) break;
             if (!transfer_object(objects_[i])) stop = !option("CONTINUE", false);
@@ -648,13 +657,7 @@ private:
     static std::string shown(const catalog::Definition& d) { return d.kind + " " + (d.target.empty() ? sql::quote_ident(d.name) : d.target); }
     // Makes what the objects need and the target lacks, each in its own transaction (with
     // TRANSACTION), and sets the positions of the sequences it makes. False after a failure.
-    bool make_prerequisites() {
-        std::vector<catalog::Definition> list;
-        Error error;
-        if (!prerequisites(list, error.out())) {
-            fail_message(std::string(_("What the objects need could not be read: ")) + error->message);
-            return false;
-        }
+    bool make_prerequisites(const std::vector<catalog::Definition>& list) {
         const bool tx = option("TRANSACTION", true);
         for (const auto& d : list) {
             if (cancelled()) return false;
@@ -784,11 +787,10 @@ private:
             if (catalog::names_schema(cell(rows, r, 1), cell(rows, r, 2), moved_schema_)) out.push_back(cell(rows, r, 0));
         return true;
     }
-    void say_bound() {
-        std::vector<catalog::Definition> needed;
+    void say_bound(const std::vector<catalog::Definition>& needed) {
         std::vector<std::string> bound;
         Error e;
-        if (!prerequisites(needed, e.out()) || !bound_routines(needed, bound, e.out()) || bound.empty()) return;
+        if (!bound_routines(needed, bound, e.out()) || bound.empty()) return;
         std::string list;
         for (const auto& b : bound) list += (list.empty() ? "" : ", ") + b;
         CString head(g_strdup_printf(_("Routines that name schema %s in their body or settings, copied as they are: "),

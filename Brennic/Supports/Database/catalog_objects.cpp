@@ -128,8 +128,10 @@ Query query_of(CorvaneBrennicContractsDatabaseIConnection* connection) {
         std::string scratch;
         const guint n = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
         const guint columns = guint(gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model.get()))));
+        rows.reserve(n);
         for (guint r = 0; r < n; r++) {
             std::vector<std::optional<std::string>> row;
+            row.reserve(columns);
             for (guint k = 0; k < columns; k++) {
                 auto value = dravon::table_model_cell_text(model.get(), r, k, scratch);
                 row.push_back(value ? std::optional<std::string>(std::string(*value)) : std::nullopt);
@@ -145,52 +147,51 @@ std::string text(const Rows& rows, size_t row, size_t column) {
 }
 
 bool needs(const Query& query, std::multimap<std::string, std::string>& out, GError** error) {
-    // Each object a need names maps to a key through joins (one pass over the catalogue, whatever
-    // its size): a member of an extension is the extension; an index its table; a composite type's
-    // relation the type; an array type its element; a multirange its range; a table's row type the
-    // table.
+    // Each object a need names maps to a key (a member of an extension is the extension; an index its
+    // table; a composite type's relation the type; an array type its element; a multirange its range;
+    // a table's row type the table) through lookups by oid for the needs there are, never through a
+    // pass over every relation and type of the catalogue. A relation's need of its schema says
+    // nothing the copies use (they make schemas first), and is left out.
     const std::string cls = "'pg_catalog.pg_class'::pg_catalog.regclass", typ = "'pg_catalog.pg_type'::pg_catalog.regclass";
+    const std::string ext = "'pg_catalog.pg_extension'::pg_catalog.regclass";
+    auto member = [&](const std::string& classid, const std::string& objid) {
+        return "(SELECT 'e' || e.refobjid FROM pg_catalog.pg_depend e WHERE e.classid = " + classid + " AND e.objid = " + objid +
+               " AND e.deptype = 'e' AND e.refclassid = " + ext + " LIMIT 1)";
+    };
+    auto relation = [&](const std::string& oid) {
+        return "(SELECT CASE WHEN c.relkind IN ('i', 'I') THEN (SELECT 'r' || i.indrelid FROM pg_catalog.pg_index i WHERE i.indexrelid = c.oid) "
+               "WHEN c.relkind = 'c' THEN 't' || c.reltype ELSE 'r' || c.oid END FROM pg_catalog.pg_class c WHERE c.oid = " + oid + ")";
+    };
     const std::string sql =
-        "WITH ext AS MATERIALIZED (SELECT classid, objid, refobjid FROM pg_catalog.pg_depend WHERE deptype = 'e' "
-        "AND refclassid = 'pg_catalog.pg_extension'::pg_catalog.regclass), "
-        "rel AS MATERIALIZED (SELECT c.oid, CASE WHEN c.relkind IN ('i', 'I') THEN 'r' || i.indrelid WHEN c.relkind = 'c' THEN 't' || c.reltype "
-        "ELSE 'r' || c.oid END AS key FROM pg_catalog.pg_class c LEFT JOIN pg_catalog.pg_index i ON i.indexrelid = c.oid), "
-        "typ AS MATERIALIZED (SELECT a.oid, CASE WHEN xe.refobjid IS NOT NULL THEN 'e' || xe.refobjid "
-        "WHEN t.typrelid <> 0 THEN CASE WHEN tc.relkind = 'c' THEN 't' || t.oid ELSE 'r' || t.typrelid END "
-        "WHEN mr.rngtypid IS NOT NULL THEN 't' || mr.rngtypid ELSE 't' || t.oid END AS key "
-        "FROM pg_catalog.pg_type a LEFT JOIN pg_catalog.pg_type el ON el.typarray = a.oid "
-        "JOIN pg_catalog.pg_type t ON t.oid = coalesce(el.oid, a.oid) LEFT JOIN ext xe ON xe.classid = " + typ + " AND xe.objid = t.oid "
-        "LEFT JOIN pg_catalog.pg_class tc ON tc.oid = t.typrelid LEFT JOIN pg_catalog.pg_range mr ON mr.rngmultitypid = t.oid), "
-        "d AS (SELECT classid, objid, refclassid, refobjid FROM pg_catalog.pg_depend WHERE deptype = 'n' "
+        "WITH d AS (SELECT classid, objid, refclassid, refobjid FROM pg_catalog.pg_depend WHERE deptype = 'n' "
+        "AND NOT (classid = " + cls + " AND refclassid = 'pg_catalog.pg_namespace'::pg_catalog.regclass) "
         "UNION SELECT " + cls + ", i.inhrelid, " + cls + ", i.inhparent "
         "FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class c ON c.oid = i.inhrelid AND c.relkind IN ('r', 'p', 'f')) "
         "SELECT DISTINCT x.dependent, x.referenced FROM (SELECT "
-        "CASE WHEN de.refobjid IS NOT NULL THEN 'e' || de.refobjid ELSE CASE d.classid "
-        "WHEN " + cls + " THEN dr.key "
+        "coalesce(" + member("d.classid", "d.objid") + ", CASE d.classid "
+        "WHEN " + cls + " THEN " + relation("d.objid") + " "
         "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN 'p' || d.objid "
         "WHEN " + typ + " THEN 't' || d.objid "
-        "WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN CASE WHEN w.rulename = '_RETURN' THEN 'r' || w.ev_class END "
-        "WHEN 'pg_catalog.pg_attrdef'::pg_catalog.regclass THEN 'r' || ad.adrelid "
-        "WHEN 'pg_catalog.pg_constraint'::pg_catalog.regclass THEN CASE WHEN con.contypid <> 0 THEN 't' || con.contypid "
-        "WHEN con.contype <> 'f' AND con.conrelid <> 0 THEN 'r' || con.conrelid END "
-        "WHEN 'pg_catalog.pg_extension'::pg_catalog.regclass THEN 'e' || d.objid "
-        "WHEN 'pg_catalog.pg_trigger'::pg_catalog.regclass THEN CASE WHEN NOT tg.tgisinternal THEN 'r' || tg.tgrelid END END END AS dependent, "
-        "CASE WHEN re.refobjid IS NOT NULL THEN 'e' || re.refobjid ELSE CASE d.refclassid "
-        "WHEN " + cls + " THEN rr.key "
+        "WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN (SELECT 'r' || w.ev_class FROM pg_catalog.pg_rewrite w "
+        "WHERE w.oid = d.objid AND w.rulename = '_RETURN') "
+        "WHEN 'pg_catalog.pg_attrdef'::pg_catalog.regclass THEN (SELECT 'r' || ad.adrelid FROM pg_catalog.pg_attrdef ad WHERE ad.oid = d.objid) "
+        "WHEN 'pg_catalog.pg_constraint'::pg_catalog.regclass THEN (SELECT CASE WHEN con.contypid <> 0 THEN 't' || con.contypid "
+        "WHEN con.contype <> 'f' AND con.conrelid <> 0 THEN 'r' || con.conrelid END FROM pg_catalog.pg_constraint con WHERE con.oid = d.objid) "
+        "WHEN " + ext + " THEN 'e' || d.objid "
+        "WHEN 'pg_catalog.pg_trigger'::pg_catalog.regclass THEN (SELECT 'r' || tg.tgrelid FROM pg_catalog.pg_trigger tg "
+        "WHERE tg.oid = d.objid AND NOT tg.tgisinternal) END) AS dependent, "
+        "coalesce(" + member("d.refclassid", "d.refobjid") + ", CASE d.refclassid "
+        "WHEN " + cls + " THEN " + relation("d.refobjid") + " "
         "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN 'p' || d.refobjid "
-        "WHEN " + typ + " THEN rt.key "
-        "WHEN 'pg_catalog.pg_extension'::pg_catalog.regclass THEN 'e' || d.refobjid "
-        "WHEN 'pg_catalog.pg_namespace'::pg_catalog.regclass THEN 'n' || d.refobjid END END AS referenced "
-        "FROM d LEFT JOIN ext de ON de.classid = d.classid AND de.objid = d.objid "
-        "LEFT JOIN ext re ON re.classid = d.refclassid AND re.objid = d.refobjid "
-        "LEFT JOIN rel dr ON d.classid = " + cls + " AND dr.oid = d.objid "
-        "LEFT JOIN rel rr ON d.refclassid = " + cls + " AND rr.oid = d.refobjid "
-        "LEFT JOIN typ rt ON d.refclassid = " + typ + " AND rt.oid = d.refobjid "
-        "LEFT JOIN pg_catalog.pg_rewrite w ON d.classid = 'pg_catalog.pg_rewrite'::pg_catalog.regclass AND w.oid = d.objid "
-        "LEFT JOIN pg_catalog.pg_attrdef ad ON d.classid = 'pg_catalog.pg_attrdef'::pg_catalog.regclass AND ad.oid = d.objid "
-        "LEFT JOIN pg_catalog.pg_constraint con ON d.classid = 'pg_catalog.pg_constraint'::pg_catalog.regclass AND con.oid = d.objid "
-        "LEFT JOIN pg_catalog.pg_trigger tg ON d.classid = 'pg_catalog.pg_trigger'::pg_catalog.regclass AND tg.oid = d.objid) x "
-        "WHERE x.dependent IS NOT NULL AND x.referenced IS NOT NULL AND x.dependent <> x.referenced";
+        "WHEN " + typ + " THEN (SELECT coalesce(" + member(typ, "t.oid") + ", CASE WHEN t.typrelid <> 0 THEN "
+        "CASE WHEN (SELECT tc.relkind FROM pg_catalog.pg_class tc WHERE tc.oid = t.typrelid) = 'c' THEN 't' || t.oid ELSE 'r' || t.typrelid END "
+        "WHEN t.typtype = 'm' THEN (SELECT 't' || mr.rngtypid FROM pg_catalog.pg_range mr WHERE mr.rngmultitypid = t.oid) ELSE 't' || t.oid END) "
+        "FROM pg_catalog.pg_type a JOIN pg_catalog.pg_type t ON t.oid = CASE WHEN a.typelem <> 0 AND "
+        "(SELECT el.typarray FROM pg_catalog.pg_type el WHERE el.oid = a.typelem) = a.oid THEN a.typelem ELSE a.oid END WHERE a.oid = d.refobjid) "
+        "WHEN " + ext + " THEN 'e' || d.refobjid "
+        "WHEN 'pg_catalog.pg_namespace'::pg_catalog.regclass THEN 'n' || d.refobjid END) AS referenced "
+        // Each row's keys worked out once (not again for the filter).
+        "FROM d OFFSET 0) x WHERE x.dependent IS NOT NULL AND x.referenced IS NOT NULL AND x.dependent <> x.referenced";
     Rows rows;
     if (!query(sql, rows, error)) return false;
     for (size_t r = 0; r < rows.size(); ++r) out.emplace(cell(rows, r, 0), cell(rows, r, 1));
@@ -524,8 +525,9 @@ std::vector<Privilege> privileges_from_column(const std::string& value) {
     for (const auto& item : split(value, '\x1e')) {
         auto f = split(item, '\x1f');
         if (f.size() != 4) continue;
-        // The server's own words only; nothing else goes into a statement.
-        if (f[2].empty() || f[2].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
+        // The server's own words only ("UPDATE (col)" with the column quoted); nothing else goes into a statement.
+        const std::string word = f[2].substr(0, f[2].find(' '));
+        if (word.empty() || word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
         out.push_back(Privilege{f[0] == "GRANT", f[1], f[2], is_true(f[3])});
     }
     std::sort(out.begin(), out.end());
@@ -693,6 +695,14 @@ bool read_row_security(const Query& query, const std::string& in, std::map<std::
         if (is_true(cell(rows, r, 2))) state += state.empty() ? "FORCE" : ",FORCE";
         out[cell(rows, r, 0)].state = state;
     }
+    std::map<std::string, std::vector<Policy>> policies;
+    if (!read_policies(query, in, policies, error)) return false;
+    for (auto& [oid, list] : policies) out[oid].policies = std::move(list);
+    return true;
+}
+
+bool read_policies(const Query& query, const std::string& in, std::map<std::string, std::vector<Policy>>& out, GError** error) {
+    Rows rows;
     if (!query("SELECT p.polrelid::text, p.polname, p.polpermissive::text, p.polcmd::text, "
                "(SELECT pg_catalog.string_agg(CASE WHEN r = 0 THEN '-' ELSE '+' || pg_catalog.pg_get_userbyid(r) END, E'\\x1d' ORDER BY 1) "
                "FROM pg_catalog.unnest(p.polroles) r), pg_catalog.pg_get_expr(p.polqual, p.polrelid), "
@@ -711,7 +721,7 @@ bool read_row_security(const Query& query, const std::string& in, std::map<std::
         p.using_expression = cell(rows, r, 5);
         p.check_expression = cell(rows, r, 6);
         p.comment = cell(rows, r, 7);
-        out[cell(rows, r, 0)].policies.push_back(std::move(p));
+        out[cell(rows, r, 0)].push_back(std::move(p));
     }
     return true;
 }

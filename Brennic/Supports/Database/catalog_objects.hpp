@@ -184,6 +184,8 @@ struct RowSecurity {
 };
 // Of the tables whose oid the condition `in` takes, by oid (every table it takes).
 bool read_row_security(const Query& query, const std::string& in, std::map<std::string, RowSecurity>& out, GError** error);
+// Their policies alone, by oid (only tables that have any), in one query.
+bool read_policies(const Query& query, const std::string& in, std::map<std::string, std::vector<Policy>>& out, GError** error);
 std::string policies_text(const std::vector<Policy>& list);
 std::vector<Policy> policies_of(const std::string& text);
 // The statements that turn a table's row-level security and policies `before` into `after` on
