@@ -486,11 +486,15 @@ struct Script::State {
             std::set<std::string> missing;
             for (const auto& piece : b.pieces)
                 if (!piece.text.empty() && piece.needs.size() > 1 && !schemas.count(piece.needs.substr(1))) missing.insert(piece.needs.substr(1));
-            // As the source has it: its owner, comment and privileges.
+            // As the source has it: its owner, comment and privileges. "public", which every database
+            // has from its start, is only made where it is missing: a restore keeps it as it is.
             std::vector<catalog::SchemaDefinition> found;
             if (!catalog::read_schemas(s->query, missing, found, error)) return false;
             for (const auto& schema : found)
-                b.pieces.push_back(Piece{"s" + schema.name, "", catalog::schema_statements(schema, catalog::Copy{}, &left), "", ""});
+                b.pieces.push_back(Piece{"s" + schema.name, "",
+                                         schema.name == "public" ? "CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(schema.name) + ";\n"
+                                                                 : catalog::schema_statements(schema, catalog::Copy{}, &left),
+                                         "", ""});
         }
         // Schemas' privileges come last, with the others'.
         catalog::Copy copy;

@@ -1057,9 +1057,13 @@ bool script(Self* self, std::vector<std::string>& out, GError** error, Notes* no
         if (corvane_brennic_meta_model_meta_object_get_version(MO(q)) == kInsert && ticked(p->options.get(), q)) run.ticked_sequences.insert(name_of(q));
     }
     const size_t start = out.size();
+    size_t making = out.size();  // where the statements that make or change objects begin
     for (const auto& phase : phases) {
         // Before anything is made: what the objects need and the target lacks.
-        if (phase.list == sequences && phase.versions != kDelete && !prerequisite_statements(self, run, chosen, out, error)) return false;
+        if (phase.list == sequences && phase.versions != kDelete) {
+            making = out.size();
+            if (!prerequisite_statements(self, run, chosen, out, error)) return false;
+        }
         std::vector<std::string> references;
         std::vector<gpointer> objects = phase_order(phase.list, phase.versions, phase.list == tables);
         if (phase.versions != kDelete) objects = needs_order(std::move(objects), *comparison);
@@ -1069,7 +1073,9 @@ bool script(Self* self, std::vector<std::string>& out, GError** error, Notes* no
         }
         out.insert(out.end(), references.begin(), references.end());
     }
-    if (out.size() > start) out.insert(out.begin() + std::ptrdiff_t(start), search_path_statement(run));
+    // Drops name what they drop with its schema; what is made or changed may name the schema's own
+    // objects without it.
+    if (out.size() > making) out.insert(out.begin() + std::ptrdiff_t(start), search_path_statement(run));
     if (notes) {
         notes->left_out = comparison->beyond;
         notes->left_out.insert(notes->left_out.end(), run.left_out.begin(), run.left_out.end());
@@ -1102,7 +1108,8 @@ bool object_script(Self* self, CorvaneBrennicMetaModelMetaObject* object, std::v
     const size_t start = out.size();
     if (!prerequisite_statements(self, run, {object}, out, error) || !object_statements(run, object, out, references, error)) return false;
     out.insert(out.end(), references.begin(), references.end());
-    if (out.size() > start) out.insert(out.begin() + std::ptrdiff_t(start), search_path_statement(run));
+    if (out.size() > start && (corvane_brennic_meta_model_meta_object_get_version(object) & (kInsert | kUpdate)))
+        out.insert(out.begin() + std::ptrdiff_t(start), search_path_statement(run));
     return true;
 }
 

@@ -1,6 +1,8 @@
 // What a dump leaves out is named to the user once: the SQL dump tool names a table written without
 // its parent (not in the dump) once among its messages, and the object tree's "Dump SQL file" of
-// the same table says so in the note it shows when the file is written, and at the file's end.
+// the same table says so in the note it shows when the file is written, and at the file's end. The
+// structure synchronisation's result page offers a standalone sequence, whose deploy script makes
+// it whole.
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <string>
@@ -9,6 +11,11 @@
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Actions/actions_base.hpp"
 #include "Interface/Actions/repository_actions.hpp"
+#include "Interface/Assistants/Transform/schema_page.hpp"
+#include "Interface/Assistants/Transform/transform_assistant.hpp"
+#include "Interface/Assistants/page_lists.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Tools/dumper.hpp"
@@ -129,3 +136,62 @@ TEST(RebuildsAll, TheTreesDumpSqlFileNamesWhatItLeavesOutOnce) {
     EXPECT_NE(script.find("\n-- Left out of the script: " + kLeftOut + "\n"), std::string::npos) << script;
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
+
+TEST(RebuildsAll, TheResultPageOffersAStandaloneSequenceWhoseScriptMakesItWhole) {
+    ScratchDb source("rbs"), target("rbt");
+    source.exec("CREATE SEQUENCE lonely START 7 INCREMENT 2; SELECT setval('lonely', 21); COMMENT ON SEQUENCE lonely IS 'by hand';"
+                "CREATE TABLE t (id int)");
+    g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+    auto* assistant = corvane_interface_assistants_transform_transform_assistant_new(
+        CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_STRUCTURE);
+    g_object_ref_sink(assistant);
+    g_object_unref(assistant);  // the toplevel list keeps it until it is destroyed
+    gtk_window_set_default_size(GTK_WINDOW(assistant), 1000, 700);
+    gtk_window_present(GTK_WINDOW(assistant));
+    auto* base = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(corvane_interface_assistants_assistant_get_page(base, 0))); }));
+    auto source_conn = open_on(source.name()), target_conn = open_on(target.name());
+    corvane_interface_assistants_transform_transform_assistant_set_server_source(assistant, source_conn.get());
+    corvane_interface_assistants_transform_transform_assistant_set_server_target(assistant, target_conn.get());
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(base);
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"OPTION|SOURCE|DATABASE", source.name()}, {"OPTION|SOURCE|SCHEMA", "public"}, {"OPTION|TARGET|DATABASE", target.name()},
+             {"OPTION|TARGET|SCHEMA", "public"}})
+        corvane::brennic::meta::map_set(options, key.c_str(), value.c_str());
+    CorvaneInterfaceAssistantsTransformSchemaPage* page = nullptr;
+    for (guint i = 0; i < corvane_interface_assistants_assistant_get_n_pages(base); i++)
+        if (CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(corvane_interface_assistants_assistant_get_page(base, i)))
+            page = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(corvane_interface_assistants_assistant_get_page(base, i));
+    ASSERT_TRUE(page);
+    corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page));
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(base); }, 60000));
+    ASSERT_TRUE(corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page)));
+    // The sequence is a row of its own, after the table.
+    namespace pl = corvane::ui::assistant;
+    auto* model = corvane_interface_assistants_transform_schema_page_get_model(page);
+    std::vector<std::string> rows;
+    for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(model)); i++) {
+        auto row = adopt(pl::row_at(model, i));
+        rows.push_back(pl::text_at(row.get(), 0) + "|" + pl::text_at(row.get(), 1) + "|" + pl::text_at(row.get(), 2) + "|" +
+                       pl::text_at(row.get(), 3) + "|" + pl::text_at(row.get(), 4));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Table|t|Insert||list-add-symbolic", "Sequence|lonely|Insert||list-add-symbolic"}));
+    // Its panes: its CREATE on the left, and a deploy script that makes it where the source's stands.
+    corvane_interface_assistants_transform_schema_page_select(page, 1);
+    auto pane = [&](gint which) {
+        return std::string(CString(corvane_interface_editor_code_view_get_text(corvane_interface_assistants_transform_schema_page_get_pane(page, which)))
+                               .get());
+    };
+    EXPECT_NE(pane(0).find("CREATE SEQUENCE \"public\".\"lonely\" AS bigint INCREMENT BY 2"), std::string::npos) << pane(0);
+    EXPECT_EQ(pane(1), "");
+    for (const char* line : {"COMMENT ON SEQUENCE \"public\".\"lonely\" IS 'by hand';", "SELECT pg_catalog.setval('\"public\".\"lonely\"', 21, true);"})
+        EXPECT_NE(pane(2).find(line), std::string::npos) << line << " in " << pane(2);
+    // Ticked, it is written to the options as the page writes a table.
+    corvane_interface_assistants_transform_schema_page_set_ticked(page, 1, TRUE);
+    corvane_interface_assistants_base_page_completion(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page));
+    EXPECT_TRUE(gee_abstract_map_has_key(GEE_ABSTRACT_MAP(options), "OPTION|sequence|lonely"));
+    gtk_window_close(GTK_WINDOW(assistant));
+    spin_for(50);
+    corvane_brennic_contracts_database_iconnection_close(source_conn.get());
+    corvane_brennic_contracts_database_iconnection_close(target_conn.get());
+}
