@@ -31,7 +31,7 @@ namespace {
 
 const char* kInheriting[] = {"CREATE TABLE animal (id int PRIMARY KEY, name text)", "CREATE TABLE dog (breed text) INHERITS (animal)",
                              "INSERT INTO dog VALUES (1, 'rex', 'lab')"};
-const std::string kLeftOut = "the link of public.dog to public.animal (not in the dump)";
+const std::string kLeftOut = R"(the link of "public"."dog" to public.animal (not in the dump))";
 
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
