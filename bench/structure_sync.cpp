@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     double t0 = now_s();
     make_schema(source, tables);
     exec(target, "CREATE SCHEMA many");
-    printf("structure_sync: %d tables made in %.1f s; ratio = our compare and script / pg_dump -s -n many (goal: at most 2)\n", tables,
+    printf("structure_sync: %d tables made in %.1f s; ratio = our compare and script / pg_dump -s -n many (goal: at most 1.3)\n", tables,
            now_s() - t0);
 
     std::vector<double> ratios, dumps, ours;

@@ -486,8 +486,15 @@ struct Script::State {
             std::set<std::string> missing;
             for (const auto& piece : b.pieces)
                 if (!piece.text.empty() && piece.needs.size() > 1 && !schemas.count(piece.needs.substr(1))) missing.insert(piece.needs.substr(1));
-            for (const auto& schema : missing)
-                b.pieces.push_back(Piece{"s" + schema, "", "CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(schema) + ";\n", "", ""});
+            // As the source has it: its owner, comment and privileges. "public", which every database
+            // has from its start, is only made where it is missing: a restore keeps it as it is.
+            std::vector<catalog::SchemaDefinition> found;
+            if (!catalog::read_schemas(s->query, missing, found, error)) return false;
+            for (const auto& schema : found)
+                b.pieces.push_back(Piece{"s" + schema.name, "",
+                                         schema.name == "public" ? "CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(schema.name) + ";\n"
+                                                                 : catalog::schema_statements(schema, catalog::Copy{}, &left),
+                                         "", ""});
         }
         // Schemas' privileges come last, with the others'.
         catalog::Copy copy;
@@ -612,6 +619,12 @@ bool Script::write_definitions(GOutputStream* out, const std::function<void(cons
     // floating numbers, bytea): the script reads them back under the same settings, whatever the
     // database it runs in sets.
     if (!st.blocks.empty() && !write(out, script_setting_lines(), error)) return false;
+    if (!st.blocks.empty() && st.data_only() && st.options.rows &&
+        !write(out,
+               "-- The rows load into tables that are there. A table with forced row-level security is loaded by its owner (its\n"
+               "-- row security is eased for the load and forced again after it) or by a role that bypasses row-level security.\n",
+               error))
+        return false;
     for (auto& b : st.blocks) {
         if (g_cancellable_set_error_if_cancelled(st.options.cancellable, error)) return false;
         Error problem;
@@ -638,13 +651,9 @@ bool Script::write_definitions(GOutputStream* out, const std::function<void(cons
         for (size_t i : b.order) text += b.pieces[i].text;
         if (!write(out, text, error) || !g_output_stream_flush(out, nullptr, error)) return false;
     }
+    // Each said once, by whoever writes the script (left_out).
     std::sort(st.left.begin(), st.left.end());
     st.left.erase(std::unique(st.left.begin(), st.left.end()), st.left.end());
-    if (st.options.say && !st.left.empty()) {
-        std::string list;
-        for (const auto& l : st.left) list += (list.empty() ? "" : ", ") + l;
-        st.options.say(std::string(_("Left out of the script: ")) + list);
-    }
     return true;
 }
 
@@ -677,7 +686,14 @@ bool Script::write_rows(GOutputStream* out, const TableWriter& table, GError** e
                 "    WHERE w.ev_class IN " + in + " AND w.rulename <> '_RETURN' AND w.ev_enabled <> 'D' LOOP\n"
                 "    EXECUTE pg_catalog.format('ALTER TABLE %s DISABLE RULE %I', r.rel, r.name);\n"
                 "    INSERT INTO pg_temp.corvane_paused VALUES (pg_catalog.format('ALTER TABLE %s ENABLE %sRULE %I', r.rel, "
-                "CASE r.state WHEN 'R' THEN 'REPLICA ' WHEN 'A' THEN 'ALWAYS ' ELSE '' END, r.name));\n  END LOOP;\nEND\n$corvane$;\n";
+                "CASE r.state WHEN 'R' THEN 'REPLICA ' WHEN 'A' THEN 'ALWAYS ' ELSE '' END, r.name));\n  END LOOP;\n"
+                // An owner is held to the policies of a table that forces them: the load puts every row
+                // back, so the owner loads with its row security eased, forced again at the end.
+                "  FOR r IN SELECT c.oid::pg_catalog.regclass AS rel FROM pg_catalog.pg_class c\n"
+                "    WHERE c.oid IN " + in + " AND c.relrowsecurity AND c.relforcerowsecurity AND pg_catalog.pg_has_role(c.relowner, 'MEMBER') LOOP\n"
+                "    EXECUTE pg_catalog.format('ALTER TABLE %s NO FORCE ROW LEVEL SECURITY', r.rel);\n"
+                "    INSERT INTO pg_temp.corvane_paused VALUES (pg_catalog.format('ALTER TABLE %s FORCE ROW LEVEL SECURITY', r.rel));\n"
+                "  END LOOP;\nEND\n$corvane$;\n";
             if (!write(out, text, error)) return false;
         }
         if (st.options.rows)
@@ -707,7 +723,7 @@ bool Script::write_table(const std::string& database, const std::string& schema,
 }
 
 bool write_script(CorvaneProvidersContractsServer* profile, const std::vector<Item>& items, const Options& options, GOutputStream* out,
-                  GError** error) {
+                  GError** error, std::vector<std::string>* left_out) {
     Script script(profile, options);
     for (const auto& item : items)
         if (!script.add(item, error)) return false;
@@ -717,7 +733,15 @@ bool write_script(CorvaneProvidersContractsServer* profile, const std::vector<It
         g_propagate_error(error, failed.release());
         return false;
     }
-    return write(out, "\n\n", error) && script.write_rows(out, {}, error) && g_output_stream_flush(out, nullptr, error);
+    if (left_out) *left_out = script.left_out();
+    std::string note;
+    if (!script.left_out().empty()) {
+        std::string list;
+        for (const auto& l : script.left_out()) list += (list.empty() ? "" : ", ") + l;
+        note = "\n-- " + std::string(_("Left out of the script: ")) + list + "\n";
+        for (size_t at = 1; (at = note.find('\n', at)) != std::string::npos && at + 1 < note.size(); at += 4) note.replace(at, 1, "\n-- ");
+    }
+    return write(out, "\n\n", error) && script.write_rows(out, {}, error) && write(out, note, error) && g_output_stream_flush(out, nullptr, error);
 }
 
 }  // namespace corvane::brennic::dump

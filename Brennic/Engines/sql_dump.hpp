@@ -43,8 +43,6 @@ struct Options {
     bool rows = true;  // the tables' rows follow
     int page_size = 1000;
     GCancellable* cancellable = nullptr;  // stops the script: the connections close, what runs stops
-    // A line for the user: what the script leaves out, and why.
-    std::function<void(const std::string& line)> say;
 };
 
 class Script {
@@ -80,8 +78,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The whole script of `items` into `out`: the object tree's dumps. False with the first error.
+// The whole script of `items` into `out`: the object tree's dumps. False with the first error. What
+// the script leaves out goes to `left_out` when given, and is named in a comment at its end.
 bool write_script(CorvaneProvidersContractsServer* profile, const std::vector<Item>& items, const Options& options, GOutputStream* out,
-                  GError** error);
+                  GError** error, std::vector<std::string>* left_out = nullptr);
 
 }  // namespace corvane::brennic::dump

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -1031,13 +1032,28 @@ namespace corvane::brennic::meta {
 
 // A copy of `self`: same class, every property copied; the objects of its lists cloned in turn when
 // `deep`, shared otherwise.
+// The properties a copy carries over, of a class: listed once per class and thread (listing them
+// allocates, and a structure comparison copies thousands of tables, columns and all).
+static const std::vector<GParamSpec*>& copied_properties(GType type) {
+    thread_local std::unordered_map<GType, std::vector<GParamSpec*>> known;
+    auto found = known.find(type);
+    if (found != known.end()) return found->second;
+    guint n = 0;
+    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_CLASS(g_type_class_peek(type)), &n);
+    std::vector<GParamSpec*> list;
+    for (guint i = 0; i < n; i++)
+        if ((specs[i]->flags & G_PARAM_READWRITE) == G_PARAM_READWRITE && !(specs[i]->flags & G_PARAM_CONSTRUCT_ONLY)) list.push_back(specs[i]);
+    g_free(specs);
+    return known.emplace(type, std::move(list)).first->second;
+}
+
 static CorvaneBrennicMetaModelMetaObject* copy_of(CorvaneBrennicMetaModelMetaObject* self, bool deep) {
     auto* copy = META(g_object_new(G_OBJECT_TYPE(self), nullptr));
-    guint n = 0;
-    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(self), &n);
+    const std::vector<GParamSpec*>& specs = copied_properties(G_OBJECT_TYPE(self));
+    const size_t n = specs.size();
     auto& values = priv(copy)->values;
     values.reserve(priv(self)->values.size());
-    for (guint i = 0; i < n; i++) {
+    for (size_t i = 0; i < n; i++) {
         GParamSpec* p = specs[i];
         if ((p->flags & G_PARAM_READWRITE) != G_PARAM_READWRITE || (p->flags & G_PARAM_CONSTRUCT_ONLY)) continue;
         // Only what the original holds goes into the copy's slots (a structure comparison copies
@@ -1092,7 +1108,6 @@ static CorvaneBrennicMetaModelMetaObject* copy_of(CorvaneBrennicMetaModelMetaObj
         g_object_set_property(G_OBJECT(copy), p->name, &v);
         g_value_unset(&v);
     }
-    g_free(specs);
     return copy;
 }
 

@@ -3,7 +3,7 @@
 
 namespace meta = corvane::brennic::meta;
 
-enum { PROP_0, PROP_TABLES, PROP_VIEWS, PROP_FUNCTIONS, PROP_EVENTS, N_PROPS };
+enum { PROP_0, PROP_TABLES, PROP_VIEWS, PROP_FUNCTIONS, PROP_EVENTS, PROP_SEQUENCES, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE(CorvaneBrennicMetaModelMetaSchema, corvane_brennic_meta_model_meta_schema, CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT)
@@ -18,6 +18,7 @@ static void corvane_brennic_meta_model_meta_schema_class_init(CorvaneBrennicMeta
     props[PROP_VIEWS] = meta::p_list("views", corvane_brennic_meta_model_meta_view_get_type());
     props[PROP_FUNCTIONS] = meta::p_list("functions", CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
     props[PROP_EVENTS] = meta::p_list("events", CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+    props[PROP_SEQUENCES] = meta::p_list("sequences", CORVANE_BRENNIC_META_MODEL_TYPE_META_SEQUENCE);
     meta::install(G_OBJECT_CLASS(klass), props, N_PROPS);
 }
 
@@ -55,4 +56,9 @@ GeeArrayList* corvane_brennic_meta_model_meta_schema_get_functions(CorvaneBrenni
 GeeArrayList* corvane_brennic_meta_model_meta_schema_get_events(CorvaneBrennicMetaModelMetaSchema* self) {
     g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(self), nullptr);
     return meta::get_list(self, props[PROP_EVENTS]);
+}
+
+GeeArrayList* corvane_brennic_meta_model_meta_schema_get_sequences(CorvaneBrennicMetaModelMetaSchema* self) {
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(self), nullptr);
+    return meta::get_list(self, props[PROP_SEQUENCES]);
 }

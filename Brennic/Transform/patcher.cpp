@@ -155,6 +155,7 @@ TableDiff diff_tables(CorvaneBrennicMetaModelMetaTable* catalog, CorvaneBrennicM
     if (!diff.primary_changed && !new_key.empty()) {
         std::string name = ddl::trimmed(ddl::attr(edited, "PRIMARY_NAME"));
         diff.primary_renamed = !name.empty() && name != ddl::trimmed(ddl::attr(catalog, "PRIMARY_NAME"));
+        diff.primary_comment_changed = ddl::attr(edited, "PRIMARY_COMMENT") != ddl::attr(catalog, "PRIMARY_COMMENT");
     }
 
     // Checks, uniques, foreign keys and exclusions.

@@ -16,6 +16,7 @@
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_sequence.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_view.hpp"
@@ -69,6 +70,9 @@ struct Comparison {
     std::map<std::string, std::string> keys;
     std::multimap<std::string, std::string> needs;
     std::vector<catalog::Definition> prerequisites;
+    // The schemas those live in (the source's own aside), as the script makes them where the target
+    // lacks them.
+    std::map<std::string, catalog::SchemaDefinition> schemas;
     // What the source schema holds that no synchronisation writes (its default privileges,
     // aggregates, operators…), named to the user.
     std::vector<std::string> beyond;
@@ -120,12 +124,22 @@ std::string routine_key(gpointer object) {
 std::string object_key(gpointer object) {
     if (CORVANE_BRENNIC_META_MODEL_IS_META_FUNCTION(object)) return "f|" + routine_key(object);
     if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object)) return "v|" + name_of(object);
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SEQUENCE(object)) return "s|" + name_of(object);
     return "t|" + name_of(object);
 }
 
 Ref<Object> copy_of(gpointer object) { return adopt(corvane_brennic_meta_model_meta_object_clone(MO(object))); }
 // A compared object: a copy of the object read that shares its parts (columns, constraints…) with it.
 Ref<Object> share_of(gpointer object) { return adopt(brennic::meta::copy_sharing_parts(MO(object))); }
+
+// The part at `index` of `list` as the list's own copy, to be changed without changing the object
+// the list was copied from (a copy that shares its parts has lists of its own, holding the parts
+// of the original).
+gpointer own_part(GeeArrayList* list, gint index) {
+    auto part = copy_of(brennic::meta::item_at(list, index));
+    gee_abstract_list_set(GEE_ABSTRACT_LIST(list), index, part.get());  // the list holds it from now on
+    return part.get();
+}
 
 // The first column of the rows of `text`, run on `connection`.
 bool names_of(Conn* connection, const std::string& text, std::set<std::string>& names, GError** error) {
@@ -137,12 +151,27 @@ bool names_of(Conn* connection, const std::string& text, std::set<std::string>& 
     return true;
 }
 
-// The names of the sequences of `schema`.
-bool sequence_names(Conn* connection, const std::string& schema, std::set<std::string>& names, GError** error) {
-    return names_of(connection,
-                    "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                    "WHERE c.relkind = 'S' AND n.nspname = " + brennic::sql::quote_literal(schema),
-                    names, error);
+// The sequences of `schema`: those no column owns as objects of `into` (compared as its tables
+// are), and the names of all of them in `names` when asked for.
+bool read_sequences(Conn* connection, const std::string& schema, Schema* into, std::set<std::string>* names, GError** error) {
+    std::vector<catalog::Sequence> found;
+    if (!catalog::read_sequences(catalog::query_of(connection), schema, found, error)) return false;
+    GeeArrayList* list = corvane_brennic_meta_model_meta_schema_get_sequences(into);
+    const char* database = corvane_brennic_meta_model_meta_object_get_database(MO(into));
+    for (const auto& q : found) {
+        if (names) names->insert(q.name);
+        if (!q.standalone) continue;
+        auto sequence = adopt(corvane_brennic_meta_model_meta_sequence_new_with_names(database, schema.c_str(), q.name.c_str()));
+        corvane_brennic_meta_model_meta_sequence_set_options(sequence.get(), q.options.c_str());
+        corvane_brennic_meta_model_meta_sequence_set_position(sequence.get(), q.readable && q.position ? q.position->c_str() : "");
+        corvane_brennic_meta_model_meta_object_set_comment(MO(sequence.get()), q.comment.c_str());
+        GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(MO(sequence.get()));
+        brennic::meta::map_set(attributes, "OWNER", q.owner.c_str());
+        brennic::meta::map_set(attributes, "PRIVILEGES", catalog::privileges_text(q.privileges).c_str());
+        if (!q.readable) brennic::meta::map_set(attributes, "UNREADABLE", "true");
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), sequence.get());
+    }
+    return true;
 }
 
 // The roles of the target's server.
@@ -163,7 +192,7 @@ bool stopped(GCancellable* cancellable, GError** error) {
 // What a side's read gives besides its schema.
 struct SideExtras {
     std::vector<brennic::pg::DefaultSequence>* sequences = nullptr;  // the sequences its tables' defaults draw from
-    std::set<std::string>* existing = nullptr;                       // the names of the sequences it holds
+    std::set<std::string>* existing = nullptr;                       // the names of the sequences it holds (all of them)
     std::set<std::string>* roles = nullptr;                          // the roles of its server
     Comparison* needs = nullptr;         // what its objects need (keys, needs, prerequisites), for the schema `into`
     std::string into;                    // the schema its objects go to
@@ -203,7 +232,15 @@ bool read_needs(Conn* connection, const std::string& schema, const std::string& 
     catalog::Copy copy;
     copy.place = [schema, into](const std::string& s) { return s == schema ? into : s; };
     copy.owner = [](const std::string&) { return false; };
-    return catalog::definitions(query, wanted, copy, out.prerequisites, error);
+    if (!catalog::definitions(query, wanted, copy, out.prerequisites, error)) return false;
+    std::set<std::string> schemas;
+    for (const auto& d : out.prerequisites)
+        if (d.schema != schema) schemas.insert(d.schema);
+    std::vector<catalog::SchemaDefinition> found;
+    if (!catalog::read_schemas(query, schemas, found, error)) return false;
+    out.schemas.clear();
+    for (auto& s : found) out.schemas.emplace(s.name, std::move(s));
+    return true;
 }
 
 // The schema of one side, read on a connection of its own in a fixed number of queries, and the
@@ -219,18 +256,22 @@ Ref<Schema> read_schema(Conn* given, const std::string& database, const std::str
     {
         brennic::pg::CloseOnCancel stop(cancellable, connection.get());
         // The reads of a whole schema are few and large: the server's planner would compile them
-        // to machine code, which takes it longer than running them.
+        // to machine code, which takes it longer than running them. The server writes the names of
+        // the schema's own objects (types, tables, routines) without the schema, as the script
+        // names them in the target's schema (see search_path_statement).
+        const std::string settings = "SELECT pg_catalog.set_config('jit', 'off', false), pg_catalog.set_config('search_path', " +
+                                     brennic::sql::quote_literal(brennic::sql::quote_ident(schema)) + ", false)";
         ok = Ref<CorvaneProvidersContractsTableModel>(adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(
-                 connection.get(), "SELECT pg_catalog.set_config('jit', 'off', false)", TRUE, error))) != nullptr;
+                 connection.get(), settings.c_str(), TRUE, error))) != nullptr;
         auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection.get()));
         ok = ok && corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), result.get(), TRUE, error);
         if (ok && extras.sequences) {
             extras.sequences->clear();
             ok = brennic::pg::default_sequences(connection.get(), schema, "", false, *extras.sequences, error);
         }
-        if (ok && extras.existing) {
-            extras.existing->clear();
-            ok = sequence_names(connection.get(), schema, *extras.existing, error);
+        if (ok) {
+            if (extras.existing) extras.existing->clear();
+            ok = read_sequences(connection.get(), schema, result.get(), extras.existing, error);
         }
         if (ok && extras.roles) {
             extras.roles->clear();
@@ -246,6 +287,53 @@ Ref<Schema> read_schema(Conn* given, const std::string& database, const std::str
     return result;
 }
 
+std::vector<gpointer> foreign_keys_of(gpointer table);
+
+// A name list ("a.t, b.u", quoted where needed) with the names of schema `from` in schema `to`.
+std::string moved_names(const std::string& list, const std::string& from, const std::string& to) {
+    // The catalogue quotes a name as quote_ident does: only where it must.
+    const std::string was = brennic::sql::quote_ident_if_needed(from) + ".", now = brennic::sql::quote_ident_if_needed(to) + ".";
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = list.find(", ", start);
+        std::string item = list.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        if (item.rfind(was, 0) == 0) item = now + item.substr(was.size());
+        out += (out.empty() ? "" : ", ") + item;
+        if (at == std::string::npos) break;
+        start = at + 2;
+    }
+    return out;
+}
+
+// A table of schema `from` as it is written into schema `to`: the tables it inherits or is a
+// partition of, the tables its foreign keys refer to and its triggers' routines, where they are of
+// `from`, are those of `to` (the catalogue names them with their schema).
+void retarget(gpointer table, const std::string& from, const std::string& to) {
+    if (from == to || !CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table)) return;
+    auto* t = CORVANE_BRENNIC_META_MODEL_META_TABLE(table);
+    GeeHashMap* options = corvane_brennic_meta_model_meta_table_get_options(t);
+    for (const char* key : {"INHERITS", "PARTITION_OF"})
+        if (const std::string list = brennic::meta::map_get(options, key); !list.empty())
+            brennic::meta::map_set(options, key, moved_names(list, from, to).c_str());
+    // The parts it changes are its own copies: `table` may share its parts with the object read.
+    GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(t);
+    for (gint i = 0, n = brennic::meta::size_of(constraints); i < n; i++) {
+        gpointer c = brennic::meta::item_at(constraints, i);
+        if (!CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(c) ||
+            str_or(corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(c))) != from)
+            continue;
+        corvane_brennic_meta_model_meta_foreign_key_set_refer_schema(CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(own_part(constraints, i)), to.c_str());
+    }
+    GeeArrayList* triggers = corvane_brennic_meta_model_meta_table_get_triggers(t);
+    for (gint i = 0, n = brennic::meta::size_of(triggers); i < n; i++) {
+        auto* trigger = CORVANE_BRENNIC_META_MODEL_META_TRIGGER(brennic::meta::item_at(triggers, i));
+        const std::string function = str_or(corvane_brennic_meta_model_meta_trigger_get_function(trigger));
+        if (const std::string moved = moved_names(function, from, to); moved != function)
+            corvane_brennic_meta_model_meta_trigger_set_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(own_part(triggers, i)), moved.c_str());
+    }
+}
+
 // Whether `source` (read from the source schema) and `target` differ, as the target builder would
 // write them into the target schema.
 bool differ(CorvaneBrennicContractsDatabaseIBuildable* builder, gpointer source, gpointer target) {
@@ -255,6 +343,7 @@ bool differ(CorvaneBrennicContractsDatabaseIBuildable* builder, gpointer source,
         return true;
     auto edited = copy_of(source);
     corvane_brennic_meta_model_meta_object_set_schema(edited.get(), corvane_brennic_meta_model_meta_object_get_schema(MO(target)));
+    retarget(edited.get(), corvane_brennic_meta_model_meta_object_get_schema(MO(source)), corvane_brennic_meta_model_meta_object_get_schema(MO(target)));
     auto patcher = adopt(corvane_brennic_transform_patcher_new());
     if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(source)) {
         CorvaneBrennicTransformTablePatch* raw = nullptr;
@@ -283,6 +372,13 @@ bool differ(CorvaneBrennicContractsDatabaseIBuildable* builder, gpointer source,
         for (; *x && *y; x++, y++)
             if (g_strcmp0(*x, *y) != 0) return true;
         return *x || *y;
+    }
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SEQUENCE(source)) {
+        // Its options and comment; where it stands is its data, which a structure leaves alone.
+        auto* a = CORVANE_BRENNIC_META_MODEL_META_SEQUENCE(source);
+        auto* b = CORVANE_BRENNIC_META_MODEL_META_SEQUENCE(target);
+        return g_strcmp0(corvane_brennic_meta_model_meta_sequence_get_options(a), corvane_brennic_meta_model_meta_sequence_get_options(b)) != 0 ||
+               g_strcmp0(corvane_brennic_meta_model_meta_object_get_comment(MO(a)), corvane_brennic_meta_model_meta_object_get_comment(MO(b))) != 0;
     }
     return false;
 }
@@ -364,11 +460,16 @@ std::vector<Drawing> serial_columns(gpointer table, const std::string& schema) {
 }
 
 // Writes the defaults of `table` (of `schema`) that draw from a sequence of its schema with that
-// sequence in `into`, named with its schema: the script does not rest on the search path.
+// sequence in `into`, named with its schema: the script does not rest on the search path. The
+// columns it changes are its own copies (see own_part).
 void qualify_sequences(gpointer table, const std::string& schema, const std::string& into) {
+    if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table)) return;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(table));
     for (const auto& d : serial_columns(table, schema)) {
         const std::string def = "nextval(" + brennic::sql::quote_literal(brennic::sql::quote_qualified(into, d.sequence)) + "::regclass)";
-        corvane_brennic_meta_model_meta_column_set_default_value(d.column, def.c_str());
+        const gint at = gee_abstract_list_index_of(GEE_ABSTRACT_LIST(columns), d.column);
+        auto* column = at < 0 ? d.column : CORVANE_BRENNIC_META_MODEL_META_COLUMN(own_part(columns, at));
+        corvane_brennic_meta_model_meta_column_set_default_value(column, def.c_str());
     }
 }
 
@@ -518,7 +619,10 @@ std::shared_ptr<const Comparison> compare(Self* self, GError** error) {
                       corvane_brennic_meta_model_meta_schema_get_views(compared), name_of, cancellable, error) ||
         !compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_functions(source),
                       corvane_brennic_meta_model_meta_schema_get_functions(target), corvane_brennic_meta_model_meta_schema_get_functions(compared),
-                      routine_key, cancellable, error))
+                      routine_key, cancellable, error) ||
+        !compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_sequences(source),
+                      corvane_brennic_meta_model_meta_schema_get_sequences(target), corvane_brennic_meta_model_meta_schema_get_sequences(compared),
+                      name_of, cancellable, error))
         return {};
     std::shared_ptr<const Comparison> done = std::move(made);
     std::lock_guard<std::mutex> hold(p->lock);
@@ -536,17 +640,102 @@ struct ScriptRun {
     std::string source_schema, target_schema;
     std::set<std::string> made_sequences;  // each sequence the script makes is made once, whatever tables draw from it
     std::vector<std::string> left_out;     // grants the script leaves out (their roles are missing on the target)
+    std::set<std::string> ticked_sequences;  // the new sequences the script makes as compared objects, not as what others need
+    GeeHashMap* options = nullptr;            // the ticks
 };
+
+bool ticked(GeeHashMap* options, gpointer object);
+
+// The routine a trigger calls ("schema.name" as the catalogue names it, in the target's schema),
+// named as the source has it, when it is a routine of the compared schema that the target lacks
+// and that is not ticked; "" otherwise.
+std::string unmade_routine(const ScriptRun& run, const std::string& function) {
+    const std::string prefix = brennic::sql::quote_ident_if_needed(run.target_schema) + ".";
+    if (function.rfind(prefix, 0) != 0) return "";
+    GeeArrayList* functions = corvane_brennic_meta_model_meta_schema_get_functions(run.comparison.compared.get());
+    for (gint i = 0, n = brennic::meta::size_of(functions); i < n; i++) {
+        gpointer f = brennic::meta::item_at(functions, i);
+        if (brennic::sql::quote_ident_if_needed(name_of(f)) != function.substr(prefix.size()) ||
+            corvane_brennic_meta_model_meta_object_get_version(MO(f)) != kInsert || ticked(run.options, f))
+            continue;
+        return brennic::sql::quote_qualified(run.source_schema, name_of(f)) + "(" + ddl::attr(f, "ARGUMENTS") + ")";
+    }
+    return "";
+}
+
+// The statement the script starts with: the names the server wrote without a schema (the objects
+// of the source's schema) are the target schema's.
+std::string search_path_statement(const ScriptRun& run) {
+    return "SET LOCAL search_path TO " + brennic::sql::quote_ident(run.target_schema) + ";";
+}
+
+// A position as the server wrote it (an integer), or "".
+std::string position_of(CorvaneBrennicMetaModelMetaSequence* sequence) {
+    std::string p = str_or(corvane_brennic_meta_model_meta_sequence_get_position(sequence));
+    const size_t digits = p.rfind('-', 0) == 0 ? 1 : 0;
+    return p.size() > digits && p.find_first_not_of("0123456789", digits) == std::string::npos ? p : std::string();
+}
+
+// The statements of a compared sequence: made with its comment, owner, position and grants,
+// changed, or dropped.
+void sequence_statements(ScriptRun& run, gpointer object, std::vector<std::string>& out) {
+    const unsigned version = corvane_brennic_meta_model_meta_object_get_version(MO(object));
+    auto* sequence = CORVANE_BRENNIC_META_MODEL_META_SEQUENCE(object);
+    const std::string name = name_of(object);
+    const std::string qname = brennic::sql::quote_qualified(run.target_schema, name);
+    if (version == kDelete) {
+        out.push_back("DROP SEQUENCE IF EXISTS " + qname + ";");
+        return;
+    }
+    if (!(version & (kInsert | kUpdate))) return;
+    gpointer known = g_object_get_data(G_OBJECT(object), tf::kTargetData);
+    auto* was = version == kUpdate && known ? CORVANE_BRENNIC_META_MODEL_META_SEQUENCE(known) : nullptr;
+    const std::string options = str_or(corvane_brennic_meta_model_meta_sequence_get_options(sequence));
+    const std::string comment = str_or(corvane_brennic_meta_model_meta_object_get_comment(MO(object)));
+    if (!was) {
+        // Made once, also where a table's default draws from it.
+        run.made_sequences.insert(name);
+        out.push_back("CREATE SEQUENCE IF NOT EXISTS " + qname + " " + options + ";");
+        const std::string owner = ddl::attr(object, "OWNER");
+        if (!owner.empty() && run.roles.count(owner)) out.push_back("ALTER SEQUENCE " + qname + " OWNER TO " + brennic::sql::quote_ident(owner) + ";");
+        if (!comment.empty()) out.push_back("COMMENT ON SEQUENCE " + qname + " IS " + brennic::sql::quote_literal(comment) + ";");
+        if (const std::string position = position_of(sequence); !position.empty())
+            out.push_back("SELECT pg_catalog.setval(" + brennic::sql::quote_literal(qname) + ", " + position + ", true);");
+        else if (ddl::attr(object, "UNREADABLE") == "true")
+            run.left_out.push_back("the position of sequence " + qname + " (no right to read it)");
+    } else {
+        if (options != str_or(corvane_brennic_meta_model_meta_sequence_get_options(was)))
+            out.push_back("ALTER SEQUENCE " + qname + " " + options + ";");
+        if (comment != str_or(corvane_brennic_meta_model_meta_object_get_comment(MO(was))))
+            out.push_back("COMMENT ON SEQUENCE " + qname + " IS " + (comment.empty() ? std::string("NULL") : brennic::sql::quote_literal(comment)) + ";");
+    }
+    catalog::Copy grants;
+    grants.grantee = [&run](const std::string& role) { return run.roles.count(role) > 0; };
+    const std::string granted = catalog::privilege_statements(was ? catalog::privileges_of(ddl::attr(was, "PRIVILEGES")) : std::vector<catalog::Privilege>{},
+                                                              catalog::privileges_of(ddl::attr(object, "PRIVILEGES")), "SEQUENCE " + qname, grants,
+                                                              &run.left_out);
+    gchar** statements = corvane_brennic_helpers_sql_splitter_split(granted.c_str(), nullptr);
+    for (gchar** g = statements; g && *g; g++)
+        if (std::string one = brennic::sql::without_final_semicolon(*g); !one.empty()) out.push_back(one + ";");
+    g_strfreev(statements);
+}
 
 // Appends the statements the script runs for the compared `object` to `out`; those the script runs
 // only once every table of the object's phase exists (the foreign keys of a new table, which may
 // refer to a table made after it, or to itself) go to `references`.
 bool object_statements(ScriptRun& run, gpointer object, std::vector<std::string>& out, std::vector<std::string>& references, GError** error) {
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SEQUENCE(object)) {
+        sequence_statements(run, object, out);
+        return true;
+    }
     const std::string& source_schema = run.source_schema;
     const std::string& target_schema = run.target_schema;
     const unsigned version = corvane_brennic_meta_model_meta_object_get_version(MO(object));
-    auto copy = copy_of(object);
+    // The parts the script changes are made the copy's own as they change (a script of thousands
+    // of tables would otherwise copy every column of each).
+    auto copy = share_of(object);
     corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema.c_str());
+    retarget(copy.get(), corvane_brennic_meta_model_meta_object_get_schema(MO(object)), target_schema);
     if (version == kInsert && CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(copy.get())) {
         const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
         GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(CORVANE_BRENNIC_META_MODEL_META_TABLE(copy.get()));
@@ -571,6 +760,14 @@ bool object_statements(ScriptRun& run, gpointer object, std::vector<std::string>
             if (partition && !ddl::attr(trigger, "PARENT_TRIGGER").empty()) continue;
             const std::string line = ddl::trigger_statement(trigger, table), name = ddl::name_of(trigger);
             if (line.empty() || name.empty()) continue;
+            // A trigger whose routine is one of the schema's that the script does not make, and the
+            // target lacks, would fail the whole run: it is left out, and said.
+            if (const std::string routine = unmade_routine(run, str_or(corvane_brennic_meta_model_meta_trigger_get_function(trigger)));
+                !routine.empty()) {
+                run.left_out.push_back("trigger " + brennic::sql::quote_ident(name) + " on " + table + " (its function " + routine +
+                                       " is not chosen and the target lacks it)");
+                continue;
+            }
             references.push_back(line + ";");
             if (!corvane_brennic_meta_model_meta_trigger_get_enable(trigger))
                 references.push_back("ALTER TABLE " + table + " DISABLE TRIGGER " + brennic::sql::quote_ident(name) + ";");
@@ -745,6 +942,9 @@ bool prerequisite_statements(Self* self, ScriptRun& run, const std::vector<gpoin
             if (!given.count(k) && wanted.insert(k).second) next.push_back(k);
         more = next.empty() ? next : catalog::needed(comparison.needs, next);
     }
+    // A sequence of the schema that the script makes as a compared object is made with its own
+    // statements.
+    for (const auto& name : run.ticked_sequences) with_tables.insert(name);
     std::vector<const catalog::Definition*> needed;
     std::vector<std::string> order;
     for (const auto& d : comparison.prerequisites)
@@ -759,11 +959,27 @@ bool prerequisite_statements(Self* self, ScriptRun& run, const std::vector<gpoin
     grants.grantee = [&run](const std::string& role) { return run.roles.count(role) > 0; };
     grants.owner = grants.grantee;
     auto query = catalog::query_of(target);
+    std::set<std::string> schemas;
     for (size_t i : brennic::deps::dependency_order(order, comparison.needs)) {
         const catalog::Definition& d = *needed[i];
         catalog::Rows rows;
         if (!query(catalog::present_sql(d), rows, error)) return false;
         if (catalog::text(rows, 0, 0) == "true") continue;
+        // Its schema first, when the target lacks it: as the source has it.
+        const std::string place = d.schema == run.source_schema ? run.target_schema : d.schema;
+        if (schemas.insert(place).second) {
+            if (!query("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = " + brennic::sql::quote_literal(place) + ")::text", rows,
+                       error))
+                return false;
+            auto schema = comparison.schemas.find(d.schema);
+            if (catalog::text(rows, 0, 0) != "true" && schema != comparison.schemas.end()) {
+                const std::string script = catalog::schema_statements(schema->second, grants, &run.left_out);
+                gchar** statements = corvane_brennic_helpers_sql_splitter_split(script.c_str(), nullptr);
+                for (gchar** s = statements; s && *s; s++)
+                    if (std::string one = brennic::sql::without_final_semicolon(*s); !one.empty()) out.push_back(one + ";");
+                g_strfreev(statements);
+            }
+        }
         // Their structure only: a new sequence starts where the source's was made to start.
         const std::string script = d.create + catalog::privilege_statements({}, d.granted, d.object, grants);
         gchar** statements = corvane_brennic_helpers_sql_splitter_split(script.c_str(), nullptr);
@@ -776,7 +992,30 @@ bool prerequisite_statements(Self* self, ScriptRun& run, const std::vector<gpoin
 
 // The whole script of the ticked objects, from the kept comparison (comparing first when there is
 // none, or it was made with other databases or schemas).
-bool script(Self* self, std::vector<std::string>& out, GError** error, std::vector<std::string>* left_out = nullptr) {
+// What a script does not do as the source does, said before it runs: what it leaves out, and the
+// routines it makes as they are though their bodies or settings name the source's schema.
+struct Notes {
+    std::vector<std::string> left_out, bound;
+};
+
+// The ticked routines to make or change whose body or settings name the source schema, when the
+// target schema is another (as "schema.name(arguments)", sorted).
+std::vector<std::string> bound_routines(const ScriptRun& run, GeeArrayList* functions) {
+    std::vector<std::string> out;
+    if (run.source_schema == run.target_schema) return out;
+    for (gint i = 0, n = brennic::meta::size_of(functions); i < n; i++) {
+        gpointer f = brennic::meta::item_at(functions, i);
+        if (!(corvane_brennic_meta_model_meta_object_get_version(MO(f)) & (kInsert | kUpdate)) || !ticked(run.options, f)) continue;
+        if (catalog::names_schema(str_or(corvane_brennic_meta_model_meta_function_get_body(CORVANE_BRENNIC_META_MODEL_META_FUNCTION(f))),
+                                  ddl::attr(f, "SET"), run.source_schema))
+            out.push_back(brennic::sql::quote_ident_if_needed(run.source_schema) + "." + brennic::sql::quote_ident_if_needed(name_of(f)) + "(" +
+                          ddl::attr(f, "ARGUMENTS") + ")");
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool script(Self* self, std::vector<std::string>& out, GError** error, Notes* notes = nullptr) {
     auto* p = priv(self);
     GCancellable* cancellable = cancellable_of(self);
     auto comparison = p->current();
@@ -794,24 +1033,37 @@ bool script(Self* self, std::vector<std::string>& out, GError** error, std::vect
     auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(target));
     ScriptRun run{builder.get(), *comparison, *roles, tf::side_option(p->options.get(), "SOURCE", "SCHEMA"),
                   tf::side_option(p->options.get(), "TARGET", "SCHEMA"), {}};
+    run.options = p->options.get();
     Schema* compared = comparison->compared.get();
     GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(compared);
     GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(compared);
     GeeArrayList* functions = corvane_brennic_meta_model_meta_schema_get_functions(compared);
+    GeeArrayList* sequences = corvane_brennic_meta_model_meta_schema_get_sequences(compared);
     // Drops before creations, and what others depend on before them: views rest on tables and
-    // routines, so they go first and come back last.
+    // routines, so they go first and come back last; tables and routines draw from sequences.
     const struct {
         GeeArrayList* list;
         unsigned versions;
-    } phases[] = {{views, kDelete}, {tables, kDelete}, {functions, kDelete},
-                  {functions, kInsert | kUpdate}, {tables, kInsert | kUpdate}, {views, kInsert | kUpdate}};
+    } phases[] = {{views, kDelete},     {tables, kDelete},
+                  {functions, kDelete}, {sequences, kDelete},
+                  {sequences, kInsert | kUpdate}, {functions, kInsert | kUpdate},
+                  {tables, kInsert | kUpdate},    {views, kInsert | kUpdate}};
     std::vector<gpointer> chosen;
     for (GeeArrayList* list : {tables, views, functions})
         for (gint i = 0, n = brennic::meta::size_of(list); i < n; i++)
             if (ticked(p->options.get(), brennic::meta::item_at(list, i))) chosen.push_back(brennic::meta::item_at(list, i));
+    for (gint i = 0, n = brennic::meta::size_of(sequences); i < n; i++) {
+        gpointer q = brennic::meta::item_at(sequences, i);
+        if (corvane_brennic_meta_model_meta_object_get_version(MO(q)) == kInsert && ticked(p->options.get(), q)) run.ticked_sequences.insert(name_of(q));
+    }
+    const size_t start = out.size();
+    size_t making = out.size();  // where the statements that make or change objects begin
     for (const auto& phase : phases) {
         // Before anything is made: what the objects need and the target lacks.
-        if (phase.list == functions && phase.versions != kDelete && !prerequisite_statements(self, run, chosen, out, error)) return false;
+        if (phase.list == sequences && phase.versions != kDelete) {
+            making = out.size();
+            if (!prerequisite_statements(self, run, chosen, out, error)) return false;
+        }
         std::vector<std::string> references;
         std::vector<gpointer> objects = phase_order(phase.list, phase.versions, phase.list == tables);
         if (phase.versions != kDelete) objects = needs_order(std::move(objects), *comparison);
@@ -821,9 +1073,13 @@ bool script(Self* self, std::vector<std::string>& out, GError** error, std::vect
         }
         out.insert(out.end(), references.begin(), references.end());
     }
-    if (left_out) {
-        *left_out = comparison->beyond;
-        left_out->insert(left_out->end(), run.left_out.begin(), run.left_out.end());
+    // Drops name what they drop with its schema; what is made or changed may name the schema's own
+    // objects without it.
+    if (out.size() > making) out.insert(out.begin() + std::ptrdiff_t(start), search_path_statement(run));
+    if (notes) {
+        notes->left_out = comparison->beyond;
+        notes->left_out.insert(notes->left_out.end(), run.left_out.begin(), run.left_out.end());
+        notes->bound = bound_routines(run, functions);
     }
     return true;
 }
@@ -849,8 +1105,11 @@ bool object_script(Self* self, CorvaneBrennicMetaModelMetaObject* object, std::v
     ScriptRun run{builder.get(), *comparison, *roles, tf::side_option(p->options.get(), "SOURCE", "SCHEMA"),
                   tf::side_option(p->options.get(), "TARGET", "SCHEMA"), {}};
     std::vector<std::string> references;
+    const size_t start = out.size();
     if (!prerequisite_statements(self, run, {object}, out, error) || !object_statements(run, object, out, references, error)) return false;
     out.insert(out.end(), references.begin(), references.end());
+    if (out.size() > start && (corvane_brennic_meta_model_meta_object_get_version(object) & (kInsert | kUpdate)))
+        out.insert(out.begin() + std::ptrdiff_t(start), search_path_statement(run));
     return true;
 }
 
@@ -864,16 +1123,37 @@ GObject* sync_preview(CorvaneBrennicTransformISynchronize* sync, GError** error)
     return comparison ? G_OBJECT(g_object_ref(comparison->compared.get())) : nullptr;
 }
 
-GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** error) {
-    std::vector<std::string> statements, left_out;
-    if (!script(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync), statements, error, &left_out)) return nullptr;
-    // The script on show names what the run will leave out, as the run says again when it starts.
-    if (!left_out.empty() && !statements.empty()) {
+// The notes the run says before it starts, as lines: what it leaves out, and the routines that still
+// name the source's schema.
+std::vector<std::string> note_lines(const Notes& notes, const std::string& source_schema) {
+    auto list_of = [](const std::vector<std::string>& items) {
         std::string list;
-        for (const auto& l : left_out) list += (list.empty() ? "" : ", ") + l;
-        std::string line = std::string("-- ") + _("Left out of the synchronization: ") + list;
-        for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 4) line.replace(at, 1, "\n-- ");
-        statements.insert(statements.begin(), line);
+        for (const auto& l : items) list += (list.empty() ? "" : ", ") + l;
+        return list;
+    };
+    std::vector<std::string> out;
+    if (!notes.left_out.empty()) out.push_back(std::string(_("Left out of the synchronization: ")) + list_of(notes.left_out));
+    if (!notes.bound.empty()) {
+        CString head(g_strdup_printf(_("Routines that name schema %s in their body or settings, copied as they are: "),
+                                     brennic::sql::quote_ident_if_needed(source_schema).c_str()));
+        out.push_back(std::string(head.get()) + list_of(notes.bound));
+    }
+    return out;
+}
+
+GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** error) {
+    auto* self = CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync);
+    std::vector<std::string> statements;
+    Notes notes;
+    if (!script(self, statements, error, &notes)) return nullptr;
+    // The script on show names what the run will leave out, as the run says again when it starts.
+    if (!statements.empty()) {
+        const auto lines = note_lines(notes, tf::side_option(priv(self)->options.get(), "SOURCE", "SCHEMA"));
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            std::string line = "-- " + *it;
+            for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 4) line.replace(at, 1, "\n-- ");
+            statements.insert(statements.begin(), line);
+        }
     }
     return tf::string_list(statements);
 }
@@ -962,15 +1242,13 @@ void corvane_brennic_transform_structure_synchronizer_handle(Self* self) {
     auto* p = priv(self);
     // The whole change is one unit: DDL is transactional here, so a failure leaves the target as it was.
     tf::run_sync(*p, [&](tf::Units& units, std::vector<std::string>& titles, GError** error) {
-        std::vector<std::string> statements, left_out;
-        if (!script(self, statements, error, &left_out)) return false;
+        std::vector<std::string> statements;
+        Notes notes;
+        if (!script(self, statements, error, &notes)) return false;
         // What the target cannot take is said before the run, never dropped in silence.
-        if (!left_out.empty() && !statements.empty() && p->progress) {
-            std::string list;
-            for (const auto& l : left_out) list += (list.empty() ? "" : ", ") + l;
-            const std::string line = std::string(_("Left out of the synchronization: ")) + list;
-            corvane_brennic_contracts_thread_progress_offer(p->progress, line.c_str());
-        }
+        if (!statements.empty() && p->progress)
+            for (const auto& line : note_lines(notes, tf::side_option(p->options.get(), "SOURCE", "SCHEMA")))
+                corvane_brennic_contracts_thread_progress_offer(p->progress, line.c_str());
         units.push_back(std::move(statements));
         titles.push_back(tf::side_option(p->options.get(), "TARGET", "SCHEMA"));
         return true;

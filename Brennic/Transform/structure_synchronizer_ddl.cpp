@@ -3,6 +3,7 @@
 #include <vector>
 #include "Brennic/Helpers/sql_splitter.hpp"
 #include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Meta/meta_sequence.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
@@ -58,6 +59,16 @@ bool create_into(Builder* builder, Object* object, gboolean complete, Statements
         append(out, list);
         return true;
     }
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SEQUENCE(object)) {
+        const std::string qname = sql::quote_qualified(corvane_brennic_meta_model_meta_object_get_schema(object), corvane_brennic_meta_model_meta_object_get_name(object));
+        out.push_back("CREATE SEQUENCE " + qname + " " + trimmed(corvane_brennic_meta_model_meta_sequence_get_options(CORVANE_BRENNIC_META_MODEL_META_SEQUENCE(object))));
+        if (complete) {
+            if (const std::string owner = attr(object, "OWNER"); !owner.empty()) out.push_back("ALTER SEQUENCE " + qname + " OWNER TO " + sql::quote_ident(owner));
+            if (const std::string comment = trimmed(corvane_brennic_meta_model_meta_object_get_comment(object)); !comment.empty())
+                out.push_back("COMMENT ON SEQUENCE " + qname + " IS " + sql::quote_literal(corvane_brennic_meta_model_meta_object_get_comment(object)));
+        }
+        return true;
+    }
     return true;
 }
 
@@ -109,6 +120,18 @@ bool update_into(Builder* builder, Object* object, gboolean complete, Statements
         append(out, list);
         return true;
     }
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SEQUENCE(object)) {
+        auto* before = CORVANE_BRENNIC_META_MODEL_META_SEQUENCE(target);
+        auto* after = CORVANE_BRENNIC_META_MODEL_META_SEQUENCE(object);
+        const std::string qname = sql::quote_qualified(corvane_brennic_meta_model_meta_object_get_schema(object), corvane_brennic_meta_model_meta_object_get_name(object));
+        if (g_strcmp0(corvane_brennic_meta_model_meta_sequence_get_options(before), corvane_brennic_meta_model_meta_sequence_get_options(after)) != 0)
+            out.push_back("ALTER SEQUENCE " + qname + " " + trimmed(corvane_brennic_meta_model_meta_sequence_get_options(after)));
+        if (g_strcmp0(corvane_brennic_meta_model_meta_object_get_comment(target), corvane_brennic_meta_model_meta_object_get_comment(object)) != 0) {
+            const std::string comment = corvane_brennic_meta_model_meta_object_get_comment(object);
+            out.push_back("COMMENT ON SEQUENCE " + qname + " IS " + (comment.empty() ? std::string("NULL") : sql::quote_literal(comment)));
+        }
+        return true;
+    }
     return true;
 }
 
@@ -120,6 +143,7 @@ std::string drop_statement(Object* object) {
     if (!name || !*name) return "";
     const std::string qname = sql::quote_qualified(schema, name);
     if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object)) return "DROP TABLE IF EXISTS " + qname;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SEQUENCE(object)) return "DROP SEQUENCE IF EXISTS " + qname;
     if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object))
         return std::string(corvane_brennic_meta_model_meta_view_get_materialized(CORVANE_BRENNIC_META_MODEL_META_VIEW(object))
                                ? "DROP MATERIALIZED VIEW IF EXISTS "

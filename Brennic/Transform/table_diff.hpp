@@ -57,6 +57,7 @@ struct TableDiff {
     std::vector<PartPair> rules, triggers;
     bool primary_changed = false;  // another set of key columns: the key is dropped and added again
     bool primary_renamed = false;  // the same columns under another constraint name
+    bool primary_comment_changed = false;  // the key's own comment
     bool comment_changed = false;
     bool options_changed = false;  // owner, tablespace, flag, parents, storage options, partitioning…
     // Renamed columns, old name to new: every one (how the catalogue's constraints read after the

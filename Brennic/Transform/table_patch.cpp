@@ -42,7 +42,7 @@ gboolean corvane_brennic_transform_table_patch_is_empty(CorvaneBrennicTransformT
 namespace corvane::brennic::transform {
 
 bool TableDiff::empty() const {
-    if (primary_changed || primary_renamed || comment_changed || options_changed) return false;
+    if (primary_changed || primary_renamed || primary_comment_changed || comment_changed || options_changed) return false;
     for (const auto& c : columns)
         if (!c.before || !c.after || c.changes) return false;
     for (const auto& c : constraints)

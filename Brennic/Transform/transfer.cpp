@@ -228,7 +228,32 @@ public:
                 return;
             }
         }
-        bool stop = !make_prerequisites() && !option("CONTINUE", false);
+        // A database or schema chosen whole is made whole: also a schema with nothing chosen in it.
+        {
+            std::vector<std::string> whole;
+            Error e;
+            if (!whole_schemas(whole, e.out())) {
+                fail_message(std::string(_("What the objects need could not be read: ")) + e->message);
+                finish();
+                return;
+            }
+            for (const auto& schema : whole)
+                if (!make_schema(schema, target_schema_of(schema))) {
+                    finish();
+                    return;
+                }
+        }
+        std::vector<catalog::Definition> needed;
+        bool stop = false;
+        {
+            Error e;
+            if (!prerequisites(needed, e.out())) {
+                fail_message(std::string(_("What the objects need could not be read: ")) + e->message);
+                stop = !option("CONTINUE", false);
+            }
+        }
+        if (!stop) say_bound(needed);
+        stop = stop || (!make_prerequisites(needed) && !option("CONTINUE", false));
         for (size_t i : creation_order()) {
             if (stop || cancelled()) break;
             if (!transfer_object(objects_[i])) stop = !option("CONTINUE", false);
@@ -276,6 +301,7 @@ private:
     std::string target_role_;                     // the role the run connects to the target as
     std::vector<std::string> left_;               // what the run leaves out, said at its end
     std::set<std::string> made_schemas_;          // the target schemas the run made (with their grants)
+    std::set<std::pair<std::string, std::string>> made_first_routines_;  // the routines made (or found) before the objects, by source schema and name
 
     // -- options
     std::string opt(const char* key) {
@@ -522,6 +548,9 @@ private:
     catalog::Query source_query() {
         return [this](const std::string& text, catalog::Rows& rows, GError** error) { return src_->query(text, {}, rows, error); };
     }
+    catalog::Query target_query() {
+        return [this](const std::string& text, catalog::Rows& rows, GError** error) { return tgt_->query(text, {}, rows, error); };
+    }
     // How the run names what it makes: in the schemas its objects go to, granting to and owned by
     // roles the target has.
     catalog::Copy copy() const {
@@ -557,17 +586,55 @@ private:
         }
         return true;
     }
+    // Whether the user chose the database, or the schema `name`, whole.
+    bool chosen_whole(const char* kind, const std::string& name) const {
+        return in_.keys.count(brennic::transfer::object_key(kind, "", name, "MODE")) > 0;
+    }
+    // The schemas chosen whole: every schema of a database chosen whole.
+    bool whole_schemas(std::vector<std::string>& out, GError** error) {
+        if (chosen_whole("database", source_db_)) {
+            Rows rows;
+            if (!src_->query("SELECT n.nspname FROM pg_catalog.pg_namespace n WHERE n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema' "
+                             "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_depend x WHERE x.classid = 'pg_catalog.pg_namespace'::pg_catalog.regclass "
+                             "AND x.objid = n.oid AND x.deptype = 'e') ORDER BY 1",
+                             {}, rows, error))
+                return false;
+            for (size_t r = 0; r < rows.size(); ++r) out.push_back(cell(rows, r, 0));
+            return true;
+        }
+        std::set<std::string> schemas;
+        for (const auto& o : objects_) schemas.insert(o.schema);
+        for (const auto& schema : schemas)
+            if (chosen_whole("schema", schema)) out.push_back(schema);
+        return true;
+    }
     // What the objects need made before them that is none of them: the extensions they use, their
-    // types and domains, the sequences their defaults call, the routines a default or check calls,
-    // in the order they can be made in.
+    // types and domains, the sequences their defaults call, the routines a default, check, index or
+    // trigger calls; and what the schemas chosen whole hold besides tables, views and routines (their
+    // standalone sequences, types and domains; a whole database's extensions). In the order they can
+    // be made in.
     bool prerequisites(std::vector<catalog::Definition>& out, GError** error) {
         std::vector<std::string> keys;
         if (!object_keys(keys, error)) return false;
         std::multimap<std::string, std::string> needs;
         if (!catalog::needs(source_query(), needs, error)) return false;
         std::set<std::string> given(keys.begin(), keys.end()), seen(keys.begin(), keys.end());
-        std::vector<std::string> wanted;
+        std::vector<std::string> wanted, members, schemas;
+        if (!whole_schemas(schemas, error)) return false;
+        for (const auto& schema : schemas)
+            if (!catalog::schema_members(source_query(), schema, members, error)) return false;
+        if (chosen_whole("database", source_db_) && !catalog::extension_keys(source_query(), members, error)) return false;
+        for (const auto& k : members)
+            if (!given.count(k) && seen.insert(k).second) wanted.push_back(k);
         for (std::vector<std::string> more = catalog::needed(needs, keys); !more.empty();) {
+            std::vector<std::string> next;
+            for (const auto& k : more)
+                if (!given.count(k) && seen.insert(k).second) next.push_back(k);
+            wanted.insert(wanted.end(), next.begin(), next.end());
+            more = next.empty() ? next : catalog::needed(needs, next);
+        }
+        // What the schemas' own members need in turn (a domain's type of an extension).
+        for (std::vector<std::string> more = catalog::needed(needs, members); !more.empty();) {
             std::vector<std::string> next;
             for (const auto& k : more)
                 if (!given.count(k) && seen.insert(k).second) next.push_back(k);
@@ -590,16 +657,11 @@ private:
     static std::string shown(const catalog::Definition& d) { return d.kind + " " + (d.target.empty() ? sql::quote_ident(d.name) : d.target); }
     // Makes what the objects need and the target lacks, each in its own transaction (with
     // TRANSACTION), and sets the positions of the sequences it makes. False after a failure.
-    bool make_prerequisites() {
-        std::vector<catalog::Definition> list;
-        Error error;
-        if (!prerequisites(list, error.out())) {
-            fail_message(std::string(_("What the objects need could not be read: ")) + error->message);
-            return false;
-        }
+    bool make_prerequisites(const std::vector<catalog::Definition>& list) {
         const bool tx = option("TRANSACTION", true);
         for (const auto& d : list) {
             if (cancelled()) return false;
+            if (d.kind == "function" || d.kind == "procedure") made_first_routines_.emplace(d.schema, d.name);
             Error e;
             bool there = present(d, e.out());
             if (e) {
@@ -607,6 +669,8 @@ private:
                 return false;
             }
             if (there) continue;
+            // Its schema first, as the source has it, where the target lacks it.
+            if (!make_schema(d.schema, target_schema_of(d.schema))) return false;
             bool ok = !tx || tgt_->exec("BEGIN", e.out());
             ok = ok && run_script(d.create + d.position + d.privileges, e.out());
             if (ok && tx) ok = tgt_->exec("COMMIT", e.out());
@@ -673,9 +737,6 @@ private:
         if (!catalog::left_out(source_query(), list, false, found, error)) return false;
         for (const auto& f : found)
             if (f.rfind("default privileges", 0) == 0) out.push_back(f);
-        auto chosen_whole = [&](const char* kind, const std::string& name) {
-            return in_.keys.count(brennic::transfer::object_key(kind, "", name, "MODE")) > 0;
-        };
         if (chosen_whole("database", source_db_)) return catalog::left_out(source_query(), {}, true, out, error);
         for (const auto& schema : list)
             if (chosen_whole("schema", schema)) whole.push_back(schema);
@@ -701,6 +762,40 @@ private:
                 out.push_back("privileges on schema " + cell(source, 0, 1) + " (the target's schema " + cell(kept, 0, 1) + " is kept as it is)");
         }
         return true;
+    }
+    // The routines the run makes in another schema than their own, or that name such a schema, whose
+    // body or settings name that schema: made as they are, they still work on the old one
+    // ("schema.name(arguments)" of the source, sorted).
+    bool bound_routines(const std::vector<catalog::Definition>& needed, std::vector<std::string>& out, GError** error) {
+        out.clear();
+        if (several_ || moved_schema_ == target_schema_) return true;
+        std::vector<std::string> keys;
+        if (!object_keys(keys, error)) return false;
+        for (const auto& d : needed) keys.push_back(d.key);
+        std::string list;
+        for (const auto& k : keys)
+            if (k.size() > 1 && k[0] == 'p' && k.find_first_not_of("0123456789", 1) == std::string::npos) list += (list.empty() ? "" : ", ") + k.substr(1);
+        if (list.empty()) return true;
+        Rows rows;
+        if (!src_->query("SELECT DISTINCT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(p.proname) || '(' || "
+                         "pg_catalog.pg_get_function_identity_arguments(p.oid) || ')', coalesce(p.prosrc, ''), "
+                         "coalesce(pg_catalog.array_to_string(p.proconfig, E'\\n'), '') FROM pg_catalog.pg_proc p "
+                         "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE p.oid IN (" + list + ") ORDER BY 1",
+                         {}, rows, error))
+            return false;
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (catalog::names_schema(cell(rows, r, 1), cell(rows, r, 2), moved_schema_)) out.push_back(cell(rows, r, 0));
+        return true;
+    }
+    void say_bound(const std::vector<catalog::Definition>& needed) {
+        std::vector<std::string> bound;
+        Error e;
+        if (!bound_routines(needed, bound, e.out()) || bound.empty()) return;
+        std::string list;
+        for (const auto& b : bound) list += (list.empty() ? "" : ", ") + b;
+        CString head(g_strdup_printf(_("Routines that name schema %s in their body or settings, copied as they are: "),
+                                     sql::quote_ident_if_needed(moved_schema_).c_str()));
+        say(std::string(head.get()) + list);
     }
     void say_left_out() {
         Error e;
@@ -835,6 +930,16 @@ private:
         }
         std::vector<catalog::Definition> needed;
         if (!prerequisites(needed, error)) return false;
+        // The schemas the run makes: those of its objects (with "Create schema", or each of several
+        // schemas), those chosen whole, those of what the objects need.
+        std::vector<std::string> schemas;
+        if (several_) {
+            for (const auto& o : objects_) schemas.push_back(o.schema);
+        } else if (option("CREATE_SCHEMA", false)) {
+            schemas.push_back(moved_schema_);
+        }
+        if (!whole_schemas(schemas, error)) return false;
+        std::vector<std::string> firsts;
         for (const auto& d : needed) {
             Error e;
             const bool there = present(d, e.out());
@@ -843,9 +948,20 @@ private:
                 return false;
             }
             if (there) continue;
-            out.made_first.push_back(shown(d));
+            schemas.push_back(d.schema);
+            firsts.push_back(shown(d));
             out.left_out.insert(out.left_out.end(), d.left_out.begin(), d.left_out.end());
         }
+        std::set<std::string> listed;
+        for (const auto& schema : schemas) {
+            const std::string target = target_schema_of(schema);
+            if (!listed.insert(target).second) continue;
+            Rows rows;
+            if (!tgt_->query("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {target.c_str()}, rows, error)) return false;
+            if (rows.empty()) out.made_first.push_back("schema " + sql::quote_ident(target));
+        }
+        out.made_first.insert(out.made_first.end(), firsts.begin(), firsts.end());
+        if (!bound_routines(needed, out.bound, error)) return false;
         out.left_out.insert(out.left_out.end(), left_.begin(), left_.end());
         if (!default_privileges(out.left_out, error) || !schema_grants(out.left_out, error)) return false;
         std::sort(out.left_out.begin(), out.left_out.end());
@@ -1352,7 +1468,7 @@ private:
             else if (def[to] == '(' && !quoted) break;
         }
         if (to >= def.size()) return def;
-        bool moved = false;
+        bool moved = made_first_routines_.count({schema, name}) > 0;
         for (const auto& o : objects_) moved = moved || (o.done && routine_kind(o.kind) && o.schema == schema && o.name == name);
         const std::string routine = sql::quote_qualified(moved ? target_schema_of(schema) : schema, name);
         return def.substr(0, from) + routine + def.substr(to);
@@ -1694,6 +1810,20 @@ private:
             const std::string qualified = cell(rows, r, 0);
             const size_t at = def.find(qualified);
             if (at != std::string::npos) def.replace(at, qualified.size(), target_relation(o));
+            // A routine it replaces keeps its privileges through the replacement: those the source
+            // does not give are taken back below.
+            std::vector<catalog::Privilege> held;
+            {
+                Rows there;
+                if (!tgt_->query("SELECT p.oid::text FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                                 "WHERE n.nspname = $1 AND p.proname = $2 AND pg_catalog.pg_get_function_identity_arguments(p.oid) = $3",
+                                 {target_schema_of(o.schema).c_str(), o.name.c_str(), cell(rows, r, 3).c_str()}, there, error))
+                    return false;
+                std::map<std::string, std::vector<catalog::Privilege>> found;
+                if (!there.empty() && !catalog::read_privileges(target_query(), 'p', " = " + cell(there, 0, 0) + "::pg_catalog.oid", found, error))
+                    return false;
+                if (!there.empty()) held = found[cell(there, 0, 0)];
+            }
             if (!tgt_->exec(def, error)) return false;
             const std::string routine = std::string(cell(rows, r, 2) == "p" ? "PROCEDURE " : "FUNCTION ") + target_relation(o) + "(" +
                                         cell(rows, r, 3) + ")";
@@ -1702,9 +1832,11 @@ private:
             if (!owner.empty() && !tgt_->exec("ALTER " + routine + " OWNER TO " + sql::quote_ident(owner), error)) return false;
             const std::string comment = cell(rows, r, 4);
             if (!comment.empty() && !tgt_->exec("COMMENT ON " + routine + " IS " + sql::quote_literal(comment), error)) return false;
-            // Who may run it, as in the source (a REVOKE from PUBLIC among it), in the same transaction.
-            std::string granted;
-            if (!catalog::privileges(source_query(), cell(rows, r, 6), routine, copy(), granted, left_, error) || !run_script(granted, error))
+            // Who may run it, exactly as in the source (a REVOKE from PUBLIC among it), in the same transaction.
+            std::map<std::string, std::vector<catalog::Privilege>> given;
+            const std::string key = cell(rows, r, 6);
+            if (!catalog::read_privileges(source_query(), 'p', " = " + key.substr(1) + "::pg_catalog.oid", given, error) ||
+                !run_script(catalog::privilege_statements(held, given[key.substr(1)], routine, copy(), &left_), error))
                 return false;
         }
         o.made = true;

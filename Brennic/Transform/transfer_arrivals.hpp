@@ -35,6 +35,9 @@ struct Arrivals {
     // policies for roles the target lacks, the grants of a schema the target has already, routines
     // that come with their type or extension.
     std::vector<std::string> left_out;
+    // The routines it makes in another schema whose body or settings name their old schema: made as
+    // they are, they still work on that schema ("app.f(integer)", as the source names them).
+    std::vector<std::string> bound;
 };
 
 // The options map as a run reads it, copied (call it where the map is changed: the main thread).

@@ -587,9 +587,11 @@ void corvane_interface_actions_repository_actions_dump_to_file(CorvaneInterfaceA
                     show_failure(_("Failed to dump sql: %s"), failure.get());
                     return;
                 }
-                // A dump that succeeded says where its file went.
+                // A dump that succeeded says where its file went, and what it left out.
                 corvane::CString text(g_strdup_printf(_("The dump was written to %s"), where.get()));
-                services::show_note(text.get(), "");
+                const std::string left = corvane_interface_mixin_iexploration_object_dump_to_file_left_out(result);
+                corvane::CString detail(left.empty() ? g_strdup("") : g_strdup_printf(_("Left out of the script: %s"), left.c_str()));
+                services::show_note(text.get(), detail.get());
             },
             g_strdup(path.c_str()));
     });

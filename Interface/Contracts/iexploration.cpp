@@ -174,7 +174,7 @@ bool write(GOutputStream* out, const std::string& text, GCancellable* cancellabl
 // it needs first, each row once, keys, triggers, rules and privileges after the rows). Objects of
 // other kinds write the statement generator's source of them.
 bool do_dump(Connection* c, GOutputStream* out, Kind kind, const std::string& database, const std::string& schema,
-             const std::string& name, bool with_data, GCancellable* cancellable, GError** error) {
+             const std::string& name, bool with_data, GCancellable* cancellable, GError** error, std::vector<std::string>* left_out = nullptr) {
     using corvane::brennic::dump::Item;
     namespace dump = corvane::brennic::dump;
     std::vector<Item> items;
@@ -199,7 +199,7 @@ bool do_dump(Connection* c, GOutputStream* out, Kind kind, const std::string& da
     dump::Options options;
     options.rows = with_data;
     options.cancellable = cancellable;
-    return dump::write_script(corvane_brennic_contracts_database_iconnection_get_server(c), items, options, out, error);
+    return dump::write_script(corvane_brennic_contracts_database_iconnection_get_server(c), items, options, out, error, left_out);
 }
 
 bool do_dump_rows(Connection* c, GOutputStream* out, const std::string& database, const std::string& schema, const std::string& name,
@@ -224,11 +224,12 @@ bool do_dump_text(Connection* c, Kind kind, const std::string& database, const s
 // Writes the dump to a new file beside `filename` and puts it in place only when everything was
 // written, so that a failed dump leaves the earlier file as it was.
 bool do_dump_file(Connection* c, const std::string& filename, Kind kind, const std::string& database, const std::string& schema,
-                  const std::string& name, bool with_data, GCancellable* cancellable, GError** error) {
+                  const std::string& name, bool with_data, GCancellable* cancellable, GError** error,
+                  std::vector<std::string>* left_out = nullptr) {
     corvane::dravon::FileReplacement file;
     if (!file.open(filename.c_str(), error)) return false;
     auto data = adopt(g_data_output_stream_new(file.stream()));
-    bool ok = do_dump(c, G_OUTPUT_STREAM(data.get()), kind, database, schema, name, with_data, cancellable, error);
+    bool ok = do_dump(c, G_OUTPUT_STREAM(data.get()), kind, database, schema, name, with_data, cancellable, error, left_out);
     GError* close_error = nullptr;
     bool closed = g_output_stream_close(G_OUTPUT_STREAM(data.get()), nullptr, ok ? &close_error : nullptr);
     if (ok && !closed) {
@@ -437,10 +438,21 @@ void corvane_interface_mixin_iexploration_object_dump_to_file_async(Self* self, 
     run_async(self, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_dump_to_file_async), cancellable, callback,
               user_data,
               [file = s(filename), kind, db = s(database), sc = s(schema), nm = s(name), with_data](Connection* c, GTask* t, GError** e) {
-                  if (!do_dump_file(c, file, kind, db, sc, nm, with_data, g_task_get_cancellable(t), e)) return false;
+                  std::vector<std::string> left;
+                  if (!do_dump_file(c, file, kind, db, sc, nm, with_data, g_task_get_cancellable(t), e, &left)) return false;
+                  // What the script left out, for the one who reads the result.
+                  std::string list;
+                  for (const auto& l : left) list += (list.empty() ? "" : ", ") + l;
+                  g_object_set_data_full(G_OBJECT(t), "LEFT_OUT", g_strdup(list.c_str()), g_free);
                   g_task_return_boolean(t, TRUE);
                   return true;
               });
+}
+
+const gchar* corvane_interface_mixin_iexploration_object_dump_to_file_left_out(GAsyncResult* result) {
+    g_return_val_if_fail(G_IS_TASK(result), "");
+    const auto* list = static_cast<const gchar*>(g_object_get_data(G_OBJECT(result), "LEFT_OUT"));
+    return list ? list : "";
 }
 
 gboolean corvane_interface_mixin_iexploration_object_dump_to_file_finish(Self* self, GAsyncResult* result, GError** error) {

@@ -97,5 +97,8 @@ void corvane_interface_mixin_iexploration_object_dump_to_file_async(CorvaneInter
                                                                     gpointer user_data);
 gboolean corvane_interface_mixin_iexploration_object_dump_to_file_finish(CorvaneInterfaceMixinIExploration* self, GAsyncResult* result,
                                                                          GError** error);
+// What the dump of a finished object_dump_to_file_async left out, named one after another ("" when
+// nothing); borrowed from the result.
+const gchar* corvane_interface_mixin_iexploration_object_dump_to_file_left_out(GAsyncResult* result);
 
 G_END_DECLS

@@ -212,10 +212,6 @@ brennic::dump::Script& script_of(CorvaneInterfaceDumperThreadRunHost* host) {
         options.kinds = run->kinds;
         options.page_size = 1000;
         options.cancellable = run->cancellable.get();
-        options.say = [run](const std::string& line) {
-            CString text(g_strdup_printf("%s %s", now_text().c_str(), line.c_str()));
-            corvane_brennic_contracts_thread_progress_offer(run->progress, text.get());
-        };
         run->script = std::make_unique<brennic::dump::Script>(run->profile.get(), options);
     }
     return *run->script;

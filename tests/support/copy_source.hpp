@@ -6,6 +6,12 @@
 // materialized view with an index, a SECURITY DEFINER routine revoked from PUBLIC and granted to one
 // role, and a table with row-level security and a policy for that role. The role is made for the
 // test and dropped after it.
+//
+// `grow` adds what a copy meets less often: a standalone sequence with a comment, a position and a
+// grant; comments on a policy, a primary key and a composite type's attribute; a domain over the
+// enum; an extension in a schema of its own; routines of a schema "util" called by a default, a
+// check, an index and a trigger; routines whose body or settings name the schema "app"; a second
+// role holding a routine's EXECUTE.
 #pragma once
 
 #include <glib.h>
@@ -17,14 +23,20 @@ namespace corvane::test {
 
 struct CopySource {
     std::string reader;  // the role the grants and the policy name
+    std::string runner;  // the second role: it may run the SECURITY DEFINER routine (made by `grow`)
 
-    CopySource() : reader("copy reader " + std::to_string(getpid()) + " " + std::to_string(g_random_int())) { run("CREATE ROLE " + role()); }
+    CopySource()
+        : reader("copy reader " + std::to_string(getpid()) + " " + std::to_string(g_random_int())),
+          runner("copy runner " + std::to_string(getpid()) + " " + std::to_string(g_random_int())) {
+        run("CREATE ROLE " + role() + "; CREATE ROLE " + second_role());
+    }
     // Dropped once the databases holding its grants are gone.
-    ~CopySource() { run("DROP ROLE IF EXISTS " + role()); }
+    ~CopySource() { run("DROP ROLE IF EXISTS " + role() + "; DROP ROLE IF EXISTS " + second_role()); }
     CopySource(const CopySource&) = delete;
     CopySource& operator=(const CopySource&) = delete;
 
     std::string role() const { return "\"" + reader + "\""; }
+    std::string second_role() const { return "\"" + runner + "\""; }
 
     // The objects, in the schema "app" of `db`, with their rows.
     void make(ScratchDb& db) const {
@@ -59,6 +71,38 @@ struct CopySource {
             "BEGIN; INSERT INTO app.dept VALUES (1, 1); INSERT INTO app.emp VALUES (1, 1); COMMIT;"
             "CREATE MATERIALIZED VIEW app.customer_mv AS SELECT id, name FROM app.customer;"
             "CREATE INDEX customer_mv_idx ON app.customer_mv (name);");
+    }
+
+    // More objects, in the schemas "app" (made by `make`), "util" and "ext" of `db`, with their rows.
+    void grow(ScratchDb& db) const {
+        db.exec(
+            "CREATE SCHEMA ext; COMMENT ON SCHEMA ext IS 'extensions'; CREATE EXTENSION hstore SCHEMA ext;"
+            "CREATE SCHEMA util; COMMENT ON SCHEMA util IS 'helpers'; GRANT USAGE ON SCHEMA util TO " + role() + ";"
+            "CREATE FUNCTION util.f() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 7 $$;"
+            "CREATE FUNCTION util.pos(v integer) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$ SELECT v > 0 $$;"
+            "CREATE FUNCTION util.twice(v integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT v * 2 $$;"
+            "CREATE FUNCTION util.stamp() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.seen := coalesce(NEW.seen, 1); RETURN NEW; END $$;"
+            "COMMENT ON FUNCTION util.stamp() IS 'marks a row seen';"
+            "CREATE DOMAIN app.feeling AS app.mood CHECK (VALUE <> 'sad');"
+            "CREATE TYPE app.spot AS (x integer, y integer, label text); COMMENT ON TYPE app.spot IS 'a place';"
+            "COMMENT ON COLUMN app.spot.label IS 'what is there';"
+            "CREATE TABLE app.person (id integer PRIMARY KEY, rank integer DEFAULT util.f() CHECK (util.pos(rank)), seen integer, "
+            "  feel app.feeling, at app.spot, tags ext.hstore);"
+            "COMMENT ON CONSTRAINT person_pkey ON app.person IS 'one row a person';"
+            "CREATE INDEX person_twice_idx ON app.person (util.twice(rank));"
+            "CREATE TRIGGER person_stamp BEFORE INSERT ON app.person FOR EACH ROW EXECUTE FUNCTION util.stamp();"
+            "CREATE FUNCTION app.audit_trg() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO app.audit (msg) VALUES ('person ' || NEW.id); "
+            "  RETURN NEW; END $$;"
+            "CREATE TRIGGER person_audit AFTER INSERT ON app.person FOR EACH ROW EXECUTE FUNCTION app.audit_trg();"
+            "CREATE FUNCTION app.definer_count() RETURNS bigint LANGUAGE sql SECURITY DEFINER SET search_path = app, pg_temp "
+            "  AS $$ SELECT count(*) FROM person $$;"
+            "REVOKE ALL ON FUNCTION app.definer_count() FROM PUBLIC;"
+            "GRANT EXECUTE ON FUNCTION app.secure_count() TO " + second_role() + ";"
+            "CREATE SEQUENCE app.standalone_seq START 10 INCREMENT 3; SELECT setval('app.standalone_seq', 40);"
+            "COMMENT ON SEQUENCE app.standalone_seq IS 'numbers handed out by hand';"
+            "GRANT USAGE ON SEQUENCE app.standalone_seq TO " + role() + ";"
+            "COMMENT ON POLICY cust_read ON app.customer IS 'readers see counted customers';"
+            "INSERT INTO app.person (id, rank, feel, at, tags) VALUES (1, 5, 'happy', ROW(1, 2, 'desk'), 'a=>1'), (2, DEFAULT, 'ok', NULL, NULL);");
     }
 
 private:

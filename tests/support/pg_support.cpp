@@ -66,11 +66,11 @@ namespace {
 
 // Runs a client program of the server on the test server; its standard output, or "" with a test
 // failure when it fails (its error output in `errors` instead, when given).
-int run_client(const std::vector<std::string>& args, std::string* out, std::string* errors) {
+int run_client(const std::vector<std::string>& args, std::string* out, std::string* errors, const std::string& user = "") {
     const PgServer& s = pg_server();
     std::vector<std::string> argv = args;
     const std::string port = std::to_string(s.port);
-    argv.insert(argv.begin() + 1, {"-h", "127.0.0.1", "-p", port, "-U", s.user});
+    argv.insert(argv.begin() + 1, {"-h", "127.0.0.1", "-p", port, "-U", user.empty() ? s.user : user});
     std::vector<gchar*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
@@ -93,8 +93,8 @@ int run_client(const std::vector<std::string>& args, std::string* out, std::stri
 
 }  // namespace
 
-int psql_file(const std::string& database, const std::string& file, std::string* errors) {
-    return run_client({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo(database), "-f", file}, nullptr, errors);
+int psql_file(const std::string& database, const std::string& file, std::string* errors, const std::string& user) {
+    return run_client({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo(database), "-f", file}, nullptr, errors, user);
 }
 
 std::string schema_dump(const std::string& database) {

@@ -28,9 +28,10 @@ std::string pg_exec(PGconn* conn, const std::string& sql);
 // A libpq connection string naming `database` alone (any name, "=" and quotes included).
 std::string conninfo(const std::string& database);
 
-// Runs the script `file` with psql (stopping at the first error) in `database`; returns psql's exit
-// status, and its error output in `errors` when given (a test failure when not).
-int psql_file(const std::string& database, const std::string& file, std::string* errors = nullptr);
+// Runs the script `file` with psql (stopping at the first error) in `database`, as `user` (the
+// server's superuser when empty); returns psql's exit status, and its error output in `errors` when
+// given (a test failure when not).
+int psql_file(const std::string& database, const std::string& file, std::string* errors = nullptr, const std::string& user = "");
 
 // The schema of `database` as pg_dump -s writes it, without its comment lines, blank lines and the
 // lines that differ between two runs over the same schema.

@@ -128,8 +128,10 @@ Query query_of(CorvaneBrennicContractsDatabaseIConnection* connection) {
         std::string scratch;
         const guint n = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
         const guint columns = guint(gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model.get()))));
+        rows.reserve(n);
         for (guint r = 0; r < n; r++) {
             std::vector<std::optional<std::string>> row;
+            row.reserve(columns);
             for (guint k = 0; k < columns; k++) {
                 auto value = dravon::table_model_cell_text(model.get(), r, k, scratch);
                 row.push_back(value ? std::optional<std::string>(std::string(*value)) : std::nullopt);
@@ -145,50 +147,51 @@ std::string text(const Rows& rows, size_t row, size_t column) {
 }
 
 bool needs(const Query& query, std::multimap<std::string, std::string>& out, GError** error) {
-    // Each object a need names maps to a key through joins (one pass over the catalogue, whatever
-    // its size): a member of an extension is the extension; an index its table; a composite type's
-    // relation the type; an array type its element; a multirange its range; a table's row type the
-    // table.
+    // Each object a need names maps to a key (a member of an extension is the extension; an index its
+    // table; a composite type's relation the type; an array type its element; a multirange its range;
+    // a table's row type the table) through lookups by oid for the needs there are, never through a
+    // pass over every relation and type of the catalogue. A relation's need of its schema says
+    // nothing the copies use (they make schemas first), and is left out.
     const std::string cls = "'pg_catalog.pg_class'::pg_catalog.regclass", typ = "'pg_catalog.pg_type'::pg_catalog.regclass";
+    const std::string ext = "'pg_catalog.pg_extension'::pg_catalog.regclass";
+    auto member = [&](const std::string& classid, const std::string& objid) {
+        return "(SELECT 'e' || e.refobjid FROM pg_catalog.pg_depend e WHERE e.classid = " + classid + " AND e.objid = " + objid +
+               " AND e.deptype = 'e' AND e.refclassid = " + ext + " LIMIT 1)";
+    };
+    auto relation = [&](const std::string& oid) {
+        return "(SELECT CASE WHEN c.relkind IN ('i', 'I') THEN (SELECT 'r' || i.indrelid FROM pg_catalog.pg_index i WHERE i.indexrelid = c.oid) "
+               "WHEN c.relkind = 'c' THEN 't' || c.reltype ELSE 'r' || c.oid END FROM pg_catalog.pg_class c WHERE c.oid = " + oid + ")";
+    };
     const std::string sql =
-        "WITH ext AS MATERIALIZED (SELECT classid, objid, refobjid FROM pg_catalog.pg_depend WHERE deptype = 'e' "
-        "AND refclassid = 'pg_catalog.pg_extension'::pg_catalog.regclass), "
-        "rel AS MATERIALIZED (SELECT c.oid, CASE WHEN c.relkind IN ('i', 'I') THEN 'r' || i.indrelid WHEN c.relkind = 'c' THEN 't' || c.reltype "
-        "ELSE 'r' || c.oid END AS key FROM pg_catalog.pg_class c LEFT JOIN pg_catalog.pg_index i ON i.indexrelid = c.oid), "
-        "typ AS MATERIALIZED (SELECT a.oid, CASE WHEN xe.refobjid IS NOT NULL THEN 'e' || xe.refobjid "
-        "WHEN t.typrelid <> 0 THEN CASE WHEN tc.relkind = 'c' THEN 't' || t.oid ELSE 'r' || t.typrelid END "
-        "WHEN mr.rngtypid IS NOT NULL THEN 't' || mr.rngtypid ELSE 't' || t.oid END AS key "
-        "FROM pg_catalog.pg_type a LEFT JOIN pg_catalog.pg_type el ON el.typarray = a.oid "
-        "JOIN pg_catalog.pg_type t ON t.oid = coalesce(el.oid, a.oid) LEFT JOIN ext xe ON xe.classid = " + typ + " AND xe.objid = t.oid "
-        "LEFT JOIN pg_catalog.pg_class tc ON tc.oid = t.typrelid LEFT JOIN pg_catalog.pg_range mr ON mr.rngmultitypid = t.oid), "
-        "d AS (SELECT classid, objid, refclassid, refobjid FROM pg_catalog.pg_depend WHERE deptype = 'n' "
+        "WITH d AS (SELECT classid, objid, refclassid, refobjid FROM pg_catalog.pg_depend WHERE deptype = 'n' "
+        "AND NOT (classid = " + cls + " AND refclassid = 'pg_catalog.pg_namespace'::pg_catalog.regclass) "
         "UNION SELECT " + cls + ", i.inhrelid, " + cls + ", i.inhparent "
         "FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class c ON c.oid = i.inhrelid AND c.relkind IN ('r', 'p', 'f')) "
         "SELECT DISTINCT x.dependent, x.referenced FROM (SELECT "
-        "CASE WHEN de.refobjid IS NOT NULL THEN 'e' || de.refobjid ELSE CASE d.classid "
-        "WHEN " + cls + " THEN dr.key "
+        "coalesce(" + member("d.classid", "d.objid") + ", CASE d.classid "
+        "WHEN " + cls + " THEN " + relation("d.objid") + " "
         "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN 'p' || d.objid "
         "WHEN " + typ + " THEN 't' || d.objid "
-        "WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN CASE WHEN w.rulename = '_RETURN' THEN 'r' || w.ev_class END "
-        "WHEN 'pg_catalog.pg_attrdef'::pg_catalog.regclass THEN 'r' || ad.adrelid "
-        "WHEN 'pg_catalog.pg_constraint'::pg_catalog.regclass THEN CASE WHEN con.contypid <> 0 THEN 't' || con.contypid "
-        "WHEN con.contype <> 'f' AND con.conrelid <> 0 THEN 'r' || con.conrelid END "
-        "WHEN 'pg_catalog.pg_extension'::pg_catalog.regclass THEN 'e' || d.objid END END AS dependent, "
-        "CASE WHEN re.refobjid IS NOT NULL THEN 'e' || re.refobjid ELSE CASE d.refclassid "
-        "WHEN " + cls + " THEN rr.key "
+        "WHEN 'pg_catalog.pg_rewrite'::pg_catalog.regclass THEN (SELECT 'r' || w.ev_class FROM pg_catalog.pg_rewrite w "
+        "WHERE w.oid = d.objid AND w.rulename = '_RETURN') "
+        "WHEN 'pg_catalog.pg_attrdef'::pg_catalog.regclass THEN (SELECT 'r' || ad.adrelid FROM pg_catalog.pg_attrdef ad WHERE ad.oid = d.objid) "
+        "WHEN 'pg_catalog.pg_constraint'::pg_catalog.regclass THEN (SELECT CASE WHEN con.contypid <> 0 THEN 't' || con.contypid "
+        "WHEN con.contype <> 'f' AND con.conrelid <> 0 THEN 'r' || con.conrelid END FROM pg_catalog.pg_constraint con WHERE con.oid = d.objid) "
+        "WHEN " + ext + " THEN 'e' || d.objid "
+        "WHEN 'pg_catalog.pg_trigger'::pg_catalog.regclass THEN (SELECT 'r' || tg.tgrelid FROM pg_catalog.pg_trigger tg "
+        "WHERE tg.oid = d.objid AND NOT tg.tgisinternal) END) AS dependent, "
+        "coalesce(" + member("d.refclassid", "d.refobjid") + ", CASE d.refclassid "
+        "WHEN " + cls + " THEN " + relation("d.refobjid") + " "
         "WHEN 'pg_catalog.pg_proc'::pg_catalog.regclass THEN 'p' || d.refobjid "
-        "WHEN " + typ + " THEN rt.key "
-        "WHEN 'pg_catalog.pg_extension'::pg_catalog.regclass THEN 'e' || d.refobjid "
-        "WHEN 'pg_catalog.pg_namespace'::pg_catalog.regclass THEN 'n' || d.refobjid END END AS referenced "
-        "FROM d LEFT JOIN ext de ON de.classid = d.classid AND de.objid = d.objid "
-        "LEFT JOIN ext re ON re.classid = d.refclassid AND re.objid = d.refobjid "
-        "LEFT JOIN rel dr ON d.classid = " + cls + " AND dr.oid = d.objid "
-        "LEFT JOIN rel rr ON d.refclassid = " + cls + " AND rr.oid = d.refobjid "
-        "LEFT JOIN typ rt ON d.refclassid = " + typ + " AND rt.oid = d.refobjid "
-        "LEFT JOIN pg_catalog.pg_rewrite w ON d.classid = 'pg_catalog.pg_rewrite'::pg_catalog.regclass AND w.oid = d.objid "
-        "LEFT JOIN pg_catalog.pg_attrdef ad ON d.classid = 'pg_catalog.pg_attrdef'::pg_catalog.regclass AND ad.oid = d.objid "
-        "LEFT JOIN pg_catalog.pg_constraint con ON d.classid = 'pg_catalog.pg_constraint'::pg_catalog.regclass AND con.oid = d.objid) x "
-        "WHERE x.dependent IS NOT NULL AND x.referenced IS NOT NULL AND x.dependent <> x.referenced";
+        "WHEN " + typ + " THEN (SELECT coalesce(" + member(typ, "t.oid") + ", CASE WHEN t.typrelid <> 0 THEN "
+        "CASE WHEN (SELECT tc.relkind FROM pg_catalog.pg_class tc WHERE tc.oid = t.typrelid) = 'c' THEN 't' || t.oid ELSE 'r' || t.typrelid END "
+        "WHEN t.typtype = 'm' THEN (SELECT 't' || mr.rngtypid FROM pg_catalog.pg_range mr WHERE mr.rngmultitypid = t.oid) ELSE 't' || t.oid END) "
+        "FROM pg_catalog.pg_type a JOIN pg_catalog.pg_type t ON t.oid = CASE WHEN a.typelem <> 0 AND "
+        "(SELECT el.typarray FROM pg_catalog.pg_type el WHERE el.oid = a.typelem) = a.oid THEN a.typelem ELSE a.oid END WHERE a.oid = d.refobjid) "
+        "WHEN " + ext + " THEN 'e' || d.refobjid "
+        "WHEN 'pg_catalog.pg_namespace'::pg_catalog.regclass THEN 'n' || d.refobjid END) AS referenced "
+        // Each row's keys worked out once (not again for the filter).
+        "FROM d OFFSET 0) x WHERE x.dependent IS NOT NULL AND x.referenced IS NOT NULL AND x.dependent <> x.referenced";
     Rows rows;
     if (!query(sql, rows, error)) return false;
     for (size_t r = 0; r < rows.size(); ++r) out.emplace(cell(rows, r, 0), cell(rows, r, 1));
@@ -315,7 +318,11 @@ bool definitions(const Query& query, const std::vector<std::string>& keys, const
                    "AND r.rngcollation <> (SELECT st.typcollation FROM pg_catalog.pg_type st WHERE st.oid = r.rngsubtype)), "
                    "CASE WHEN r.rngsubdiff <> 0 THEN r.rngsubdiff::pg_catalog.regproc::text END, "
                    "(SELECT mn.nspname FROM pg_catalog.pg_type m JOIN pg_catalog.pg_namespace mn ON mn.oid = m.typnamespace WHERE m.oid = r.rngmultitypid), "
-                   "(SELECT m.typname FROM pg_catalog.pg_type m WHERE m.oid = r.rngmultitypid), (r.rngcanonical <> 0)::text "
+                   "(SELECT m.typname FROM pg_catalog.pg_type m WHERE m.oid = r.rngmultitypid), (r.rngcanonical <> 0)::text, "
+                   "(SELECT pg_catalog.string_agg(a.attname || E'\\x1f' || ds.description, E'\\x1e' ORDER BY a.attnum) "
+                   "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_description ds ON ds.objoid = a.attrelid "
+                   "AND ds.classoid = 'pg_catalog.pg_class'::pg_catalog.regclass AND ds.objsubid = a.attnum "
+                   "WHERE a.attrelid = t.typrelid AND t.typrelid <> 0 AND a.attnum > 0 AND NOT a.attisdropped) "
                    "FROM pg_catalog.pg_type t JOIN pg_catalog.pg_namespace n ON n.oid = t.typnamespace "
                    "LEFT JOIN pg_catalog.pg_type bt ON bt.oid = t.typbasetype LEFT JOIN pg_catalog.pg_collation co ON co.oid = t.typcollation "
                    "LEFT JOIN pg_catalog.pg_namespace cn ON cn.oid = co.collnamespace LEFT JOIN pg_catalog.pg_range r ON r.rngtypid = t.oid "
@@ -352,6 +359,11 @@ bool definitions(const Query& query, const std::vector<std::string>& keys, const
                 if (is_true(cell(rows, r, 19))) d.left_out.push_back("the canonical function of range type " + d.target);
             }
             d.create += owner_to(word, d.target, cell(rows, r, 4)) + comment_on(word, d.target, cell(rows, r, 5));
+            // A composite type's attributes keep their comments.
+            if (const std::string attributes = cell(rows, r, 20); !attributes.empty())
+                for (const auto& item : split(attributes, '\x1e'))
+                    if (const size_t at = item.find('\x1f'); at != std::string::npos)
+                        d.create += comment_on("COLUMN", d.target + "." + sql::quote_ident(item.substr(0, at)), item.substr(at + 1));
             if (!privileges(d.key, word + " " + d.target, d.privileges, d.left_out, error)) return false;
             d.object = made[d.key].object;
             d.granted = std::move(made[d.key].granted);
@@ -496,6 +508,121 @@ bool read_privileges(const Query& query, char kind, const std::string& in, std::
     return true;
 }
 
+std::string privileges_column(const std::string& acl, char kind, const std::string& owner) {
+    auto explode = [&](const std::string& list) {
+        return "SELECT CASE WHEN e.grantee = 0 THEN '' ELSE pg_catalog.pg_get_userbyid(e.grantee)::text END AS who, e.privilege_type AS p, "
+               "e.is_grantable AS g FROM pg_catalog.aclexplode(" + list + ") e";
+    };
+    const std::string defaults = "pg_catalog.acldefault('" + std::string(1, kind) + "', " + owner + ")";
+    return "CASE WHEN " + acl + " IS NOT NULL THEN (SELECT pg_catalog.string_agg(w.what || E'\\x1f' || w.who || E'\\x1f' || w.p || "
+           "E'\\x1f' || w.g::text, E'\\x1e') FROM (SELECT 'GRANT' AS what, * FROM (" + explode(acl) + " EXCEPT " + explode(defaults) +
+           ") x UNION ALL SELECT 'REVOKE', * FROM (" + explode(defaults) + " EXCEPT " + explode(acl) + ") y) w) END";
+}
+
+std::vector<Privilege> privileges_from_column(const std::string& value) {
+    std::vector<Privilege> out;
+    if (value.empty()) return out;
+    for (const auto& item : split(value, '\x1e')) {
+        auto f = split(item, '\x1f');
+        if (f.size() != 4) continue;
+        // The server's own words only ("UPDATE (col)" with the column quoted); nothing else goes into a statement.
+        const std::string word = f[2].substr(0, f[2].find(' '));
+        if (word.empty() || word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
+        out.push_back(Privilege{f[0] == "GRANT", f[1], f[2], is_true(f[3])});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool read_schemas(const Query& query, const std::set<std::string>& names, std::vector<SchemaDefinition>& out, GError** error) {
+    std::string list;
+    for (const auto& n : names) list += (list.empty() ? "" : ", ") + sql::quote_literal(n);
+    if (list.empty()) return true;
+    Rows rows;
+    if (!query("SELECT n.nspname, pg_catalog.pg_get_userbyid(n.nspowner), coalesce(pg_catalog.obj_description(n.oid, 'pg_namespace'), ''), " +
+                   privileges_column("n.nspacl", 'n', "n.nspowner") + " FROM pg_catalog.pg_namespace n WHERE n.nspname IN (" + list +
+                   ") ORDER BY n.nspname",
+               rows, error))
+        return false;
+    for (size_t r = 0; r < rows.size(); ++r)
+        out.push_back(SchemaDefinition{cell(rows, r, 0), cell(rows, r, 1), cell(rows, r, 2), privileges_from_column(cell(rows, r, 3))});
+    return true;
+}
+
+std::string schema_statements(const SchemaDefinition& schema, const Copy& copy, std::vector<std::string>* left_out) {
+    const std::string name = sql::quote_ident(copy.schema(schema.name));
+    std::string out = "CREATE SCHEMA IF NOT EXISTS " + name + ";\n";
+    if (copy.owned_by(schema.owner)) out += "ALTER SCHEMA " + name + " OWNER TO " + sql::quote_ident(schema.owner) + ";\n";
+    if (!schema.comment.empty()) out += "COMMENT ON SCHEMA " + name + " IS " + sql::quote_literal(schema.comment) + ";\n";
+    return out + privilege_statements({}, schema.privileges, "SCHEMA " + name, copy, left_out);
+}
+
+bool names_schema(const std::string& body, const std::string& settings, const std::string& schema) {
+    if (schema.empty()) return false;
+    // A plain name is matched whatever its case where the server folds it; a quoted one as written.
+    bool plain = schema.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos && !g_ascii_isdigit(schema[0]);
+    std::string quoted = "\"";
+    for (char c : schema) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += "\"";
+    auto qualifier_in = [&](const std::string& text) {
+        auto word = [](char c) { return g_ascii_isalnum(c) || c == '_' || c == '$' || (c & 0x80); };
+        for (size_t at = 0; at < text.size(); at++) {
+            if (at > 0 && (word(text[at - 1]) || text[at - 1] == '"' || text[at - 1] == '.')) continue;
+            size_t end = std::string::npos;
+            if (text.compare(at, quoted.size(), quoted) == 0) end = at + quoted.size();
+            else if (plain && text.size() - at >= schema.size() && g_ascii_strncasecmp(text.c_str() + at, schema.c_str(), schema.size()) == 0 &&
+                     (at + schema.size() == text.size() || !word(text[at + schema.size()])))
+                end = at + schema.size();
+            if (end == std::string::npos) continue;
+            while (end < text.size() && g_ascii_isspace(text[end])) end++;
+            if (end < text.size() && text[end] == '.') return true;
+        }
+        return false;
+    };
+    if (qualifier_in(body)) return true;
+    for (const auto& line : split(settings, '\n')) {
+        const std::string head = "search_path=";
+        if (g_ascii_strncasecmp(line.c_str(), head.c_str(), head.size()) != 0) continue;
+        for (auto item : split(line.substr(head.size()), ',')) {
+            while (!item.empty() && g_ascii_isspace(item.front())) item.erase(0, 1);
+            while (!item.empty() && g_ascii_isspace(item.back())) item.pop_back();
+            if (item == quoted || (plain && g_ascii_strcasecmp(item.c_str(), schema.c_str()) == 0)) return true;
+        }
+    }
+    return false;
+}
+
+bool read_sequences(const Query& query, const std::string& schema, std::vector<Sequence>& out, GError** error) {
+    Rows rows;
+    if (!query("SELECT c.relname, o.standalone::text, 'AS ' || pg_catalog.format_type(s.seqtypid, NULL) || ' INCREMENT BY ' || s.seqincrement || "
+               "' MINVALUE ' || s.seqmin || ' MAXVALUE ' || s.seqmax || ' START WITH ' || s.seqstart || ' CACHE ' || s.seqcache || "
+               "CASE WHEN s.seqcycle THEN ' CYCLE' ELSE ' NO CYCLE' END, pg_catalog.pg_get_userbyid(c.relowner), "
+               "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), o.readable::text, "
+               "CASE WHEN o.standalone AND o.readable THEN pg_catalog.pg_sequence_last_value(c.oid)::text END, " +
+                   privileges_column("c.relacl", 's', "c.relowner") +
+                   " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_sequence s ON s.seqrelid = c.oid "
+                   "CROSS JOIN LATERAL (SELECT NOT EXISTS (SELECT 1 FROM pg_catalog.pg_depend x WHERE x.classid = "
+                   "'pg_catalog.pg_class'::pg_catalog.regclass AND x.objid = c.oid AND x.deptype IN ('a', 'i', 'e')) AS standalone, "
+                   "pg_catalog.has_sequence_privilege(c.oid, 'SELECT') AS readable) o "
+                   "WHERE c.relkind = 'S' AND c.relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = " +
+                   sql::quote_literal(schema) + ") ORDER BY c.relname",
+               rows, error))
+        return false;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Sequence q;
+        q.name = cell(rows, r, 0);
+        q.standalone = is_true(cell(rows, r, 1));
+        q.options = cell(rows, r, 2);
+        q.owner = cell(rows, r, 3);
+        q.comment = cell(rows, r, 4);
+        q.readable = is_true(cell(rows, r, 5));
+        if (rows[r][6]) q.position = *rows[r][6];
+        q.privileges = privileges_from_column(cell(rows, r, 7));
+        out.push_back(std::move(q));
+    }
+    return true;
+}
+
 std::string privileges_text(const std::vector<Privilege>& list) {
     std::string out;
     for (const auto& p : list)
@@ -568,10 +695,19 @@ bool read_row_security(const Query& query, const std::string& in, std::map<std::
         if (is_true(cell(rows, r, 2))) state += state.empty() ? "FORCE" : ",FORCE";
         out[cell(rows, r, 0)].state = state;
     }
+    std::map<std::string, std::vector<Policy>> policies;
+    if (!read_policies(query, in, policies, error)) return false;
+    for (auto& [oid, list] : policies) out[oid].policies = std::move(list);
+    return true;
+}
+
+bool read_policies(const Query& query, const std::string& in, std::map<std::string, std::vector<Policy>>& out, GError** error) {
+    Rows rows;
     if (!query("SELECT p.polrelid::text, p.polname, p.polpermissive::text, p.polcmd::text, "
                "(SELECT pg_catalog.string_agg(CASE WHEN r = 0 THEN '-' ELSE '+' || pg_catalog.pg_get_userbyid(r) END, E'\\x1d' ORDER BY 1) "
                "FROM pg_catalog.unnest(p.polroles) r), pg_catalog.pg_get_expr(p.polqual, p.polrelid), "
-               "pg_catalog.pg_get_expr(p.polwithcheck, p.polrelid) FROM pg_catalog.pg_policy p WHERE p.polrelid" + in +
+               "pg_catalog.pg_get_expr(p.polwithcheck, p.polrelid), coalesce(pg_catalog.obj_description(p.oid, 'pg_policy'), '') "
+               "FROM pg_catalog.pg_policy p WHERE p.polrelid" + in +
                    " ORDER BY p.polrelid, p.polname",
                rows, error))
         return false;
@@ -584,7 +720,8 @@ bool read_row_security(const Query& query, const std::string& in, std::map<std::
             if (!role.empty()) p.roles.push_back(role[0] == '-' ? std::string() : role.substr(1));
         p.using_expression = cell(rows, r, 5);
         p.check_expression = cell(rows, r, 6);
-        out[cell(rows, r, 0)].policies.push_back(std::move(p));
+        p.comment = cell(rows, r, 7);
+        out[cell(rows, r, 0)].push_back(std::move(p));
     }
     return true;
 }
@@ -595,7 +732,7 @@ std::string policies_text(const std::vector<Policy>& list) {
         std::string roles;
         for (size_t i = 0; i < p.roles.size(); i++) roles += (i ? "\x1d" : "") + (p.roles[i].empty() ? std::string("-") : "+" + p.roles[i]);
         out += std::string(out.empty() ? "" : "\x1e") + p.name + '\x1f' + (p.permissive ? "PERMISSIVE" : "RESTRICTIVE") + '\x1f' + p.command +
-               '\x1f' + roles + '\x1f' + p.using_expression + '\x1f' + p.check_expression;
+               '\x1f' + roles + '\x1f' + p.using_expression + '\x1f' + p.check_expression + (p.comment.empty() ? "" : '\x1f' + p.comment);
     }
     return out;
 }
@@ -605,8 +742,9 @@ std::vector<Policy> policies_of(const std::string& text) {
     if (text.empty()) return out;
     for (const auto& item : split(text, '\x1e')) {
         auto f = split(item, '\x1f');
-        if (f.size() != 6) continue;
-        Policy p{f[0], f[1] != "RESTRICTIVE", f[2], {}, f[4], f[5]};
+        // A policy's comment comes last, when it has one.
+        if (f.size() != 6 && f.size() != 7) continue;
+        Policy p{f[0], f[1] != "RESTRICTIVE", f[2], {}, f[4], f[5], f.size() == 7 ? f[6] : std::string()};
         if (!f[3].empty())
             for (const auto& role : split(f[3], '\x1d'))
                 if (!role.empty()) p.roles.push_back(role[0] == '-' ? std::string() : role.substr(1));
@@ -618,6 +756,11 @@ std::vector<Policy> policies_of(const std::string& text) {
 namespace {
 
 const std::set<std::string> kCommands = {"ALL", "SELECT", "INSERT", "UPDATE", "DELETE"};
+
+std::string policy_comment(const Policy& p, const std::string& table) {
+    if (p.comment.empty()) return "";
+    return "COMMENT ON POLICY " + sql::quote_ident(p.name) + " ON " + table + " IS " + sql::quote_literal(p.comment) + ";\n";
+}
 
 std::string create_policy(const Policy& p, const std::string& table, const Copy& copy, std::vector<std::string>* left_out) {
     std::string roles;
@@ -638,7 +781,7 @@ std::string create_policy(const Policy& p, const std::string& table, const Copy&
                       command + " TO " + roles;
     if (!p.using_expression.empty()) out += " USING (" + p.using_expression + ")";
     if (!p.check_expression.empty()) out += " WITH CHECK (" + p.check_expression + ")";
-    return out + ";\n";
+    return out + ";\n" + policy_comment(p, table);
 }
 
 }  // namespace
@@ -652,7 +795,11 @@ std::string row_security_statements(const RowSecurity& before, const RowSecurity
     }
     for (const auto& p : after.policies) {
         auto same = std::find_if(before.policies.begin(), before.policies.end(), [&](const Policy& q) { return q.name == p.name; });
-        if (same == before.policies.end() || !(*same == p)) out += create_policy(p, table, copy, left_out);
+        if (same == before.policies.end() || *same != p) out += create_policy(p, table, copy, left_out);
+        // A policy that stays as it is may still change its comment.
+        else if (same->comment != p.comment)
+            out += "COMMENT ON POLICY " + sql::quote_ident(p.name) + " ON " + table + " IS " +
+                   (p.comment.empty() ? std::string("NULL") : sql::quote_literal(p.comment)) + ";\n";
     }
     auto has = [](const std::string& state, const char* word) {
         for (const auto& w : split(state, ','))

@@ -32,10 +32,10 @@ std::string text(const Rows& rows, size_t row, size_t column);
 // What needs what in the current database, as pairs of keys (dependent, needed): a column's type
 // or domain, a domain's base type, a range's subtype, a default's sequence or routine, a view's
 // relations and routines, an index expression's routine, a child table's parents, an extension's
-// schema. Anything that belongs to an extension counts as that extension; an array type as its
-// element; a table's row type as the table. Foreign keys, triggers, rules (but a view's own) and
-// policies are left out: they are made once every object is there. Routines whose bodies call
-// nextval, currval or setval on a sequence also need that sequence.
+// schema, a table's triggers' routines. Anything that belongs to an extension counts as that
+// extension; an array type as its element; a table's row type as the table. Foreign keys, rules (but
+// a view's own) and policies are left out: they are made once every object is there. Routines whose
+// bodies call nextval, currval or setval on a sequence also need that sequence.
 bool needs(const Query& query, std::multimap<std::string, std::string>& out, GError** error);
 
 // The keys that `start` needs, directly or through others, that are not in `start` themselves, and
@@ -123,6 +123,11 @@ struct Privilege {
 // " IN (SELECT …)"), against their owners' defaults, sorted, by oid (only objects that have any).
 bool read_privileges(const Query& query, char kind, const std::string& in, std::map<std::string, std::vector<Privilege>>& out,
                      GError** error);
+// The same privileges of one object read as a column of a larger query: the SQL expression over the
+// object's ACL, its kind for acldefault ('r', 's', 'f', 'n', 'T') and its owner, and the list it gives
+// (columns' privileges aside).
+std::string privileges_column(const std::string& acl, char kind, const std::string& owner);
+std::vector<Privilege> privileges_from_column(const std::string& value);
 // The text form of a list (kept as a meta object's attribute), and back.
 std::string privileges_text(const std::vector<Privilege>& list);
 std::vector<Privilege> privileges_of(const std::string& text);
@@ -131,6 +136,36 @@ std::vector<Privilege> privileges_of(const std::string& text);
 std::string privilege_statements(const std::vector<Privilege>& before, const std::vector<Privilege>& after, const std::string& object,
                                  const Copy& copy, std::vector<std::string>* left_out = nullptr);
 
+// Whether a routine's body or its settings ("search_path=app, pg_temp", one a line) name the schema
+// `schema`: as the qualifier of a name (in its text or in a string of it, "nextval('app.s')") or on
+// its search path. A copy into another schema makes such a routine as it is: it still works on the
+// old schema.
+bool names_schema(const std::string& body, const std::string& settings, const std::string& schema);
+
+// A schema as a copy makes it when its target lacks it: its owner, comment and privileges.
+struct SchemaDefinition {
+    std::string name, owner, comment;
+    std::vector<Privilege> privileges;
+};
+// The schemas of `names` (those there are), in one query.
+bool read_schemas(const Query& query, const std::set<std::string>& names, std::vector<SchemaDefinition>& out, GError** error);
+// "CREATE SCHEMA IF NOT EXISTS" with its owner (where `copy` may give it), comment and privileges,
+// in the schema `copy` places it in.
+std::string schema_statements(const SchemaDefinition& schema, const Copy& copy, std::vector<std::string>* left_out = nullptr);
+
+// One sequence of a schema, as a copy reads it.
+struct Sequence {
+    std::string name;
+    bool standalone = false;  // no column owns it, no identity uses it, no extension makes it
+    std::string options;      // "AS bigint INCREMENT BY 1 MINVALUE 1 … CACHE 1 NO CYCLE"
+    std::string owner, comment;
+    bool readable = true;                 // its position may be read
+    std::optional<std::string> position;  // its last value (a standalone one's), when it has given one
+    std::vector<Privilege> privileges;
+};
+// Every sequence of `schema`, in one query.
+bool read_sequences(const Query& query, const std::string& schema, std::vector<Sequence>& out, GError** error);
+
 // One policy of a table, as kept in a meta table's options (POLICIES).
 struct Policy {
     std::string name;
@@ -138,7 +173,9 @@ struct Policy {
     std::string command;             // "ALL", "SELECT", "INSERT", "UPDATE", "DELETE"
     std::vector<std::string> roles;  // "" for PUBLIC
     std::string using_expression, check_expression;
-    bool operator==(const Policy& o) const;
+    std::string comment;
+    bool operator==(const Policy& o) const;  // the comment aside
+    bool operator!=(const Policy& o) const { return !(*this == o); }
 };
 // A table's row-level security: its state ("ENABLE", "FORCE", "ENABLE,FORCE" or "") and policies.
 struct RowSecurity {
@@ -147,6 +184,8 @@ struct RowSecurity {
 };
 // Of the tables whose oid the condition `in` takes, by oid (every table it takes).
 bool read_row_security(const Query& query, const std::string& in, std::map<std::string, RowSecurity>& out, GError** error);
+// Their policies alone, by oid (only tables that have any), in one query.
+bool read_policies(const Query& query, const std::string& in, std::map<std::string, std::vector<Policy>>& out, GError** error);
 std::string policies_text(const std::vector<Policy>& list);
 std::vector<Policy> policies_of(const std::string& text);
 // The statements that turn a table's row-level security and policies `before` into `after` on

@@ -13,10 +13,12 @@
 #include "Brennic/Meta/meta_view.hpp"
 #include "Common/private.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 struct CorvaneBrennicSupportsDatabasePostgreSQLAdapterPrivate {
@@ -185,9 +187,11 @@ std::string schema_relations(const std::string& namespace_oid, const char* kinds
 // A table or view being read, by its oid as the catalogue writes it: the rows of each read go to
 // their relation.
 struct Reading {
-    gpointer object;              // the MetaTable or MetaView
-    std::vector<std::string> pk;  // a table's primary-key columns, in key order
-    guint ordinal = 0;            // the columns read so far
+    gpointer object;    // the MetaTable or MetaView
+    guint ordinal = 0;  // the columns read so far
+    // What others may do with it and with its columns, read with it and with them (its PRIVILEGES
+    // once every column is read).
+    std::vector<corvane::brennic::catalog::Privilege> privileges;
 };
 using Readings = std::unordered_map<std::string, Reading>;
 
@@ -211,7 +215,9 @@ bool fill_columns(Self* self, const std::string& in, Readings& readings, GError*
                "CASE WHEN b.oid IN (1042, 1043) THEN 4 ELSE 0 END "
                "WHEN a.atttypmod >= 0 AND b.oid = 1700 THEN ((a.atttypmod - 4) >> 16) & 65535 ELSE 0 END, "
                "CASE WHEN a.atttypmod >= 0 AND b.oid = 1700 THEN (a.atttypmod - 4) & 65535 ELSE 0 END, "
-               "a.attnotnull::text, coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), ''), "
+               // A default names no column (a generated column's expression does): written without
+               // its relation, the server does not open the relation again for each one.
+               "a.attnotnull::text, coalesce(pg_catalog.pg_get_expr(d.adbin, CASE WHEN a.attgenerated = '' THEN 0 ELSE d.adrelid END), ''), "
                "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation THEN co.collname::text ELSE '' END, "
                "a.attidentity::text, a.attgenerated::text, a.attndims::text, "
                // The comments in one join (what col_description reads, without a lookup per column).
@@ -222,7 +228,11 @@ bool fill_columns(Self* self, const std::string& in, Readings& readings, GError*
                "FROM pg_catalog.pg_depend qd JOIN pg_catalog.pg_sequence q ON q.seqrelid = qd.objid "
                "WHERE qd.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND qd.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass "
                "AND qd.refobjid = a.attrelid AND qd.refobjsubid = a.attnum AND qd.deptype = 'i' LIMIT 1) END, "
-               "(a.attinhcount > 0 AND NOT a.attislocal)::text "
+               "(a.attinhcount > 0 AND NOT a.attislocal)::text, "
+               // Who may do what with the column (its grants; a column has no defaults to take back).
+               "CASE WHEN a.attacl IS NOT NULL THEN (SELECT pg_catalog.string_agg('GRANT' || E'\\x1f' || CASE WHEN e.grantee = 0 THEN '' "
+               "ELSE pg_catalog.pg_get_userbyid(e.grantee)::text END || E'\\x1f' || e.privilege_type || ' (' || pg_catalog.quote_ident(a.attname) || "
+               "')' || E'\\x1f' || e.is_grantable::text, E'\\x1e') FROM pg_catalog.aclexplode(a.attacl) e) END "
                "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
                "CROSS JOIN LATERAL (SELECT CASE WHEN t.typcategory = 'A' AND t.typelem <> 0 THEN t.typelem ELSE t.oid END AS oid) b "
                "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
@@ -266,8 +276,8 @@ bool fill_columns(Self* self, const std::string& in, Readings& readings, GError*
         corvane_brennic_meta_model_meta_column_set_ordinal(col, static_cast<guint16>(++reading.ordinal));
         corvane_brennic_meta_model_meta_object_set_schema(MO(col), schema_of(owner));
         corvane_brennic_meta_model_meta_object_set_database(MO(col), corvane_brennic_meta_model_meta_object_get_database(MO(owner)));
-        for (const auto& pk : reading.pk)
-            if (pk == r[0]) corvane_brennic_meta_model_meta_column_set_is_primary_key(col, TRUE);
+        if (!r[18].empty())
+            for (auto& p : corvane::brennic::catalog::privileges_from_column(r[18])) reading.privileges.push_back(std::move(p));
         add(list, col);
     }
     return true;
@@ -351,6 +361,22 @@ bool fill_constraints(Self* self, const std::string& in, Readings& readings, GEr
         std::string include = group_after(r[2], "INCLUDE");
         if (kind == "p") {
             set_attr(table, "PRIMARY_NAME", r[0]);
+            if (!r[14].empty()) set_attr(table, "PRIMARY_COMMENT", r[14]);
+            // The key's columns, in key order, and their flags (the columns are read by now).
+            set_attr(table, "PRIMARY", join_names(r[6]));
+            std::set<std::string> key;
+            for (size_t start = 0;;) {
+                const size_t end = r[6].find('\x1f', start);
+                key.insert(r[6].substr(start, end == std::string::npos ? std::string::npos : end - start));
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+            GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(table);
+            for (gint i = 0, n = meta::size_of(columns); i < n; i++) {
+                auto* col = CORVANE_BRENNIC_META_MODEL_META_COLUMN(meta::item_at(columns, i));
+                if (key.count(corvane_brennic_meta_model_meta_object_get_name(MO(col))))
+                    corvane_brennic_meta_model_meta_column_set_is_primary_key(col, TRUE);
+            }
             continue;
         }
         gpointer obj = nullptr;
@@ -668,28 +694,30 @@ gboolean fill_meta_trigger(Self* self, CorvaneBrennicMetaModelMetaTrigger* trigg
 }
 
 // The columns every table read takes: oid, kind, owner, tablespace, persistence, comment, storage
-// parameters, partition key, parents, primary-key columns, a partition's parent and bound, name.
+// parameters, partition key, parents, (a place kept empty), a partition's parent and bound, name, row-
+// level security (enabled, forced) and privileges. The primary key comes with the constraints.
 const std::string kTableSelect =
     "SELECT c.oid::text, c.relkind::text, pg_catalog.pg_get_userbyid(c.relowner), coalesce(ts.spcname, ''), "
     "c.relpersistence::text, coalesce(cd.description, ''), "
     // The storage parameters, those of the table's TOAST table among them as "toast.name=value".
-    "coalesce(array_to_string(c.reloptions || (SELECT pg_catalog.array_agg('toast.' || o) FROM pg_catalog.pg_class t, "
-    "unnest(t.reloptions) o WHERE t.oid = c.reltoastrelid), ','), ''), "
+    "coalesce(array_to_string(c.reloptions || (SELECT pg_catalog.array_agg('toast.' || o) FROM unnest(tt.reloptions) o), ','), ''), "
     "CASE WHEN c.relkind = 'p' THEN pg_catalog.pg_get_partkeydef(c.oid) ELSE '' END, "
     "coalesce((SELECT string_agg(pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(pc.relname), ', ' "
     "ORDER BY i.inhseqno) FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "
     "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace WHERE i.inhrelid = c.oid AND NOT c.relispartition), ''), "
-    "coalesce((SELECT " + key_names("p.conkey", "c.oid") + " FROM pg_catalog.pg_constraint p WHERE p.conrelid = c.oid AND p.contype = 'p'), '') "
+    "'' "
     // A partition: its parent and its bound.
     ", coalesce((SELECT pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(pc.relname) "
     "FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "
     "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace WHERE i.inhrelid = c.oid AND c.relispartition), ''), "
-    "CASE WHEN c.relispartition THEN coalesce(pg_catalog.pg_get_expr(c.relpartbound, c.oid), '') ELSE '' END, c.relname "
+    "CASE WHEN c.relispartition THEN coalesce(pg_catalog.pg_get_expr(c.relpartbound, c.oid), '') ELSE '' END, c.relname, "
+    "c.relrowsecurity::text, c.relforcerowsecurity::text, " + corvane::brennic::catalog::privileges_column("c.relacl", 'r', "c.relowner") + " "
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "LEFT JOIN pg_catalog.pg_class tt ON tt.oid = c.reltoastrelid "
     "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace " + comment_join("cd", "c.oid", "pg_class");
 
-// One row of kTableSelect into the table; its primary-key columns, in key order.
-std::vector<std::string> read_table(CorvaneBrennicMetaModelMetaTable* table, const std::vector<std::string>& r) {
+// One row of kTableSelect into the table, and into what is read with it.
+void read_table(CorvaneBrennicMetaModelMetaTable* table, const std::vector<std::string>& r, Reading& reading) {
     GeeHashMap* options = corvane_brennic_meta_model_meta_table_get_options(table);
     meta::map_set(options, "OWNER", r[2].c_str());
     meta::map_set(options, "TABLESPACE", r[3].c_str());
@@ -707,16 +735,10 @@ std::vector<std::string> read_table(CorvaneBrennicMetaModelMetaTable* table, con
     meta::map_set(options, "PARTITION_OF", r[10].c_str());
     meta::map_set(options, "PARTITION_BOUND", r[11].c_str());
     corvane_brennic_meta_model_meta_object_set_comment(MO(table), r[5].c_str());
-    // The key's column order, kept beside the columns' flags.
-    std::vector<std::string> pk;
-    for (size_t start = 0; !r[9].empty();) {
-        size_t end = r[9].find('\x1f', start);
-        pk.push_back(r[9].substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    set_attr(table, "PRIMARY", join_names(r[9]));
-    return pk;
+    std::string security = r[13] == "true" ? "ENABLE" : "";
+    if (r[14] == "true") security += security.empty() ? "FORCE" : ",FORCE";
+    meta::map_set(options, "ROW_SECURITY", security.c_str());
+    reading.privileges = corvane::brennic::catalog::privileges_from_column(r[15]);
 }
 
 // The catalogue reads of the objects' privileges and policies through this filler's connection.
@@ -734,41 +756,37 @@ corvane::brennic::catalog::Query catalog_query(Self* self) {
     };
 }
 
-// The privileges of the relations or routines `in` covers (`kind` 'r' or 'p'), as each object's
-// PRIVILEGES: what others may do with it beyond (or short of) what its owner's new object gives
-// ("" when nothing), so that a copy gives the same and a comparison sees a change of them. `objects`
-// finds the object of an oid.
-bool fill_privileges(Self* self, char kind, const std::string& in, const std::function<gpointer(const std::string&)>& objects,
-                     GError** error) {
-    std::map<std::string, std::vector<corvane::brennic::catalog::Privilege>> found;
-    if (!corvane::brennic::catalog::read_privileges(catalog_query(self), kind, in, found, error)) return false;
-    for (const auto& [oid, list] : found)
-        if (gpointer object = objects(oid)) set_attr(object, "PRIVILEGES", corvane::brennic::catalog::privileges_text(list));
+// The policies (POLICIES) of the tables `in` covers, in their options (their row-level security,
+// ROW_SECURITY, came with them).
+bool fill_security(Self* self, const std::string& in, Readings& readings, GError** error) {
+    std::map<std::string, std::vector<corvane::brennic::catalog::Policy>> found;
+    if (!corvane::brennic::catalog::read_policies(catalog_query(self), in, found, error)) return false;
+    for (auto& [oid, reading] : readings)
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(reading.object)) {
+            auto it = found.find(oid);
+            meta::map_set(corvane_brennic_meta_model_meta_table_get_options(CORVANE_BRENNIC_META_MODEL_META_TABLE(reading.object)), "POLICIES",
+                          it == found.end() ? "" : corvane::brennic::catalog::policies_text(it->second).c_str());
+        }
     return true;
 }
 
-// The row-level security (ROW_SECURITY: "ENABLE", "FORCE", both or "") and the policies (POLICIES) of
-// the tables `in` covers, in their options, and their privileges.
-bool fill_security(Self* self, const std::string& in, Readings& readings, GError** error) {
-    std::map<std::string, corvane::brennic::catalog::RowSecurity> found;
-    if (!corvane::brennic::catalog::read_row_security(catalog_query(self), in, found, error)) return false;
-    for (const auto& [oid, security] : found)
-        if (auto* table = table_of(readings, oid)) {
-            GeeHashMap* options = corvane_brennic_meta_model_meta_table_get_options(table);
-            meta::map_set(options, "ROW_SECURITY", security.state.c_str());
-            meta::map_set(options, "POLICIES", corvane::brennic::catalog::policies_text(security.policies).c_str());
-        }
-    return fill_privileges(self, 'r', in, [&](const std::string& oid) -> gpointer {
-        auto it = readings.find(oid);
-        return it == readings.end() ? nullptr : it->second.object;
-    }, error);
+// Each relation's privileges and its columns', read with them, as its PRIVILEGES ("" when nothing).
+void settle_privileges(Readings& readings) {
+    for (auto& [oid, reading] : readings) {
+        if (reading.privileges.empty()) continue;
+        std::sort(reading.privileges.begin(), reading.privileges.end());
+        set_attr(reading.object, "PRIVILEGES", corvane::brennic::catalog::privileges_text(reading.privileges));
+    }
 }
 
 // The parts of the tables `in` covers: columns, constraints, indexes, rules, triggers, row-level
 // security and privileges, each one query for all of them.
 bool fill_table_parts(Self* self, const std::string& in, Readings& readings, GError** error) {
-    return fill_columns(self, in, readings, error) && fill_constraints(self, in, readings, error) && fill_indexes(self, in, readings, error) &&
-           fill_rules(self, in, readings, error) && fill_triggers(self, in, readings, error) && fill_security(self, in, readings, error);
+    if (!fill_columns(self, in, readings, error) || !fill_constraints(self, in, readings, error) || !fill_indexes(self, in, readings, error) ||
+        !fill_rules(self, in, readings, error) || !fill_triggers(self, in, readings, error) || !fill_security(self, in, readings, error))
+        return false;
+    settle_privileges(readings);
+    return true;
 }
 
 gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gboolean, GError** error) {
@@ -782,7 +800,7 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
     corvane_brennic_meta_model_meta_object_reset(MO(table));
     const auto& r = rows.front();
     Readings readings;
-    readings.emplace(r[0], Reading{table, read_table(table, r)});
+    read_table(table, r, readings.emplace(r[0], Reading{table}).first->second);
     if (!fill_table_parts(self, one_relation(r[0]), readings, error)) return FALSE;
     mark_filled(table);
     return TRUE;
@@ -856,7 +874,8 @@ const std::string kViewSelect =
     "WHERE o NOT LIKE 'check\\_option=%' AND o NOT LIKE 'fillfactor=%'), ''), "
     // A materialized view's indexes, so that making it again makes them again.
     "coalesce((SELECT string_agg(pg_catalog.pg_get_indexdef(i.indexrelid), E'\\x1f' ORDER BY i.indexrelid) "
-    "FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid), ''), c.relname "
+    "FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid), ''), c.relname, " +
+    corvane::brennic::catalog::privileges_column("c.relacl", 'r', "c.relowner") + " "
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
     "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace " + comment_join("cd", "c.oid", "pg_class");
 
@@ -889,10 +908,10 @@ gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GErro
     const auto& r = rows.front();
     read_view(view, r);
     Readings readings;
-    readings.emplace(r[0], Reading{view, {}});
+    readings.emplace(r[0], Reading{view, 0, corvane::brennic::catalog::privileges_from_column(r[12])});
     if (!fill_columns(self, one_relation(r[0]), readings, error)) return FALSE;
     if (r[1] == "m" && !fill_view_grants(self, one_relation(r[0]), readings, error)) return FALSE;
-    if (!fill_privileges(self, 'r', one_relation(r[0]), [&](const std::string&) -> gpointer { return view; }, error)) return FALSE;
+    settle_privileges(readings);
     mark_filled(view);
     return TRUE;
 }
@@ -945,7 +964,8 @@ const std::string kFunctionSelect =
     "CASE p.provolatile WHEN 'i' THEN 'IMMUTABLE' WHEN 's' THEN 'STABLE' ELSE 'VOLATILE' END, p.proisstrict::text, "
     "CASE p.proparallel WHEN 's' THEN 'SAFE' WHEN 'r' THEN 'RESTRICTED' ELSE 'UNSAFE' END, p.procost::text, "
     "CASE WHEN p.proretset THEN p.prorows::text ELSE '' END, p.proleakproof::text, "
-    "coalesce(pg_catalog.array_to_string(p.proconfig, E'\\n'), ''), p.proname, p.oid::text "
+    "coalesce(pg_catalog.array_to_string(p.proconfig, E'\\n'), ''), p.proname, p.oid::text, " +
+    corvane::brennic::catalog::privileges_column("p.proacl", 'f', "p.proowner") + " "
     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
     "JOIN pg_catalog.pg_language l ON l.oid = p.prolang " + comment_join("cd", "p.oid", "pg_proc");
 
@@ -969,6 +989,8 @@ void read_function(CorvaneBrennicMetaModelMetaFunction* function, const std::vec
     set_attr(function, "ROWS", r[13]);
     set_attr(function, "LEAKPROOF", r[14]);
     set_attr(function, "SET", r[15]);
+    // Who may run it beyond (or short of) what its owner's new routine gives ("" when nothing).
+    if (!r[18].empty()) set_attr(function, "PRIVILEGES", corvane::brennic::catalog::privileges_text(corvane::brennic::catalog::privileges_from_column(r[18])));
 }
 
 gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
@@ -999,16 +1021,17 @@ gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* fun
     }
     corvane_brennic_meta_model_meta_object_reset(MO(function));
     read_function(function, rows.front());
-    if (!fill_privileges(self, 'p', one_relation(rows.front()[17]), [&](const std::string&) -> gpointer { return function; }, error)) return FALSE;
     mark_filled(function);
     return TRUE;
 }
 
 // A schema's objects are those of its own: not an extension's members (the extension makes them), nor
 // the routines a type makes for itself (a range type's constructors).
+// The members are looked up by the extension they belong to (an index of pg_depend leads there), not
+// by object: a schema of thousands of tables would otherwise read pg_depend whole.
 const std::string kNotMember =
-    "NOT EXISTS (SELECT 1 FROM pg_catalog.pg_depend x WHERE x.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND x.objid = c.oid "
-    "AND x.deptype = 'e')";
+    "NOT (c.oid = ANY (ARRAY(SELECT x.objid FROM pg_catalog.pg_depend x WHERE x.refclassid = 'pg_catalog.pg_extension'::pg_catalog.regclass "
+    "AND x.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND x.deptype = 'e')))";
 const std::string kOwnRoutine =
     "NOT EXISTS (SELECT 1 FROM pg_catalog.pg_depend x WHERE x.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass AND x.objid = p.oid "
     "AND (x.deptype = 'e' OR (x.deptype = 'i' AND x.refclassid = 'pg_catalog.pg_type'::pg_catalog.regclass)))";
@@ -1027,16 +1050,18 @@ bool fill_schema_objects(Self* self, CorvaneBrennicMetaModelMetaSchema* schema, 
     GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(schema);
     for (const auto& r : rows) {
         auto* t = corvane_brennic_meta_model_meta_table_new_with_names(database, schema_name, r[12].c_str());
-        readings.emplace(r[0], Reading{t, read_table(t, r)});
+        read_table(t, r, readings.emplace(r[0], Reading{t}).first->second);
         add(tables, t);
     }
     if (!query(self, kViewSelect + "WHERE " + in_schema + " AND c.relkind IN ('v', 'm') AND " + kNotMember + " ORDER BY c.relname", rows, error))
         return false;
     GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(schema);
+    bool materialized = false;
     for (const auto& r : rows) {
         auto* v = corvane_brennic_meta_model_meta_view_new_with_names(database, schema_name, r[11].c_str());
         read_view(v, r);
-        readings.emplace(r[0], Reading{v, {}});
+        readings.emplace(r[0], Reading{v, 0, corvane::brennic::catalog::privileges_from_column(r[12])});
+        materialized = materialized || r[1] == "m";
         add(views, v);
     }
     // Each read dispatches its rows by relation; the columns of tables and views come in one.
@@ -1044,33 +1069,23 @@ bool fill_schema_objects(Self* self, CorvaneBrennicMetaModelMetaSchema* schema, 
     const std::string in_tables = schema_relations(oid, "'r', 'p'");
     if (!fill_constraints(self, in_tables, readings, error) || !fill_indexes(self, in_tables, readings, error) ||
         !fill_rules(self, in_tables, readings, error) || !fill_triggers(self, in_tables, readings, error) ||
-        !fill_security(self, in_tables, readings, error) || !fill_view_grants(self, schema_relations(oid, "'m'"), readings, error) ||
-        !fill_privileges(self, 'r', schema_relations(oid, "'v', 'm'"), [&](const std::string& o) -> gpointer {
-            auto it = readings.find(o);
-            return it == readings.end() ? nullptr : it->second.object;
-        }, error))
+        !fill_security(self, in_tables, readings, error) ||
+        (materialized && !fill_view_grants(self, schema_relations(oid, "'m'"), readings, error)))
         return false;
+    settle_privileges(readings);
     for (auto& [relation, reading] : readings) mark_filled(reading.object);
     if (!query(self, kFunctionSelect + "WHERE p.pronamespace = " + oid + "::pg_catalog.oid AND p.prokind IN ('f', 'p') AND " + kOwnRoutine +
                          " ORDER BY p.proname, p.oid",
                rows, error))
         return false;
     GeeArrayList* functions = corvane_brennic_meta_model_meta_schema_get_functions(schema);
-    std::unordered_map<std::string, gpointer> routines;
     for (const auto& r : rows) {
         auto* f = corvane_brennic_meta_model_meta_function_new_with_names(database, schema_name, r[16].c_str());
         read_function(f, r);
         mark_filled(f);
-        routines[r[17]] = f;
         add(functions, f);
     }
-    return fill_privileges(self, 'p',
-                           " IN (SELECT p.oid FROM pg_catalog.pg_proc p WHERE p.pronamespace = " + oid + "::pg_catalog.oid AND p.prokind IN ('f', 'p'))",
-                           [&](const std::string& o) -> gpointer {
-                               auto it = routines.find(o);
-                               return it == routines.end() ? nullptr : it->second;
-                           },
-                           error);
+    return true;
 }
 
 gboolean fill_meta_schema(Self* self, CorvaneBrennicMetaModelMetaSchema* schema, gboolean deep, GError** error) {

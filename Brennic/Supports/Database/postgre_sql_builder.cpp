@@ -150,6 +150,9 @@ gchar** build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean com
         for (auto* col : items<CorvaneBrennicMetaModelMetaColumn>(corvane_brennic_meta_model_meta_table_get_columns(table)))
             if (std::string c = comment_of(col); !c.empty())
                 out.push_back("COMMENT ON COLUMN " + qname + "." + sql::quote_ident(name_of(col)) + " IS " + sql::quote_literal(c));
+        if (std::string c = attr(table, "PRIMARY_COMMENT"), name = trimmed(attr(table, "PRIMARY_NAME"));
+            !c.empty() && !name.empty() && !ddl::primary_key(table).empty())
+            out.push_back("COMMENT ON CONSTRAINT " + sql::quote_ident(name) + " ON " + qname + " IS " + sql::quote_literal(c));
         for (auto* obj : items<CorvaneBrennicMetaModelMetaObject>(corvane_brennic_meta_model_meta_table_get_constraints(table)))
             if (std::string c = comment_of(obj); !c.empty() && !trimmed(name_of(obj)).empty())
                 out.push_back("COMMENT ON CONSTRAINT " + sql::quote_ident(name_of(obj)) + " ON " + qname + " IS " + sql::quote_literal(c));
@@ -378,11 +381,18 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
         if (c.before && c.after && (c.changes & ~transform::kColumnRenamed))
             if (!alter_column(alter, qname, c, out, error)) return nullptr;
     // 6. The key.
+    const std::string key_name = trimmed(attr(edited, "PRIMARY_NAME")), key_comment = attr(edited, "PRIMARY_COMMENT");
     if (diff.primary_changed) {
-        if (std::string line = primary_key_line(edited); !line.empty()) out.push_back(alter + "ADD " + line);
+        if (std::string line = primary_key_line(edited); !line.empty()) {
+            out.push_back(alter + "ADD " + line);
+            if (!key_name.empty() && !key_comment.empty())
+                out.push_back("COMMENT ON CONSTRAINT " + shown(key_name) + " ON " + qname + " IS " + comment_value(key_comment));
+        }
     } else if (diff.primary_renamed) {
-        out.push_back(alter + "RENAME CONSTRAINT " + shown(old_key) + " TO " + shown(trimmed(attr(edited, "PRIMARY_NAME"))));
+        out.push_back(alter + "RENAME CONSTRAINT " + shown(old_key) + " TO " + shown(key_name));
     }
+    if (!diff.primary_changed && diff.primary_comment_changed && !key_name.empty())
+        out.push_back("COMMENT ON CONSTRAINT " + shown(key_name) + " ON " + qname + " IS " + comment_value(key_comment));
     // 7. Constraints under new names, new and changed constraints, comments.
     for (const auto& c : diff.constraints)
         if (c.before && c.after && (c.changes & transform::kPartRenamed) && !(c.changes & transform::kPartDefinition))

@@ -1143,8 +1143,10 @@ static CorvaneBrennicContractsDatabaseIAdaptable* conn_adapter(Self* self) {
         GListModel* list = G_LIST_MODEL(model);
         guint n_rows = g_list_model_get_n_items(list);
         gint n_cols = gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model)));
+        rows.reserve(rows.size() + n_rows);
         for (guint r = 0; r < n_rows; r++) {
             corvane::brennic::pg::Row row;
+            row.reserve(static_cast<size_t>(n_cols));
             for (gint c = 0; c < n_cols; c++) {
                 std::string scratch;
                 auto text = corvane::dravon::table_model_cell_text(model, r, static_cast<guint>(c), scratch);

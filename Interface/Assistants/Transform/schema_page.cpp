@@ -116,6 +116,7 @@ const Kind kKinds[] = {
     {corvane_brennic_meta_model_meta_schema_get_views, N_("View")},
     {corvane_brennic_meta_model_meta_schema_get_functions, N_("Function")},
     {corvane_brennic_meta_model_meta_schema_get_events, N_("Event")},
+    {corvane_brennic_meta_model_meta_schema_get_sequences, N_("Sequence")},
 };
 
 // The list of `schema` that holds objects of the kind of `object` (tables, views, routines, events).
@@ -127,6 +128,7 @@ GeeArrayList* list_for(Schema* schema, Object* object) {
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE: return corvane_brennic_meta_model_meta_schema_get_functions(schema);
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EVENT: return corvane_brennic_meta_model_meta_schema_get_events(schema);
+        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SEQUENCE: return corvane_brennic_meta_model_meta_schema_get_sequences(schema);
         default: return nullptr;
     }
 }

@@ -198,6 +198,11 @@ std::string needs_text(const brt::Arrivals& arrivals, const std::string& databas
         CString text(g_strdup_printf(_("Left out (the transfer does not copy them): %s."), joined(arrivals.left_out).c_str()));
         out += "\n" + std::string(text.get());
     }
+    if (!arrivals.bound.empty()) {
+        CString text(g_strdup_printf(_("Copied as they are, though their bodies or settings name their old schema (they still work on it): %s."),
+                                     joined(arrivals.bound).c_str()));
+        out += "\n" + std::string(text.get());
+    }
     return out;
 }
 
