@@ -151,6 +151,8 @@ struct _CorvaneInterfaceAssistantsTransformFieldMapping {
     Editor e;
     GtkStringList* source_fields;
     GtkStringList* target_fields;
+    // The target names as the rows' choosers list them (name, id), one list for them all.
+    GtkListStore* target_names;
 };
 
 namespace {
@@ -223,14 +225,29 @@ void source_unbind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) 
     g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(source_selected), self);
 }
 
+// A row's target chooser is given the names the first time it is used (pressed, focused or opened),
+// not when it is made: a chooser builds an entry per name, and a table of hundreds of columns would
+// otherwise build hundreds of entries in every row before the editor is shown.
+void offer_targets(GtkComboBox* combo, Mapping* self) {
+    if (!self->target_names || gtk_combo_box_get_model(combo) == GTK_TREE_MODEL(self->target_names)) return;
+    gtk_combo_box_set_model(combo, GTK_TREE_MODEL(self->target_names));
+}
+
 void target_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     GtkWidget* combo = gtk_combo_box_text_new_with_entry();
     gtk_widget_set_valign(combo, GTK_ALIGN_CENTER);
-    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->target_fields));
-    for (guint i = 0; i < n; i++) {
-        const char* name = gtk_string_list_get_string(self->target_fields, i);
-        gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), name, name);
-    }
+    g_signal_connect(combo, "popup", G_CALLBACK(offer_targets), self);
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(focus, "enter", G_CALLBACK(+[](GtkEventController* controller, Mapping* mapping) {
+                         offer_targets(GTK_COMBO_BOX(gtk_event_controller_get_widget(controller)), mapping);
+                     }), self);
+    gtk_widget_add_controller(combo, focus);
+    GtkGesture* press = gtk_gesture_click_new();
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(+[](GtkGestureClick* gesture, gint, gdouble, gdouble, Mapping* mapping) {
+                         offer_targets(GTK_COMBO_BOX(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture))), mapping);
+                     }), self);
+    gtk_widget_add_controller(combo, GTK_EVENT_CONTROLLER(press));
     gtk_list_item_set_child(item, combo);
 }
 
@@ -273,6 +290,7 @@ void mapping_dispose(GObject* object) {
     g_clear_object(&self->e.selection);
     g_clear_object(&self->source_fields);
     g_clear_object(&self->target_fields);
+    g_clear_object(&self->target_names);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_field_mapping_parent_class)->dispose(object);
 }
 
@@ -314,6 +332,7 @@ static void corvane_interface_assistants_transform_field_mapping_class_init(Corv
 static void corvane_interface_assistants_transform_field_mapping_init(Mapping* self) {
     self->source_fields = gtk_string_list_new(nullptr);
     self->target_fields = gtk_string_list_new(nullptr);
+    self->target_names = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
     build_editor(GTK_WIDGET(self), self->e, G_CALLBACK(corvane_interface_assistants_transform_field_mapping_append), G_CALLBACK(mapping_delete),
                  G_CALLBACK(mapping_up), G_CALLBACK(mapping_down));
     auto* source = add_column(self->e.view, _("Source"), G_CALLBACK(source_setup), G_CALLBACK(source_bind), G_CALLBACK(source_unbind), self);
@@ -333,6 +352,12 @@ void corvane_interface_assistants_transform_field_mapping_initialize(Mapping* se
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_FIELD_MAPPING(self));
     fill_names(self->source_fields, source, primary_keys_only);
     fill_names(self->target_fields, target, primary_keys_only);
+    gtk_list_store_clear(self->target_names);
+    const guint names = g_list_model_get_n_items(G_LIST_MODEL(self->target_fields));
+    for (guint i = 0; i < names; i++) {
+        const char* name = gtk_string_list_get_string(self->target_fields, i);
+        gtk_list_store_insert_with_values(self->target_names, nullptr, -1, 0, name, 1, name, -1);
+    }
     auto all_targets = adopt(gtk_string_list_new(nullptr));
     fill_names(all_targets.get(), target, false);
     // A key is paired by name from a primary key; for a table without one the user picks it.

@@ -1,11 +1,14 @@
 // Lists, grids and tools that stay answering whatever they hold, against the test server: a grid
 // opened on rows holding a text of megabytes on one line, and the schema documents' Generate on a
-// database of hundreds of tables.
+// database of hundreds of tables, and the transfer's field mapping of a table of hundreds of columns.
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 
 #include <glib/gstdio.h>
 
+#include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Interface/Assistants/Transform/field_mapping.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Dialogs/documents_dialog.hpp"
 #include "Interface/DataGrid/grid_cell.hpp"
@@ -178,4 +181,71 @@ TEST(NoListStandsStill, SchemaDocumentsGenerateOffTheMainThreadAndStopEndsIt) {
     spin_for(3000);
     EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
     EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
+}
+
+// The field mapping the transfer's Advanced mode opens, over a table of 300 columns read from the
+// server: every column is paired with its namesake, and a target the user picks from a row's list
+// is the one the mapping keeps.
+TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeepsAPickedTarget) {
+    ScratchDb db{"wide"};
+    std::string columns = "c1 int PRIMARY KEY";
+    for (int i = 2; i <= 300; i++) columns += ", c" + std::to_string(i) + " text";
+    db.exec("CREATE TABLE wide (" + columns + ")");
+    auto conn = open_connection(db.name());
+    auto read_table = [&] {
+        auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names(db.name().c_str(), "public", "wide"));
+        auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(conn.get()));
+        Error error;
+        EXPECT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table.get(), FALSE, error.out()))
+            << (error ? error->message : "");
+        return table;
+    };
+    auto source = read_table();
+    auto target = read_table();
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(window, 600, 500);
+    auto* mapping = corvane_interface_assistants_transform_field_mapping_new();
+    gtk_window_set_child(window, GTK_WIDGET(mapping));
+    gtk_window_present(window);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(mapping)); }, 10000));
+    corvane_interface_assistants_transform_field_mapping_initialize(mapping, source.get(), target.get(), FALSE);
+    auto saved = [&] {
+        CString text(corvane_interface_assistants_transform_field_mapping_save(mapping));
+        return std::string(text.get());
+    };
+    std::string all;
+    for (int i = 1; i <= 300; i++) all += (i > 1 ? ";c" : "c") + std::to_string(i) + "=c" + std::to_string(i);
+    EXPECT_EQ(saved(), all);
+
+    // The target chooser of the row of c7, once the editor shows it.
+    auto chooser_of = [&](const char* row_text) -> GtkComboBox* {
+        GtkComboBox* found = nullptr;
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+            if (GTK_IS_COMBO_BOX(w) && gtk_widget_get_mapped(w)) {
+                auto* row = g_object_get_data(G_OBJECT(w), "LISTITEM");
+                if (GTK_IS_STRING_OBJECT(row) && g_strcmp0(gtk_string_object_get_string(GTK_STRING_OBJECT(row)), row_text) == 0) found = GTK_COMBO_BOX(w);
+            }
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
+        };
+        walk(GTK_WIDGET(mapping));
+        return found;
+    };
+    GtkComboBox* combo = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (combo = chooser_of("c7=c7")) != nullptr; }, 60000));
+    GtkWidget* entry = gtk_combo_box_get_child(combo);
+    ASSERT_TRUE(GTK_IS_ENTRY(entry));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "c7");
+
+    // The user goes to the chooser, opens its list and picks c250 there.
+    gtk_widget_grab_focus(entry);
+    gtk_combo_box_popup(combo);
+    ASSERT_TRUE(spin_until([&] { return gtk_combo_box_set_active_id(combo, "c250"); }, 10000)) << "the list offers every target column";
+    gtk_combo_box_popdown(combo);
+    std::string picked = all;
+    picked.replace(picked.find(";c7=c7;"), 7, ";c7=c250;");
+    EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << "the other rows keep their targets: " << saved();
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "c250") << "the row shows the target picked";
+
+    gtk_window_destroy(window);
+    spin_for(50);
 }
