@@ -183,10 +183,45 @@ void mapping_down(Mapping* self) {
     mapping_changed(self);
 }
 
+// The position of `name` among the source fields, or GTK_INVALID_LIST_POSITION.
+guint source_position(Mapping* self, const std::string& name) {
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->source_fields));
+    for (guint i = 0; i < n; i++)
+        if (name == gtk_string_list_get_string(self->source_fields, i)) return i;
+    return GTK_INVALID_LIST_POSITION;
+}
+
+void source_selected(GtkDropDown* drop, GParamSpec*, Mapping* self);
+
+// A row's source drop-down shows the row's field from a list of that one name until it is used
+// (pressed or focused): a drop-down over all the fields builds a row per field for its list, and a
+// table of hundreds of columns would otherwise build hundreds of them in every row before the editor
+// is shown. Given all the fields, it shows the same one; nothing is picked by the change.
+void offer_sources(GtkDropDown* drop, Mapping* self) {
+    if (!self->source_fields || gtk_drop_down_get_model(drop) == G_LIST_MODEL(self->source_fields)) return;
+    auto* shown = gtk_drop_down_get_selected_item(drop);
+    const guint position = GTK_IS_STRING_OBJECT(shown) ? source_position(self, gtk_string_object_get_string(GTK_STRING_OBJECT(shown))) : GTK_INVALID_LIST_POSITION;
+    g_signal_handlers_block_by_func(drop, reinterpret_cast<gpointer>(source_selected), self);
+    gtk_drop_down_set_model(drop, G_LIST_MODEL(self->source_fields));
+    gtk_drop_down_set_selected(drop, position);
+    g_signal_handlers_unblock_by_func(drop, reinterpret_cast<gpointer>(source_selected), self);
+}
+
 void source_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     GtkExpression* expression = gtk_property_expression_new(GTK_TYPE_STRING_OBJECT, nullptr, "string");
-    GtkWidget* drop = gtk_drop_down_new(G_LIST_MODEL(g_object_ref(self->source_fields)), expression);
+    GtkWidget* drop = gtk_drop_down_new(nullptr, expression);
     gtk_widget_set_valign(drop, GTK_ALIGN_CENTER);
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(focus, "enter", G_CALLBACK(+[](GtkEventController* controller, Mapping* mapping) {
+                         offer_sources(GTK_DROP_DOWN(gtk_event_controller_get_widget(controller)), mapping);
+                     }), self);
+    gtk_widget_add_controller(drop, focus);
+    GtkGesture* press = gtk_gesture_click_new();
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(+[](GtkGestureClick* gesture, gint, gdouble, gdouble, Mapping* mapping) {
+                         offer_sources(GTK_DROP_DOWN(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture))), mapping);
+                     }), self);
+    gtk_widget_add_controller(drop, GTK_EVENT_CONTROLLER(press));
     gtk_list_item_set_child(item, drop);
 }
 
@@ -209,15 +244,19 @@ void source_bind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     auto* drop = GTK_DROP_DOWN(gtk_list_item_get_child(item));
     g_object_set_data(G_OBJECT(drop), "LISTITEM", gtk_list_item_get_item(item));
     // The drop-down shows the row's source field; a row naming none of the fields (a new row's
-    // "name=value") shows none, so that any field, the first one too, can be picked for it.
+    // "name=value") shows none, so that any field, the first one too, can be picked for it: it is
+    // given all the fields at once.
     auto parts = split(row_text(item), '=');
-    guint selected = GTK_INVALID_LIST_POSITION;
-    if (parts.size() >= 2) {
-        const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->source_fields));
-        for (guint i = 0; i < n && selected == GTK_INVALID_LIST_POSITION; i++)
-            if (parts[0] == gtk_string_list_get_string(self->source_fields, i)) selected = i;
+    const guint position = parts.size() >= 2 ? source_position(self, parts[0]) : GTK_INVALID_LIST_POSITION;
+    if (position == GTK_INVALID_LIST_POSITION || gtk_drop_down_get_model(drop) == G_LIST_MODEL(self->source_fields)) {
+        gtk_drop_down_set_model(drop, G_LIST_MODEL(self->source_fields));
+        gtk_drop_down_set_selected(drop, position);
+    } else {
+        const char* names[] = {parts[0].c_str(), nullptr};
+        auto one = adopt(gtk_string_list_new(names));
+        gtk_drop_down_set_model(drop, G_LIST_MODEL(one.get()));
+        gtk_drop_down_set_selected(drop, 0);
     }
-    gtk_drop_down_set_selected(drop, selected);
     g_signal_connect(drop, "notify::selected", G_CALLBACK(source_selected), self);
 }
 

@@ -184,9 +184,9 @@ TEST(NoListStandsStill, SchemaDocumentsGenerateOffTheMainThreadAndStopEndsIt) {
 }
 
 // The field mapping the transfer's Advanced mode opens, over a table of 300 columns read from the
-// server: every column is paired with its namesake, and a target the user picks from a row's list
-// is the one the mapping keeps.
-TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeepsAPickedTarget) {
+// server: every column is paired with its namesake, and a target or a source the user picks from a
+// row's list is the one the mapping keeps, the other rows unchanged.
+TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeepsWhatIsPicked) {
     ScratchDb db{"wide"};
     std::string columns = "c1 int PRIMARY KEY";
     for (int i = 2; i <= 300; i++) columns += ", c" + std::to_string(i) + " text";
@@ -217,19 +217,21 @@ TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeeps
     for (int i = 1; i <= 300; i++) all += (i > 1 ? ";c" : "c") + std::to_string(i) + "=c" + std::to_string(i);
     EXPECT_EQ(saved(), all);
 
-    // The target chooser of the row of c7, once the editor shows it.
-    auto chooser_of = [&](const char* row_text) -> GtkComboBox* {
-        GtkComboBox* found = nullptr;
+    // The shown cell of `type` of the row made as `row_text` (each cell carries its row as "LISTITEM").
+    auto cell_of = [&](GType type, const char* row_text) -> GtkWidget* {
+        GtkWidget* found = nullptr;
         std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
-            if (GTK_IS_COMBO_BOX(w) && gtk_widget_get_mapped(w)) {
+            if (G_TYPE_CHECK_INSTANCE_TYPE(w, type) && gtk_widget_get_mapped(w)) {
                 auto* row = g_object_get_data(G_OBJECT(w), "LISTITEM");
-                if (GTK_IS_STRING_OBJECT(row) && g_strcmp0(gtk_string_object_get_string(GTK_STRING_OBJECT(row)), row_text) == 0) found = GTK_COMBO_BOX(w);
+                if (GTK_IS_STRING_OBJECT(row) && g_strcmp0(gtk_string_object_get_string(GTK_STRING_OBJECT(row)), row_text) == 0) found = w;
             }
             for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
         };
         walk(GTK_WIDGET(mapping));
         return found;
     };
+    // The target chooser of the row of c7, once the editor shows it.
+    auto chooser_of = [&](const char* row_text) { return GTK_COMBO_BOX(cell_of(GTK_TYPE_COMBO_BOX, row_text)); };
     GtkComboBox* combo = nullptr;
     ASSERT_TRUE(spin_until([&] { return (combo = chooser_of("c7=c7")) != nullptr; }, 60000));
     GtkWidget* entry = gtk_combo_box_get_child(combo);
@@ -245,6 +247,25 @@ TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeeps
     picked.replace(picked.find(";c7=c7;"), 7, ";c7=c250;");
     EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << "the other rows keep their targets: " << saved();
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "c250") << "the row shows the target picked";
+
+    // The user goes to the source drop-down of the row of c9: it still shows c9, and nothing changes
+    // until a field is picked there; c12 picked, the row pairs c12 with its namesake.
+    GtkDropDown* drop = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (drop = GTK_DROP_DOWN(cell_of(GTK_TYPE_DROP_DOWN, "c9=c9"))) != nullptr; }, 10000));
+    gtk_widget_grab_focus(GTK_WIDGET(drop));
+    spin_for(50);
+    auto* shown = gtk_drop_down_get_selected_item(drop);
+    ASSERT_TRUE(GTK_IS_STRING_OBJECT(shown));
+    EXPECT_STREQ(gtk_string_object_get_string(GTK_STRING_OBJECT(shown)), "c9");
+    EXPECT_EQ(saved(), picked);
+    GListModel* offered = gtk_drop_down_get_model(drop);
+    ASSERT_EQ(g_list_model_get_n_items(offered), 300u) << "the drop-down offers every source column";
+    for (guint i = 0; i < 300; i++) {
+        auto name = adopt(static_cast<GtkStringObject*>(g_list_model_get_item(offered, i)));
+        if (g_str_equal(gtk_string_object_get_string(name.get()), "c12")) gtk_drop_down_set_selected(drop, i);
+    }
+    picked.replace(picked.find(";c9=c9;"), 7, ";c12=c12;");
+    EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << saved();
 
     gtk_window_destroy(window);
     spin_for(50);
