@@ -151,6 +151,8 @@ struct _CorvaneInterfaceAssistantsTransformFieldMapping {
     Editor e;
     GtkStringList* source_fields;
     GtkStringList* target_fields;
+    // The target names as the rows' choosers list them (name, id), one list for them all.
+    GtkListStore* target_names;
 };
 
 namespace {
@@ -181,10 +183,45 @@ void mapping_down(Mapping* self) {
     mapping_changed(self);
 }
 
+// The position of `name` among the source fields, or GTK_INVALID_LIST_POSITION.
+guint source_position(Mapping* self, const std::string& name) {
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->source_fields));
+    for (guint i = 0; i < n; i++)
+        if (name == gtk_string_list_get_string(self->source_fields, i)) return i;
+    return GTK_INVALID_LIST_POSITION;
+}
+
+void source_selected(GtkDropDown* drop, GParamSpec*, Mapping* self);
+
+// A row's source drop-down shows the row's field from a list of that one name until it is used
+// (pressed or focused): a drop-down over all the fields builds a row per field for its list, and a
+// table of hundreds of columns would otherwise build hundreds of them in every row before the editor
+// is shown. Given all the fields, it shows the same one; nothing is picked by the change.
+void offer_sources(GtkDropDown* drop, Mapping* self) {
+    if (!self->source_fields || gtk_drop_down_get_model(drop) == G_LIST_MODEL(self->source_fields)) return;
+    auto* shown = gtk_drop_down_get_selected_item(drop);
+    const guint position = GTK_IS_STRING_OBJECT(shown) ? source_position(self, gtk_string_object_get_string(GTK_STRING_OBJECT(shown))) : GTK_INVALID_LIST_POSITION;
+    g_signal_handlers_block_by_func(drop, reinterpret_cast<gpointer>(source_selected), self);
+    gtk_drop_down_set_model(drop, G_LIST_MODEL(self->source_fields));
+    gtk_drop_down_set_selected(drop, position);
+    g_signal_handlers_unblock_by_func(drop, reinterpret_cast<gpointer>(source_selected), self);
+}
+
 void source_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     GtkExpression* expression = gtk_property_expression_new(GTK_TYPE_STRING_OBJECT, nullptr, "string");
-    GtkWidget* drop = gtk_drop_down_new(G_LIST_MODEL(g_object_ref(self->source_fields)), expression);
+    GtkWidget* drop = gtk_drop_down_new(nullptr, expression);
     gtk_widget_set_valign(drop, GTK_ALIGN_CENTER);
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(focus, "enter", G_CALLBACK(+[](GtkEventController* controller, Mapping* mapping) {
+                         offer_sources(GTK_DROP_DOWN(gtk_event_controller_get_widget(controller)), mapping);
+                     }), self);
+    gtk_widget_add_controller(drop, focus);
+    GtkGesture* press = gtk_gesture_click_new();
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(+[](GtkGestureClick* gesture, gint, gdouble, gdouble, Mapping* mapping) {
+                         offer_sources(GTK_DROP_DOWN(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture))), mapping);
+                     }), self);
+    gtk_widget_add_controller(drop, GTK_EVENT_CONTROLLER(press));
     gtk_list_item_set_child(item, drop);
 }
 
@@ -207,15 +244,19 @@ void source_bind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     auto* drop = GTK_DROP_DOWN(gtk_list_item_get_child(item));
     g_object_set_data(G_OBJECT(drop), "LISTITEM", gtk_list_item_get_item(item));
     // The drop-down shows the row's source field; a row naming none of the fields (a new row's
-    // "name=value") shows none, so that any field, the first one too, can be picked for it.
+    // "name=value") shows none, so that any field, the first one too, can be picked for it: it is
+    // given all the fields at once.
     auto parts = split(row_text(item), '=');
-    guint selected = GTK_INVALID_LIST_POSITION;
-    if (parts.size() >= 2) {
-        const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->source_fields));
-        for (guint i = 0; i < n && selected == GTK_INVALID_LIST_POSITION; i++)
-            if (parts[0] == gtk_string_list_get_string(self->source_fields, i)) selected = i;
+    const guint position = parts.size() >= 2 ? source_position(self, parts[0]) : GTK_INVALID_LIST_POSITION;
+    if (position == GTK_INVALID_LIST_POSITION || gtk_drop_down_get_model(drop) == G_LIST_MODEL(self->source_fields)) {
+        gtk_drop_down_set_model(drop, G_LIST_MODEL(self->source_fields));
+        gtk_drop_down_set_selected(drop, position);
+    } else {
+        const char* names[] = {parts[0].c_str(), nullptr};
+        auto one = adopt(gtk_string_list_new(names));
+        gtk_drop_down_set_model(drop, G_LIST_MODEL(one.get()));
+        gtk_drop_down_set_selected(drop, 0);
     }
-    gtk_drop_down_set_selected(drop, selected);
     g_signal_connect(drop, "notify::selected", G_CALLBACK(source_selected), self);
 }
 
@@ -223,14 +264,29 @@ void source_unbind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) 
     g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(source_selected), self);
 }
 
+// A row's target chooser is given the names the first time it is used (pressed, focused or opened),
+// not when it is made: a chooser builds an entry per name, and a table of hundreds of columns would
+// otherwise build hundreds of entries in every row before the editor is shown.
+void offer_targets(GtkComboBox* combo, Mapping* self) {
+    if (!self->target_names || gtk_combo_box_get_model(combo) == GTK_TREE_MODEL(self->target_names)) return;
+    gtk_combo_box_set_model(combo, GTK_TREE_MODEL(self->target_names));
+}
+
 void target_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     GtkWidget* combo = gtk_combo_box_text_new_with_entry();
     gtk_widget_set_valign(combo, GTK_ALIGN_CENTER);
-    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->target_fields));
-    for (guint i = 0; i < n; i++) {
-        const char* name = gtk_string_list_get_string(self->target_fields, i);
-        gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), name, name);
-    }
+    g_signal_connect(combo, "popup", G_CALLBACK(offer_targets), self);
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(focus, "enter", G_CALLBACK(+[](GtkEventController* controller, Mapping* mapping) {
+                         offer_targets(GTK_COMBO_BOX(gtk_event_controller_get_widget(controller)), mapping);
+                     }), self);
+    gtk_widget_add_controller(combo, focus);
+    GtkGesture* press = gtk_gesture_click_new();
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(+[](GtkGestureClick* gesture, gint, gdouble, gdouble, Mapping* mapping) {
+                         offer_targets(GTK_COMBO_BOX(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture))), mapping);
+                     }), self);
+    gtk_widget_add_controller(combo, GTK_EVENT_CONTROLLER(press));
     gtk_list_item_set_child(item, combo);
 }
 
@@ -273,6 +329,7 @@ void mapping_dispose(GObject* object) {
     g_clear_object(&self->e.selection);
     g_clear_object(&self->source_fields);
     g_clear_object(&self->target_fields);
+    g_clear_object(&self->target_names);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_field_mapping_parent_class)->dispose(object);
 }
 
@@ -314,6 +371,7 @@ static void corvane_interface_assistants_transform_field_mapping_class_init(Corv
 static void corvane_interface_assistants_transform_field_mapping_init(Mapping* self) {
     self->source_fields = gtk_string_list_new(nullptr);
     self->target_fields = gtk_string_list_new(nullptr);
+    self->target_names = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
     build_editor(GTK_WIDGET(self), self->e, G_CALLBACK(corvane_interface_assistants_transform_field_mapping_append), G_CALLBACK(mapping_delete),
                  G_CALLBACK(mapping_up), G_CALLBACK(mapping_down));
     auto* source = add_column(self->e.view, _("Source"), G_CALLBACK(source_setup), G_CALLBACK(source_bind), G_CALLBACK(source_unbind), self);
@@ -333,6 +391,12 @@ void corvane_interface_assistants_transform_field_mapping_initialize(Mapping* se
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_FIELD_MAPPING(self));
     fill_names(self->source_fields, source, primary_keys_only);
     fill_names(self->target_fields, target, primary_keys_only);
+    gtk_list_store_clear(self->target_names);
+    const guint names = g_list_model_get_n_items(G_LIST_MODEL(self->target_fields));
+    for (guint i = 0; i < names; i++) {
+        const char* name = gtk_string_list_get_string(self->target_fields, i);
+        gtk_list_store_insert_with_values(self->target_names, nullptr, -1, 0, name, 1, name, -1);
+    }
     auto all_targets = adopt(gtk_string_list_new(nullptr));
     fill_names(all_targets.get(), target, false);
     // A key is paired by name from a primary key; for a table without one the user picks it.

@@ -1,11 +1,14 @@
 // Lists, grids and tools that stay answering whatever they hold, against the test server: a grid
 // opened on rows holding a text of megabytes on one line, and the schema documents' Generate on a
-// database of hundreds of tables.
+// database of hundreds of tables, and the transfer's field mapping of a table of hundreds of columns.
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 
 #include <glib/gstdio.h>
 
+#include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Interface/Assistants/Transform/field_mapping.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Dialogs/documents_dialog.hpp"
 #include "Interface/DataGrid/grid_cell.hpp"
@@ -178,4 +181,92 @@ TEST(NoListStandsStill, SchemaDocumentsGenerateOffTheMainThreadAndStopEndsIt) {
     spin_for(3000);
     EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
     EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
+}
+
+// The field mapping the transfer's Advanced mode opens, over a table of 300 columns read from the
+// server: every column is paired with its namesake, and a target or a source the user picks from a
+// row's list is the one the mapping keeps, the other rows unchanged.
+TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeepsWhatIsPicked) {
+    ScratchDb db{"wide"};
+    std::string columns = "c1 int PRIMARY KEY";
+    for (int i = 2; i <= 300; i++) columns += ", c" + std::to_string(i) + " text";
+    db.exec("CREATE TABLE wide (" + columns + ")");
+    auto conn = open_connection(db.name());
+    auto read_table = [&] {
+        auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names(db.name().c_str(), "public", "wide"));
+        auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(conn.get()));
+        Error error;
+        EXPECT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table.get(), FALSE, error.out()))
+            << (error ? error->message : "");
+        return table;
+    };
+    auto source = read_table();
+    auto target = read_table();
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(window, 600, 500);
+    auto* mapping = corvane_interface_assistants_transform_field_mapping_new();
+    gtk_window_set_child(window, GTK_WIDGET(mapping));
+    gtk_window_present(window);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(mapping)); }, 10000));
+    corvane_interface_assistants_transform_field_mapping_initialize(mapping, source.get(), target.get(), FALSE);
+    auto saved = [&] {
+        CString text(corvane_interface_assistants_transform_field_mapping_save(mapping));
+        return std::string(text.get());
+    };
+    std::string all;
+    for (int i = 1; i <= 300; i++) all += (i > 1 ? ";c" : "c") + std::to_string(i) + "=c" + std::to_string(i);
+    EXPECT_EQ(saved(), all);
+
+    // The shown cell of `type` of the row made as `row_text` (each cell carries its row as "LISTITEM").
+    auto cell_of = [&](GType type, const char* row_text) -> GtkWidget* {
+        GtkWidget* found = nullptr;
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+            if (G_TYPE_CHECK_INSTANCE_TYPE(w, type) && gtk_widget_get_mapped(w)) {
+                auto* row = g_object_get_data(G_OBJECT(w), "LISTITEM");
+                if (GTK_IS_STRING_OBJECT(row) && g_strcmp0(gtk_string_object_get_string(GTK_STRING_OBJECT(row)), row_text) == 0) found = w;
+            }
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
+        };
+        walk(GTK_WIDGET(mapping));
+        return found;
+    };
+    // The target chooser of the row of c7, once the editor shows it.
+    auto chooser_of = [&](const char* row_text) { return GTK_COMBO_BOX(cell_of(GTK_TYPE_COMBO_BOX, row_text)); };
+    GtkComboBox* combo = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (combo = chooser_of("c7=c7")) != nullptr; }, 60000));
+    GtkWidget* entry = gtk_combo_box_get_child(combo);
+    ASSERT_TRUE(GTK_IS_ENTRY(entry));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "c7");
+
+    // The user goes to the chooser, opens its list and picks c250 there.
+    gtk_widget_grab_focus(entry);
+    gtk_combo_box_popup(combo);
+    ASSERT_TRUE(spin_until([&] { return gtk_combo_box_set_active_id(combo, "c250"); }, 10000)) << "the list offers every target column";
+    gtk_combo_box_popdown(combo);
+    std::string picked = all;
+    picked.replace(picked.find(";c7=c7;"), 7, ";c7=c250;");
+    EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << "the other rows keep their targets: " << saved();
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "c250") << "the row shows the target picked";
+
+    // The user goes to the source drop-down of the row of c9: it still shows c9, and nothing changes
+    // until a field is picked there; c12 picked, the row pairs c12 with its namesake.
+    GtkDropDown* drop = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (drop = GTK_DROP_DOWN(cell_of(GTK_TYPE_DROP_DOWN, "c9=c9"))) != nullptr; }, 10000));
+    gtk_widget_grab_focus(GTK_WIDGET(drop));
+    spin_for(50);
+    auto* shown = gtk_drop_down_get_selected_item(drop);
+    ASSERT_TRUE(GTK_IS_STRING_OBJECT(shown));
+    EXPECT_STREQ(gtk_string_object_get_string(GTK_STRING_OBJECT(shown)), "c9");
+    EXPECT_EQ(saved(), picked);
+    GListModel* offered = gtk_drop_down_get_model(drop);
+    ASSERT_EQ(g_list_model_get_n_items(offered), 300u) << "the drop-down offers every source column";
+    for (guint i = 0; i < 300; i++) {
+        auto name = adopt(static_cast<GtkStringObject*>(g_list_model_get_item(offered, i)));
+        if (g_str_equal(gtk_string_object_get_string(name.get()), "c12")) gtk_drop_down_set_selected(drop, i);
+    }
+    picked.replace(picked.find(";c9=c9;"), 7, ";c12=c12;");
+    EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << saved();
+
+    gtk_window_destroy(window);
+    spin_for(50);
 }
