@@ -46,6 +46,13 @@ std::string dash_text(Node* node) {
     return CString(corvane_interface_model_line_dash_to_string(corvane_interface_model_style_get_line_dash(style_of(node)))).get();
 }
 
+// The main loop turns until nothing is left ready to run (at least once, however busy the machine:
+// a turn counted in milliseconds may not come at all on a loaded one).
+void settle() {
+    g_main_context_iteration(nullptr, FALSE);
+    for (int i = 0; i < 1000 && g_main_context_pending(nullptr); i++) g_main_context_iteration(nullptr, FALSE);
+}
+
 // A diagram with one table, and the inspector panel beside it showing the table's page.
 struct InspectedTable {
     GtkWindow* window = nullptr;
@@ -94,13 +101,13 @@ struct InspectedTable {
         GtkEditable* e = field(name);
         gtk_widget_grab_focus(GTK_WIDGET(e));
         gtk_editable_delete_text(e, 0, -1);
-        spin_for(1);
+        settle();
         for (const char* c = text.c_str(); *c; c = g_utf8_next_char(c)) {
             int position = int(g_utf8_strlen(str_or(gtk_editable_get_text(e)), -1));
             gtk_editable_insert_text(e, c, int(g_utf8_next_char(c) - c), &position);
             gtk_editable_set_position(e, position);
         }
-        spin_for(1);
+        settle();
     }
     // The user leaves the field (Enter): a spin button reads its text, an entry shows the stored value.
     void leave(const char* name) const {
@@ -109,7 +116,7 @@ struct InspectedTable {
             gtk_spin_button_update(spin);
         else
             g_signal_emit_by_name(w, "activate");
-        spin_for(1);
+        settle();
     }
     // The table as the model file on disk holds it: saved, then read into another diagram.
     Ref<Node> stored() const {

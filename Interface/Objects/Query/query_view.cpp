@@ -1374,7 +1374,8 @@ void transform_failed(Self* self, const GError* error) {
         corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%s", error->message);
         return;
     }
-    corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%s", error->message);
+    corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%d : %s", error->code,
+                                                                  error->message);
     corvane_interface_widgets_color_text_view_append_colored_text(
         self->editor_message, 0, "%s", _("Notice: app make the connection via variables: OPENAI_API_ORG / OPENAI_API_KEY"));
 }

@@ -656,7 +656,8 @@ TEST(RunsWhatItShowed, AStructureSyncSendsTheScriptShownOrNothingOnceTheTargetCh
     WideSync s;
     ASSERT_NO_FATAL_FAILURE(s.to_script());
     const std::string shown = s.f.script_text();
-    EXPECT_EQ(lines_of(shown), 1u) << shown;
+    EXPECT_EQ(lines_of(shown), 2u) << shown;
+    EXPECT_EQ(shown.rfind("SET LOCAL search_path TO \"public\";", 0), 0u) << shown;
     EXPECT_NE(shown.find("DROP COLUMN \"extra_col\""), std::string::npos) << shown;
 
     s.f.target.exec("ALTER TABLE wide ADD COLUMN precious text; UPDATE wide SET precious = 'keep'");

@@ -482,8 +482,8 @@ TEST(StaysWhereStarted, AnImportFromTheWorkspaceWaitsForItsTableThenFillsOnlyTha
 }
 
 // A table of schema work whose trigger runs work.touch_fn(), transferred into the public schema of a
-// database that has work.touch_fn (the routine itself is not transferred): the trigger is made and
-// calls that very routine, as the source's does. Transferred again with "Drop target objects before
+// database that has work.touch_fn: what the table needs is made first in the target schema, so the
+// trigger is made and calls the copy of its routine there, and it works as the source's does. Transferred again with "Drop target objects before
 // create" off, the summary says that the table is there and kept, and what the run does with it.
 TEST(RunsWhatItShowed, ATransferredTablesTriggerCallsItsRoutineInAnotherSchemaAndTheSummarySaysWhatIsKept) {
     ScratchDb lab{"lab"}, lab2{"labt"};
@@ -505,7 +505,9 @@ TEST(RunsWhatItShowed, ATransferredTablesTriggerCallsItsRoutineInAnotherSchemaAn
     ASSERT_NO_FATAL_FAILURE(w.next(3));
     ASSERT_TRUE(spin_until([&] { return w.done(); }, 60000));
     EXPECT_TRUE(w.without_errors()) << w.messages();
-    EXPECT_EQ(lab2.exec("SELECT tgfoid::regproc::text FROM pg_trigger WHERE tgrelid = 'public.t'::regclass AND tgname = 'touch'"), "work.touch_fn");
+    EXPECT_EQ(lab2.exec("SELECT p.pronamespace::regnamespace::text || '.' || p.proname FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid "
+                        "WHERE t.tgrelid = 'public.t'::regclass AND t.tgname = 'touch'"),
+              "public.touch_fn");
     EXPECT_EQ(lab2.exec("UPDATE public.t SET id = id RETURNING touched::text"), "true");
 
     // Again, with the existing table kept: the summary says so instead of "none is there yet".

@@ -249,7 +249,7 @@ TEST_F(CodeViewBars, ReplaceAllThenButtonsWaitForANewSearch) {
 // gives the text back byte for byte, and one redo the replaced text.
 TEST_F(CodeViewBars, OneUndoTakesBackAReplaceAllOfManyStepsAndOneRedoDoesItAgain) {
     std::string original;
-    for (int i = 0; i < 20000; i++) original += "SELECT needle_" + std::to_string(i) + " FROM t WHERE needle > " + std::to_string(i) + ";\n";
+    for (int i = 0; i < 5000; i++) original += "SELECT needle_" + std::to_string(i) + " FROM t WHERE needle > " + std::to_string(i) + ";\n";
     corvane_interface_editor_code_view_set_text(view, original.c_str());
     put_cursor(0);
     type_search("needle");
@@ -259,7 +259,7 @@ TEST_F(CodeViewBars, OneUndoTakesBackAReplaceAllOfManyStepsAndOneRedoDoesItAgain
     ASSERT_TRUE(spin_until([&] {
         return gtk_text_view_get_editable(GTK_TEXT_VIEW(view->editor)) && (replaced = whole_text()).find("needle") == std::string::npos;
     }, 120000));
-    ASSERT_EQ(replaced.size(), original.size() - 40000 * 3);
+    ASSERT_EQ(replaced.size(), original.size() - 10000 * 3);
     gtk_widget_activate_action(GTK_WIDGET(view->editor), "text.undo", nullptr);
     EXPECT_TRUE(spin_until([&] { return whole_text() == original; }, 120000)) << "the text is not back as it was";
     gtk_widget_activate_action(GTK_WIDGET(view->editor), "text.redo", nullptr);

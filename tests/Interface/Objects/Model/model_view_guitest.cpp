@@ -929,6 +929,31 @@ TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
         create(saved, CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, 300, 50);  // changed since
         tab.save_layout();
         EXPECT_EQ(nodes_in_file(path), 1);  // the user's file is not touched by the layout
+        // The tab is closed with "Don't save": a workspace that lives holds its unsaved pages, so no
+        // other workspace of the connection restores them while it lives.
+        auto* tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(p.window)));
+        AdwTabPage* page = nullptr;
+        for (gint i = 0; i < adw_tab_view_get_n_pages(tabs); i++) {
+            GtkWidget* child = adw_tab_view_get_nth_page(tabs, i) ? adw_tab_page_get_child(adw_tab_view_get_nth_page(tabs, i)) : nullptr;
+            if (child && (child == GTK_WIDGET(tab.ws()) || gtk_widget_is_ancestor(GTK_WIDGET(tab.ws()), child))) page = adw_tab_view_get_nth_page(tabs, i);
+        }
+        ASSERT_TRUE(page);
+        adw_tab_view_close_page(tabs, page);
+        // "Don't save": the unsaved pages stay in their backups for the next start.
+        AdwMessageDialog* question = nullptr;
+        ASSERT_TRUE(spin_until([&] {
+            GListModel* windows = gtk_window_get_toplevels();
+            for (guint i = 0; i < g_list_model_get_n_items(windows) && !question; i++) {
+                auto w = adopt(static_cast<GObject*>(g_list_model_get_item(windows, i)));
+                if (ADW_IS_MESSAGE_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get())) &&
+                    g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w.get())), "Do you want to save changes?") == 0)
+                    question = ADW_MESSAGE_DIALOG(w.get());
+            }
+            return question != nullptr;
+        }, 15000));
+        adw_message_dialog_response(question, "1");
+        gtk_window_destroy(GTK_WINDOW(question));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_root(GTK_WIDGET(tab.ws())) == nullptr; }, 15000));
     }
     auto again = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
     corvane_providers_contracts_server_set_title(again.get(), title.c_str());
@@ -951,9 +976,9 @@ TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
     EXPECT_TRUE(modified(views[1]));
     EXPECT_EQ(title_of(views[1]), "kept.cvn");
     EXPECT_STREQ(corvane_interface_objects_model_view_get_filename(views[1]), path.c_str());
-    // The backups were read back once, and are gone (each page is backed up anew when it is left
-    // unsaved); the open copies' work stays beside them. Save writes the user's file and lets go of
-    // that page's work.
+    // The backups stay while their pages hold the work unsaved (an abnormal end brings them back
+    // again); the open copies' work stays beside them. Save writes the user's file and lets go of
+    // that page's backup and work.
     CString folder(corvane_interface_workspace_build_folder(
         corvane_interface_kapplication_get_document(p.app.get()),
         corvane_brennic_contracts_database_iconnection_get_server(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(tab.connection.get()))));
@@ -963,12 +988,12 @@ TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
         for (const auto& name : files_in(autosave)) n += g_str_has_prefix(name.c_str(), ".~lock.") == work;
         return n;
     };
-    EXPECT_EQ(kept(false), 0);  // the backups, restored once
+    EXPECT_EQ(kept(false), 2);  // the backups, kept until saved or discarded
     EXPECT_EQ(kept(true), 2);   // the open copies' work
     corvane_interface_objects_model_view_save_model(views[1]);
     EXPECT_EQ(nodes_in_file(path), 2);
     EXPECT_FALSE(modified(views[1]));
-    EXPECT_EQ(kept(false), 0);
+    EXPECT_EQ(kept(false), 1);  // the unsaved page's backup
     EXPECT_EQ(kept(true), 1);   // the other page's work folder
 }
 
