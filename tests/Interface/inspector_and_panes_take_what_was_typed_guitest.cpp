@@ -74,6 +74,8 @@ struct InspectedTable {
         table = model::node_at(nodes, model::node_count(nodes) - 1);
         corvane_interface_model_inspector_initialize(inspector, diagram);
         model::diagram_press(diagram, GDK_BUTTON_PRIMARY, 70, 70, GdkModifierType(0));
+        // The page fills its fields from the node it shows before anything is typed into them.
+        settle();
     }
     ~InspectedTable() { gtk_window_destroy(window); }
 

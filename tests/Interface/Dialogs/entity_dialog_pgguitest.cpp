@@ -567,8 +567,9 @@ TEST(TheServersWord, AnImportIntoTheModelDesignerLeavesNoConnectionOfItsOwnOpen)
     ASSERT_TRUE(ws);
     auto* view = new_model_page(ws);
     ASSERT_TRUE(view);
-    spin_for(50);
-    const std::string before = sessions_on(shop.db);
+    // A session that just ended may still be listed by the server for a moment on a busy machine.
+    std::string before;
+    spin_until([&] { return (before = sessions_on(shop.db)) == "1"; }, 10000);
     ASSERT_EQ(before, "1") << "the workspace's connection";
 
     for (const char* button : {"btn_ok", "btn_cancel"}) {
