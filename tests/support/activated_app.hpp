@@ -46,4 +46,32 @@ struct ActivatedApp {
     ActivatedApp& operator=(const ActivatedApp&) = delete;
 };
 
+// Closes the tab of the workbench that shows `workspace` as the user does, answering "Don't save" to
+// its question: its unsaved pages stay in their backups for the next start. False when there is no
+// such tab, no question, or the workspace is still in the window afterwards.
+inline bool close_tab_without_saving(AdwTabView* tabs, GtkWidget* workspace) {
+    AdwTabPage* page = nullptr;
+    for (gint i = 0; i < adw_tab_view_get_n_pages(tabs); i++) {
+        GtkWidget* child = adw_tab_page_get_child(adw_tab_view_get_nth_page(tabs, i));
+        if (child && (child == workspace || gtk_widget_is_ancestor(workspace, child))) page = adw_tab_view_get_nth_page(tabs, i);
+    }
+    if (!page) return false;
+    adw_tab_view_close_page(tabs, page);
+    AdwMessageDialog* question = nullptr;
+    spin_until([&] {
+        GListModel* windows = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(windows) && !question; i++) {
+            auto w = adopt(static_cast<GObject*>(g_list_model_get_item(windows, i)));
+            if (ADW_IS_MESSAGE_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get())) &&
+                g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w.get())), "Do you want to save changes?") == 0)
+                question = ADW_MESSAGE_DIALOG(w.get());
+        }
+        return question != nullptr;
+    }, 15000);
+    if (!question) return false;
+    adw_message_dialog_response(question, "1");
+    gtk_window_destroy(GTK_WINDOW(question));
+    return spin_until([&] { return gtk_widget_get_root(workspace) == nullptr; }, 15000);
+}
+
 }  // namespace corvane::test

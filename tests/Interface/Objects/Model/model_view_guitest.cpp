@@ -931,29 +931,9 @@ TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
         EXPECT_EQ(nodes_in_file(path), 1);  // the user's file is not touched by the layout
         // The tab is closed with "Don't save": a workspace that lives holds its unsaved pages, so no
         // other workspace of the connection restores them while it lives.
-        auto* tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(p.window)));
-        AdwTabPage* page = nullptr;
-        for (gint i = 0; i < adw_tab_view_get_n_pages(tabs); i++) {
-            GtkWidget* child = adw_tab_view_get_nth_page(tabs, i) ? adw_tab_page_get_child(adw_tab_view_get_nth_page(tabs, i)) : nullptr;
-            if (child && (child == GTK_WIDGET(tab.ws()) || gtk_widget_is_ancestor(GTK_WIDGET(tab.ws()), child))) page = adw_tab_view_get_nth_page(tabs, i);
-        }
-        ASSERT_TRUE(page);
-        adw_tab_view_close_page(tabs, page);
-        // "Don't save": the unsaved pages stay in their backups for the next start.
-        AdwMessageDialog* question = nullptr;
-        ASSERT_TRUE(spin_until([&] {
-            GListModel* windows = gtk_window_get_toplevels();
-            for (guint i = 0; i < g_list_model_get_n_items(windows) && !question; i++) {
-                auto w = adopt(static_cast<GObject*>(g_list_model_get_item(windows, i)));
-                if (ADW_IS_MESSAGE_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get())) &&
-                    g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w.get())), "Do you want to save changes?") == 0)
-                    question = ADW_MESSAGE_DIALOG(w.get());
-            }
-            return question != nullptr;
-        }, 15000));
-        adw_message_dialog_response(question, "1");
-        gtk_window_destroy(GTK_WINDOW(question));
-        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_root(GTK_WIDGET(tab.ws())) == nullptr; }, 15000));
+        ASSERT_TRUE(close_tab_without_saving(
+            ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(p.window))),
+            GTK_WIDGET(tab.ws())));
     }
     auto again = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
     corvane_providers_contracts_server_set_title(again.get(), title.c_str());

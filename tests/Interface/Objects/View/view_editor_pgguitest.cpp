@@ -284,30 +284,7 @@ TEST(ViewEditor, UnsavedDefinitionsSurviveARestartThroughTheLayout) {
     // workspace that lives holds its unsaved pages: no other workspace of the connection restores them).
     const std::string uuid = o.uuid();
     gpointer saved_profile = g_object_get_data(G_OBJECT(corvane_brennic_contracts_database_iconnection_get_server(o.connection())), "SERVER");
-    AdwTabView* tabs = o.app->tabs;
-    AdwTabPage* first_tab = nullptr;
-    for (gint i = 0; i < adw_tab_view_get_n_pages(tabs); i++) {
-        AdwTabPage* page = adw_tab_view_get_nth_page(tabs, i);
-        GtkWidget* child = adw_tab_page_get_child(page);
-        if (child == GTK_WIDGET(ws) || gtk_widget_is_ancestor(GTK_WIDGET(ws), child)) first_tab = page;
-    }
-    ASSERT_TRUE(first_tab);
-    adw_tab_view_close_page(tabs, first_tab);
-    // "Don't save": the unsaved pages stay in their backups for the next start.
-    AdwMessageDialog* question = nullptr;
-    ASSERT_TRUE(spin_until([&] {
-        GListModel* windows = gtk_window_get_toplevels();
-        for (guint i = 0; i < g_list_model_get_n_items(windows) && !question; i++) {
-            auto w = adopt(static_cast<GObject*>(g_list_model_get_item(windows, i)));
-            if (ADW_IS_MESSAGE_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get())) &&
-                g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w.get())), "Do you want to save changes?") == 0)
-                question = ADW_MESSAGE_DIALOG(w.get());
-        }
-        return question != nullptr;
-    }, 15000));
-    adw_message_dialog_response(question, "1");
-    gtk_window_destroy(GTK_WINDOW(question));
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_root(GTK_WIDGET(ws)) == nullptr; }, 15000));
+    ASSERT_TRUE(close_tab_without_saving(o.app->tabs, GTK_WIDGET(ws)));
     ws = nullptr;
     auto again = adopt(G_OBJECT(corvane_interface_workbench_create_workspace(o.app->window)));
     auto* ws2 = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(again.get());
