@@ -19,6 +19,7 @@
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Compat/icon_releases.hpp"
+#include "Interface/Compat/notebook_tabs.hpp"
 #include "Interface/Compat/tab_titles.hpp"
 #include "Interface/Business/subscribe_analytics.hpp"
 #include "Interface/Editor/code_view.hpp"
@@ -202,6 +203,7 @@ void startup(GApplication* application) {
     corvane::shell::add_fallback_colors(gdk_display_get_default());
     corvane_interface_compat_tab_titles_ellipsize();
     corvane_interface_compat_release_icons_in_main_thread();
+    corvane_interface_compat_release_notebook_tab_labels();
 
     // Icons come from the bundle and from the program's own folder, never from the working folder.
     GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());

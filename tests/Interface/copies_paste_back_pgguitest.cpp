@@ -313,6 +313,12 @@ TEST(CopiesPasteBack, TheMoneyFilterReadsAnAmountByTheCellEditorsRule) {
     ASSERT_TRUE(spin_until([&] { return f.rows() == 1u && f.shown() == 1u; }, 20000));
     EXPECT_EQ(f.cell_text(0, 0), "3");
 
+    // The server takes fr_FR.UTF-8 only where the machine has the locale (scripts/setup-deps makes it).
+    PGresult* probe = PQexec(f.db.conn(), "SELECT pg_catalog.set_config('lc_monetary', 'fr_FR.UTF-8', false)");
+    const bool has_fr = PQresultStatus(probe) == PGRES_TUPLES_OK;
+    const std::string refused = has_fr ? "" : PQresultErrorMessage(probe);
+    PQclear(probe);
+    if (!has_fr) GTEST_SKIP() << "the server has no fr_FR.UTF-8 locale: " << refused;
     Typed fr("DO $$BEGIN EXECUTE format('ALTER DATABASE %I SET lc_monetary = %L', current_database(), 'fr_FR.UTF-8'); END$$;"
              "CREATE TABLE %t (id int PRIMARY KEY, m money);"
              "INSERT INTO %t VALUES (1, 1::numeric::money), (2, 1234.5::numeric::money);",

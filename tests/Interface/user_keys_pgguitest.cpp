@@ -109,6 +109,7 @@ struct QuickCollect {
 };
 
 struct BuilderCase;
+struct BuilderCloses;
 
 struct UserKeys : ::testing::Test {
     QuickCollect quick;
@@ -205,6 +206,8 @@ struct UserKeys : ::testing::Test {
     }
     // The SQL builder opened on a worksheet holding "select now(), 42", its table chosen, and OK.
     void builder_case(const BuilderCase& c);
+    // The SQL builder opened on a worksheet holding "select now(), 42" and closed `way`; then "x" typed.
+    void builder_closes(const BuilderCloses& way);
     static GtkWidget* button_by_tooltip(GtkWidget* root, const char* tooltip) {
         return find_widget(root, [&](GtkWidget* w) {
             return (GTK_IS_BUTTON(w) || GTK_IS_MENU_BUTTON(w)) && g_strcmp0(gtk_widget_get_tooltip_text(w), tooltip) == 0 &&
@@ -447,19 +450,15 @@ TEST_F(UserKeys, TheBuildersOkReplacesTheSelectedTextAfterATableChosenWithEnter)
 
 // However the builder closes, the worksheet's editor has the keyboard again: after OK what the user
 // types replaces the statement it put in (it is selected); after Cancel or Escape it goes on where
-// the cursor was.
-TEST_F(UserKeys, TheEditorHasTheKeyboardAfterTheBuilderCloses) {
-    struct Way {
-        const char* name;
-        const char* button;  // the button clicked, or Escape when none
-        const char* typed_gives;
-    };
-    const Way ways[] = {
-        {"OK", "OK", "select now(), 42\nx"},
-        {"Cancel", "Cancel", "select now(), 42x"},
-        {"Escape", nullptr, "select now(), 42x"},
-    };
-    for (const Way& way : ways) {
+// the cursor was. Each way in a program of its own, as a user meets it.
+struct BuilderCloses {
+    const char* name;
+    const char* button;  // the button clicked, or Escape when none
+    const char* typed_gives;
+};
+
+void UserKeys::builder_closes(const BuilderCloses& way) {
+    {
         SCOPED_TRACE(way.name);
         View* view = tab.new_query();
         ASSERT_TRUE(view);
@@ -510,6 +509,12 @@ TEST_F(UserKeys, TheEditorHasTheKeyboardAfterTheBuilderCloses) {
         EXPECT_EQ(whole(buffer), way.typed_gives);
     }
 }
+
+TEST_F(UserKeys, TheEditorHasTheKeyboardAfterTheBuildersOk) { builder_closes({"OK", "OK", "select now(), 42\nx"}); }
+
+TEST_F(UserKeys, TheEditorHasTheKeyboardAfterTheBuildersCancel) { builder_closes({"Cancel", "Cancel", "select now(), 42x"}); }
+
+TEST_F(UserKeys, TheEditorHasTheKeyboardAfterTheBuilderIsClosedWithEscape) { builder_closes({"Escape", nullptr, "select now(), 42x"}); }
 
 // ---- the grid ----------------------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Interface/Compat/icon_releases.hpp"
+#include "Interface/Compat/notebook_tabs.hpp"
 
 namespace {
 
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
         adw_init();
         // As the program does at its start.
         corvane_interface_compat_release_icons_in_main_thread();
+        corvane_interface_compat_release_notebook_tab_labels();
         park_pointer();
         g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
     }

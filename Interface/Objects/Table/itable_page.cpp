@@ -175,10 +175,16 @@ GdkClipboard* clipboard_of(Self* self) {
     return display ? gdk_display_get_clipboard(display) : nullptr;
 }
 
+// The row menu of every list page: read once for the program and shared, as no page changes it.
+// (Each reading would cost every designer its own copy, and GTK keeps the sections of a menu it
+// has read from a file alive after their popover is gone.)
 GMenuModel* real_load_context_menu(Self*) {
-    auto builder = adopt(gtk_builder_new_from_resource("/org/gnome/Corvane/gtk/Objects/Table/menu.ui"));
-    GObject* menu = gtk_builder_get_object(builder.get(), "menu_common");
-    return G_IS_MENU(menu) ? G_MENU_MODEL(g_object_ref(menu)) : nullptr;
+    static GMenuModel* shared = [] {
+        auto builder = adopt(gtk_builder_new_from_resource("/org/gnome/Corvane/gtk/Objects/Table/menu.ui"));
+        GObject* menu = gtk_builder_get_object(builder.get(), "menu_common");
+        return G_IS_MENU(menu) ? G_MENU_MODEL(g_object_ref(menu)) : nullptr;
+    }();
+    return shared ? G_MENU_MODEL(g_object_ref(shared)) : nullptr;
 }
 
 void real_fill_type_model(Self*, CorvaneBrennicContractsDatabaseIConnection* connection, GtkTreeStore* model) {

@@ -87,12 +87,13 @@ struct Ticks {
 // The statements the server logs for the sessions of one database opened from now on, by process.
 class DatabaseStatements {
 public:
-    explicit DatabaseStatements(ScratchDb& db) : path_(pg_server().host + "/server.log") {
+    explicit DatabaseStatements(ScratchDb& db) : path_(pg_server().host + "/server.log"), database_("{" + db.name() + "} [") {
         db.exec("ALTER DATABASE \"" + db.name() + "\" SET log_statement = 'all'");
         std::ifstream in(path_, std::ios::binary | std::ios::ate);
         from_ = in ? std::streamoff(in.tellg()) : 0;
     }
-    // The statements the sessions other than `others` (process ids) sent so far, as logged.
+    // The statements the sessions of the database other than `others` (process ids) sent so far, as
+    // logged (other tests' databases may log theirs meanwhile).
     std::vector<std::string> sent_by_all_but(const std::set<std::string>& others) const {
         std::ifstream in(path_, std::ios::binary);
         in.seekg(from_);
@@ -101,7 +102,7 @@ public:
         while (std::getline(in, line)) {
             const size_t at = line.find("] LOG:  statement: ");
             const size_t open = line.rfind('[', at);
-            if (at == std::string::npos || open == std::string::npos) continue;
+            if (at == std::string::npos || open == std::string::npos || line.find(database_) == std::string::npos) continue;
             if (!others.count(line.substr(open + 1, at - open - 1))) sent.push_back(line);
         }
         return sent;
@@ -109,6 +110,7 @@ public:
 
 private:
     std::string path_;
+    std::string database_;  // how the log's lines name the database
     std::streamoff from_ = 0;
 };
 
