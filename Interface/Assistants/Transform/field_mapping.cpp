@@ -10,6 +10,7 @@
 #include "Interface/Builder/expression_view.hpp"
 #include "Interface/Builder/popover_values.hpp"
 #include "Interface/Builder/where_view.hpp"
+#include "Interface/Widgets/name_chooser.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 using namespace corvane;
@@ -151,8 +152,6 @@ struct _CorvaneInterfaceAssistantsTransformFieldMapping {
     Editor e;
     GtkStringList* source_fields;
     GtkStringList* target_fields;
-    // The target names as the rows' choosers list them (name, id), one list for them all.
-    GtkListStore* target_names;
 };
 
 namespace {
@@ -264,54 +263,34 @@ void source_unbind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) 
     g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(source_selected), self);
 }
 
-// A row's target chooser is given the names the first time it is used (pressed, focused or opened),
-// not when it is made: a chooser builds an entry per name, and a table of hundreds of columns would
-// otherwise build hundreds of entries in every row before the editor is shown.
-void offer_targets(GtkComboBox* combo, Mapping* self) {
-    if (!self->target_names || gtk_combo_box_get_model(combo) == GTK_TREE_MODEL(self->target_names)) return;
-    gtk_combo_box_set_model(combo, GTK_TREE_MODEL(self->target_names));
-}
-
+// A row's target is a chooser of the target table's fields that also takes a name typed. Its list
+// makes rows only for the names it shows, so every row shares the one list of names, which costs
+// nothing until a list drops down, at once even for a table of thousands of columns.
 void target_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
-    GtkWidget* combo = gtk_combo_box_text_new_with_entry();
-    gtk_widget_set_valign(combo, GTK_ALIGN_CENTER);
-    g_signal_connect(combo, "popup", G_CALLBACK(offer_targets), self);
-    GtkEventController* focus = gtk_event_controller_focus_new();
-    g_signal_connect(focus, "enter", G_CALLBACK(+[](GtkEventController* controller, Mapping* mapping) {
-                         offer_targets(GTK_COMBO_BOX(gtk_event_controller_get_widget(controller)), mapping);
-                     }), self);
-    gtk_widget_add_controller(combo, focus);
-    GtkGesture* press = gtk_gesture_click_new();
-    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
-    g_signal_connect(press, "pressed", G_CALLBACK(+[](GtkGestureClick* gesture, gint, gdouble, gdouble, Mapping* mapping) {
-                         offer_targets(GTK_COMBO_BOX(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture))), mapping);
-                     }), self);
-    gtk_widget_add_controller(combo, GTK_EVENT_CONTROLLER(press));
-    gtk_list_item_set_child(item, combo);
+    GtkWidget* chooser = corvane_interface_widgets_name_chooser_new(TRUE);
+    gtk_widget_set_valign(chooser, GTK_ALIGN_CENTER);
+    corvane_interface_widgets_name_chooser_set_names(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(chooser), G_LIST_MODEL(self->target_fields));
+    gtk_list_item_set_child(item, chooser);
 }
 
 // The target is the field chosen from the list or, while the user types, the name typed. The row keeps
 // its object: replacing it would rebuild the cell under the user's fingers and empty the entry.
-void target_changed(GtkComboBox* combo, Mapping* self) {
-    gpointer item = g_object_get_data(G_OBJECT(combo), "LISTITEM");
+void target_changed(CorvaneInterfaceWidgetsNameChooser* chooser, Mapping* self) {
+    gpointer item = g_object_get_data(G_OBJECT(chooser), "LISTITEM");
     if (find_row(self->e.data_model, item) < 0) return;
     auto parts = split(row_string(item), '=');
-    const char* id = gtk_combo_box_get_active_id(combo);
-    GtkWidget* entry = gtk_combo_box_get_child(combo);
-    std::string target = id ? id : GTK_IS_EDITABLE(entry) ? gtk_editable_get_text(GTK_EDITABLE(entry)) : "";
-    std::string text = (parts.empty() ? std::string() : parts[0]) + "=" + target;
+    std::string text = (parts.empty() ? std::string() : parts[0]) + "=" + corvane_interface_widgets_name_chooser_get_value(chooser);
     if (text == row_string(item)) return;
     g_object_set_data_full(G_OBJECT(item), kTyped, g_strdup(text.c_str()), g_free);
     mapping_changed(self);
 }
 
 void target_bind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
-    auto* combo = GTK_COMBO_BOX(gtk_list_item_get_child(item));
+    auto* chooser = CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(gtk_list_item_get_child(item));
     auto parts = split(row_text(item), '=');
-    GtkWidget* entry = gtk_combo_box_get_child(combo);
-    if (GTK_IS_ENTRY(entry)) gtk_editable_set_text(GTK_EDITABLE(entry), parts.size() >= 2 ? parts[1].c_str() : "");
-    g_object_set_data(G_OBJECT(combo), "LISTITEM", gtk_list_item_get_item(item));
-    g_signal_connect(combo, "changed", G_CALLBACK(target_changed), self);
+    corvane_interface_widgets_name_chooser_set_value(chooser, parts.size() >= 2 ? parts[1].c_str() : "");
+    g_object_set_data(G_OBJECT(chooser), "LISTITEM", gtk_list_item_get_item(item));
+    g_signal_connect(chooser, "changed", G_CALLBACK(target_changed), self);
 }
 
 void target_unbind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
@@ -329,7 +308,6 @@ void mapping_dispose(GObject* object) {
     g_clear_object(&self->e.selection);
     g_clear_object(&self->source_fields);
     g_clear_object(&self->target_fields);
-    g_clear_object(&self->target_names);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_field_mapping_parent_class)->dispose(object);
 }
 
@@ -371,7 +349,6 @@ static void corvane_interface_assistants_transform_field_mapping_class_init(Corv
 static void corvane_interface_assistants_transform_field_mapping_init(Mapping* self) {
     self->source_fields = gtk_string_list_new(nullptr);
     self->target_fields = gtk_string_list_new(nullptr);
-    self->target_names = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
     build_editor(GTK_WIDGET(self), self->e, G_CALLBACK(corvane_interface_assistants_transform_field_mapping_append), G_CALLBACK(mapping_delete),
                  G_CALLBACK(mapping_up), G_CALLBACK(mapping_down));
     auto* source = add_column(self->e.view, _("Source"), G_CALLBACK(source_setup), G_CALLBACK(source_bind), G_CALLBACK(source_unbind), self);
@@ -391,12 +368,6 @@ void corvane_interface_assistants_transform_field_mapping_initialize(Mapping* se
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_FIELD_MAPPING(self));
     fill_names(self->source_fields, source, primary_keys_only);
     fill_names(self->target_fields, target, primary_keys_only);
-    gtk_list_store_clear(self->target_names);
-    const guint names = g_list_model_get_n_items(G_LIST_MODEL(self->target_fields));
-    for (guint i = 0; i < names; i++) {
-        const char* name = gtk_string_list_get_string(self->target_fields, i);
-        gtk_list_store_insert_with_values(self->target_names, nullptr, -1, 0, name, 1, name, -1);
-    }
     auto all_targets = adopt(gtk_string_list_new(nullptr));
     fill_names(all_targets.get(), target, false);
     // A key is paired by name from a primary key; for a table without one the user picks it.

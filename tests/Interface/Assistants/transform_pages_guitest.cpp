@@ -21,6 +21,7 @@
 #include "Interface/Assistants/Transform/tables_page.hpp"
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Assistants/page_lists.hpp"
+#include "tests/Interface/chooser_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
@@ -190,25 +191,25 @@ TEST(TransformEditors, TypingATargetFieldKeepsEveryKeystroke) {
     gtk_window_set_default_size(window, 500, 300);
     gtk_window_set_child(window, GTK_WIDGET(mapping));
     gtk_window_present(window);
-    std::vector<GtkComboBox*> combos;
+    std::vector<Chooser*> choosers;
     ASSERT_TRUE(spin_until([&] {
-        combos.clear();
+        choosers.clear();
         std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
-            if (GTK_IS_COMBO_BOX(w) && gtk_widget_get_mapped(w)) combos.push_back(GTK_COMBO_BOX(w));
+            if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(w) && gtk_widget_get_mapped(w)) choosers.push_back(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w));
             for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
         };
         walk(GTK_WIDGET(mapping));
-        return combos.size() == 2;
+        return choosers.size() == 2;
     }, 10000));
     // The target cell of the row "name=id" (each cell carries its row as "LISTITEM").
-    GtkComboBox* combo = nullptr;
-    for (auto* c : combos) {
+    Chooser* chooser = nullptr;
+    for (auto* c : choosers) {
         auto* row = g_object_get_data(G_OBJECT(c), "LISTITEM");
-        if (GTK_IS_STRING_OBJECT(row) && g_strcmp0(gtk_string_object_get_string(GTK_STRING_OBJECT(row)), "name=id") == 0) combo = c;
+        if (GTK_IS_STRING_OBJECT(row) && g_strcmp0(gtk_string_object_get_string(GTK_STRING_OBJECT(row)), "name=id") == 0) chooser = c;
     }
-    ASSERT_TRUE(combo);
-    GtkWidget* entry = gtk_combo_box_get_child(combo);
-    ASSERT_TRUE(GTK_IS_ENTRY(entry));
+    ASSERT_TRUE(chooser);
+    GtkWidget* entry = GTK_WIDGET(corvane_interface_widgets_name_chooser_get_entry(chooser));
+    ASSERT_TRUE(GTK_IS_EDITABLE(entry));
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "id");
     gtk_widget_grab_focus(entry);
     gtk_editable_delete_text(GTK_EDITABLE(entry), 0, -1);
@@ -221,11 +222,12 @@ TEST(TransformEditors, TypingATargetFieldKeepsEveryKeystroke) {
         spin_for(20);
     }
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "title2");
-    EXPECT_EQ(gtk_combo_box_get_child(combo), entry);
+    EXPECT_EQ(GTK_WIDGET(corvane_interface_widgets_name_chooser_get_entry(chooser)), entry);
     EXPECT_TRUE(gtk_widget_get_mapped(entry));
     EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), "id=id;name=title2");
     // Picking from the list still works.
-    gtk_combo_box_set_active_id(combo, "title");
+    EXPECT_EQ(names_of(chooser), (std::vector<std::string>{"id", "title"}));
+    ASSERT_TRUE(pick(chooser, "tit"));
     spin_for(20);
     EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), "id=id;name=title");
     gtk_window_destroy(window);

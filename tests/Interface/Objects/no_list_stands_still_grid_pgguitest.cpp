@@ -1,6 +1,7 @@
 // Lists, grids and tools that stay answering whatever they hold, against the test server: a grid
 // opened on rows holding a text of megabytes on one line, and the schema documents' Generate on a
 // database of hundreds of tables, and the transfer's field mapping of a table of hundreds of columns.
+#include "tests/Interface/chooser_support.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 
 #include <glib/gstdio.h>
@@ -231,18 +232,20 @@ TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeeps
         return found;
     };
     // The target chooser of the row of c7, once the editor shows it.
-    auto chooser_of = [&](const char* row_text) { return GTK_COMBO_BOX(cell_of(GTK_TYPE_COMBO_BOX, row_text)); };
-    GtkComboBox* combo = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (combo = chooser_of("c7=c7")) != nullptr; }, 60000));
-    GtkWidget* entry = gtk_combo_box_get_child(combo);
-    ASSERT_TRUE(GTK_IS_ENTRY(entry));
+    auto chooser_of = [&](const char* row_text) {
+        GtkWidget* cell = cell_of(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER, row_text);
+        return cell ? CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(cell) : nullptr;
+    };
+    Chooser* chooser = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (chooser = chooser_of("c7=c7")) != nullptr; }, 60000));
+    GtkWidget* entry = GTK_WIDGET(corvane_interface_widgets_name_chooser_get_entry(chooser));
+    ASSERT_TRUE(GTK_IS_EDITABLE(entry));
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "c7");
 
     // The user goes to the chooser, opens its list and picks c250 there.
     gtk_widget_grab_focus(entry);
-    gtk_combo_box_popup(combo);
-    ASSERT_TRUE(spin_until([&] { return gtk_combo_box_set_active_id(combo, "c250"); }, 10000)) << "the list offers every target column";
-    gtk_combo_box_popdown(combo);
+    EXPECT_EQ(entries(chooser), 300) << "the list offers every target column";
+    ASSERT_TRUE(pick(chooser, "c250"));
     std::string picked = all;
     picked.replace(picked.find(";c7=c7;"), 7, ";c7=c250;");
     EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << "the other rows keep their targets: " << saved();
