@@ -373,15 +373,17 @@ void corvane_interface_assistants_transform_field_mapping_initialize(Mapping* se
     // A key is paired by name from a primary key; for a table without one the user picks it.
     const guint n = primary_keys_only && !keyed(source) ? 0 : g_list_model_get_n_items(G_LIST_MODEL(self->source_fields));
     const guint m = g_list_model_get_n_items(G_LIST_MODEL(all_targets.get()));
+    std::vector<gpointer> rows;
     for (guint i = 0; i < n; i++) {
         std::string name = gtk_string_list_get_string(self->source_fields, i);
         for (guint j = 0; j < m; j++)
             if (name == gtk_string_list_get_string(all_targets.get(), j)) {
-                auto item = adopt(gtk_string_object_new((name + "=" + name).c_str()));
-                g_list_store_append(self->e.data_model, item.get());
+                rows.push_back(gtk_string_object_new((name + "=" + name).c_str()));
                 break;
             }
     }
+    g_list_store_splice(self->e.data_model, g_list_model_get_n_items(G_LIST_MODEL(self->e.data_model)), 0, rows.data(), guint(rows.size()));
+    for (gpointer row : rows) g_object_unref(row);
 }
 
 gchar* corvane_interface_assistants_transform_field_mapping_save(Mapping* self) {
