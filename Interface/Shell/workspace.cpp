@@ -1526,8 +1526,13 @@ void real_build_repository(Self* iface, GObject* connection) {
         auto* p = priv(self);
         p->file_timer = 0;
         if (p->folder.empty()) return;
-        corvane_interface_panes_file_pane_initialize(self->pane_query, join(p->folder, "Queries").c_str());
-        corvane_interface_panes_file_pane_initialize(self->pane_model, join(p->folder, "Models").c_str());
+        // A pane that shows its folder already keeps its listing: listing it again would empty it for
+        // a moment and close what the user had expanded.
+        for (auto [pane, name] : {std::pair{self->pane_query, "Queries"}, std::pair{self->pane_model, "Models"}}) {
+            const std::string folder = join(p->folder, name);
+            if (g_strcmp0(corvane_interface_panes_file_pane_get_location(pane), folder.c_str()) != 0)
+                corvane_interface_panes_file_pane_initialize(pane, folder.c_str());
+        }
     });
 }
 

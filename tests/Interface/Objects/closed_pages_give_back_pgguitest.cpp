@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Objects/Table/table_factory.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Shell/workspace.hpp"
 #include "tests/Interface/Objects/opened_workspace.hpp"
@@ -79,9 +80,15 @@ TEST(ClosedPagesGiveBack, AClosedDesignerIsFreedWithItsTabsAndDesignersShareThei
         GtkWidget* page = open_designer(w, title.c_str());
         ASSERT_TRUE(page);
         ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(page); }, 30000));
-        spin_for(500);
+        // The designer puts its pages in as it reads the table: it shows all of them in the end.
+        const int kinds = int(corvane_interface_objects_table_factory_count_pages("PostgreSQL"));
+        ASSERT_TRUE(spin_until([&] {
+            for (GtkWidget* book : all_of(page, GTK_TYPE_NOTEBOOK))
+                if (gtk_notebook_get_n_pages(GTK_NOTEBOOK(book)) >= kinds) return true;
+            return false;
+        }, 30000)) << "the designer shows a tab for each of its " << kinds << " pages";
+        spin_for(200);
         const auto books = all_of(page, GTK_TYPE_NOTEBOOK);
-        ASSERT_FALSE(books.empty());
         int tabs = 0;
         for (GtkWidget* book : books) {
             for (int n = 0; n < gtk_notebook_get_n_pages(GTK_NOTEBOOK(book)); n++) {
@@ -92,7 +99,7 @@ TEST(ClosedPagesGiveBack, AClosedDesignerIsFreedWithItsTabsAndDesignersShareThei
                 }
             }
         }
-        EXPECT_GE(tabs, 5) << "the designer shows its row of tabs";
+        EXPECT_GE(tabs, kinds) << "the designer shows its row of tabs";
         const auto menus = row_menus(page);
         ASSERT_FALSE(menus.empty()) << "the list pages have their row menu";
         if (!first_menu) first_menu = menus.front();
