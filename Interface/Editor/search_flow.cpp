@@ -200,7 +200,7 @@ struct Edit {
 
 // What a Replace All does, in turn: it reads the text a slice at a time (the text takes no typing
 // from the start), finds every match and builds its replacement on a worker thread, then changes
-// the text a slice at a time with the views away from it, all as one step of undo.
+// the text a slice at a time, each slice a step of undo that is undone and redone with the others.
 enum class Phase { Reading, Searching, Applying };
 
 struct ReplaceAll {
@@ -721,18 +721,44 @@ gboolean replace_some(gpointer data) {
     gtk_text_buffer_begin_user_action(w.buffer);
     const int mark = put_mark(w.buffer, job->id, job->groups);
     job->groups++;
+    // Matches close together are replaced as one change of the text from the first to the last:
+    // the buffer, the views and the undo history (which replays every change of a step) then take
+    // one change where there were hundreds.
+    constexpr gint64 kSpan = 16 * 1024;  // characters one change covers at the most
+    constexpr size_t kRun = 512;         // matches one change takes at the most
     do {
-        for (int n = 0; n < 64 && job->next < job->edits.size(); n++, job->next++) {
-            const Edit& e = job->edits[job->next];
-            GtkTextIter start, end;
-            gtk_text_buffer_get_iter_at_offset(w.buffer, &start, int(e.offset + job->delta));
-            end = start;
-            gtk_text_iter_forward_chars(&end, e.chars);
+        const size_t first = job->next;
+        const gint64 from = job->edits[first].offset;
+        size_t last = first;
+        while (last + 1 < job->edits.size() && last + 1 - first < kRun &&
+               job->edits[last + 1].offset + job->edits[last + 1].chars - from <= kSpan)
+            last++;
+        const gint64 to = job->edits[last].offset + job->edits[last].chars;
+        GtkTextIter start, end;
+        gtk_text_buffer_get_iter_at_offset(w.buffer, &start, int(from + job->delta));
+        gtk_text_buffer_get_iter_at_offset(w.buffer, &end, int(to + job->delta));
+        // Hidden text (a long line's folded end) and objects in the text are counted as the search
+        // counted them.
+        CString old(gtk_text_buffer_get_slice(w.buffer, &start, &end, TRUE));
+        std::string replaced;
+        const char* p = old.get();
+        gint64 at = from;
+        gint64 moved = 0;
+        for (size_t i = first; i <= last; i++) {
+            const Edit& e = job->edits[i];
+            const char* match = g_utf8_offset_to_pointer(p, glong(e.offset - at));
+            replaced.append(p, size_t(match - p));
+            p = g_utf8_offset_to_pointer(match, e.chars);
+            at = e.offset + e.chars;
             const std::string& with = e.with < 0 ? job->with : job->withs[size_t(e.with)];
-            gtk_text_buffer_delete(w.buffer, &start, &end);
-            gtk_text_buffer_insert(w.buffer, &start, with.data(), gssize(with.size()));
-            job->delta += (e.with < 0 ? job->with_chars : gint64(g_utf8_strlen(with.data(), gssize(with.size())))) - e.chars;
+            replaced += with;
+            moved += (e.with < 0 ? job->with_chars : gint64(g_utf8_strlen(with.data(), gssize(with.size())))) - e.chars;
         }
+        replaced += p;
+        gtk_text_buffer_delete(w.buffer, &start, &end);
+        gtk_text_buffer_insert(w.buffer, &start, replaced.data(), gssize(replaced.size()));
+        job->delta += moved;
+        job->next = last + 1;
     } while (job->next < job->edits.size() && g_get_monotonic_time() < until);
     take_mark(w.buffer, mark);
     gtk_text_buffer_end_user_action(w.buffer);

@@ -38,6 +38,34 @@ void park_pointer() {
     flush(x);
 }
 
+// Every critical message ends the test, but two that GTK 4.8 itself makes and no test can keep away:
+// its tooltip, started under a pointer that a test's real click left over a window, is shown late
+// from a timer, and asks where the pointer is over its window also when that window has gone by
+// then (gdk_surface_get_device_position, then _gtk_widget_find_at_coords, on no surface). The
+// program's own calls of the first look at the surface first; it never calls the second. The messages
+// are still printed.
+bool gtk_tooltip_critical(const gchar* domain, const gchar* message) {
+    if (!message) return false;
+    // Where the pointer is over the window, then which widget is there.
+    return (g_strcmp0(domain, "Gdk") == 0 &&
+            g_str_has_prefix(message, "gdk_surface_get_device_position: assertion 'GDK_IS_SURFACE (surface)' failed")) ||
+           (g_strcmp0(domain, "Gtk") == 0 && g_str_has_prefix(message, "_gtk_widget_find_at_coords: assertion 'GDK_IS_SURFACE (surface)' failed"));
+}
+
+gboolean critical_is_fatal(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+    return !gtk_tooltip_critical(domain, message);
+}
+
+// GDK's and GTK's messages: those are printed here (the default handler would end the program on them);
+// every other goes its usual way.
+void gdk_messages(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    if (gtk_tooltip_critical(domain, message)) {
+        std::fprintf(stderr, "(GTK's own tooltip, not fatal here) %s-CRITICAL: %s\n", domain, message);
+        return;
+    }
+    g_log_default_handler(domain, level, message, nullptr);
+}
+
 // A test that must have the display to itself (it types real keys, uses the clipboard or GTK's
 // file chooser) is run with CORVANE_OWN_DISPLAY set: it starts an X server of its own, which goes
 // with the test process however that ends, and runs beside the other tests.
@@ -127,6 +155,9 @@ int main(int argc, char** argv) {
         corvane_interface_compat_release_notebook_tab_labels();
         park_pointer();
         g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
+        for (const char* domain : {"Gdk", "Gtk"})
+            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL), gdk_messages, nullptr);
+        g_test_log_set_fatal_handler(critical_is_fatal, nullptr);
     }
     return RUN_ALL_TESTS();
 }

@@ -245,11 +245,34 @@ TEST_F(CodeViewBars, ReplaceAllThenButtonsWaitForANewSearch) {
     EXPECT_EQ(whole_text(), "ab ab");
 }
 
+// Replace All gives the text GLib's own replacement gives: matches close together and far apart,
+// next to characters of several bytes, inside a line so long that the editor folds its end (the
+// folded text is the text's own), and a replacement naming a group of the match.
+TEST_F(CodeViewBars, ReplaceAllGivesTheTextARegularExpressionReplacementGives) {
+    std::string original = "-- ü€😀 needle\n";
+    for (int i = 0; i < 3000; i++) original += "SELECT 'ñeedle' AS needle_" + std::to_string(i) + ", '😀needle€' FROM t;\n";
+    original += "SELECT '" + std::string(30000, 'x') + " needle ü needle " + std::string(20000, 'y') + "needle';\n";
+    for (int i = 0; i < 5; i++) original += std::string(100000, ' ') + "needle\n";
+    corvane_interface_editor_code_view_set_text(view, original.c_str());
+    put_cursor(0);
+    set_check("button_regex", true);
+    type_search("n(ee)dle");
+    type_replace("p\\1n");
+    click("button_replace_all");
+    GRegex* re = g_regex_new("n(ee)dle", G_REGEX_MULTILINE, GRegexMatchFlags(0), nullptr);
+    CString expected(g_regex_replace(re, original.c_str(), -1, 0, "p\\1n", GRegexMatchFlags(0), nullptr));
+    g_regex_unref(re);
+    ASSERT_TRUE(spin_until([&] { return gtk_text_view_get_editable(GTK_TEXT_VIEW(view->editor)) && whole_text() != original; }, 120000));
+    EXPECT_TRUE(spin_until([&] { return whole_text() == expected.get(); }, 120000)) << "the replaced text differs";
+    gtk_widget_activate_action(GTK_WIDGET(view->editor), "text.undo", nullptr);
+    EXPECT_TRUE(spin_until([&] { return whole_text() == original; }, 120000)) << "the text is not back as it was";
+}
+
 // A Replace All long enough to change the text in many steps: one undo, as Control+Z asks for it,
 // gives the text back byte for byte, and one redo the replaced text.
 TEST_F(CodeViewBars, OneUndoTakesBackAReplaceAllOfManyStepsAndOneRedoDoesItAgain) {
     std::string original;
-    for (int i = 0; i < 5000; i++) original += "SELECT needle_" + std::to_string(i) + " FROM t WHERE needle > " + std::to_string(i) + ";\n";
+    for (int i = 0; i < 15000; i++) original += "SELECT needle_" + std::to_string(i) + " FROM t WHERE needle > " + std::to_string(i) + ";\n";
     corvane_interface_editor_code_view_set_text(view, original.c_str());
     put_cursor(0);
     type_search("needle");
@@ -259,7 +282,7 @@ TEST_F(CodeViewBars, OneUndoTakesBackAReplaceAllOfManyStepsAndOneRedoDoesItAgain
     ASSERT_TRUE(spin_until([&] {
         return gtk_text_view_get_editable(GTK_TEXT_VIEW(view->editor)) && (replaced = whole_text()).find("needle") == std::string::npos;
     }, 120000));
-    ASSERT_EQ(replaced.size(), original.size() - 10000 * 3);
+    ASSERT_EQ(replaced.size(), original.size() - 30000 * 3);
     gtk_widget_activate_action(GTK_WIDGET(view->editor), "text.undo", nullptr);
     EXPECT_TRUE(spin_until([&] { return whole_text() == original; }, 120000)) << "the text is not back as it was";
     gtk_widget_activate_action(GTK_WIDGET(view->editor), "text.redo", nullptr);
