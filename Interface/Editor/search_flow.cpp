@@ -721,9 +721,11 @@ gboolean replace_some(gpointer data) {
     gtk_text_buffer_begin_user_action(w.buffer);
     const int mark = put_mark(w.buffer, job->id, job->groups);
     job->groups++;
-    // Matches close together are replaced as one change of the text from the first to the last:
-    // the buffer, the views and the undo history (which replays every change of a step) then take
-    // one change where there were hundreds.
+    // Matches close together (a few characters apart) are replaced as one change of the text from
+    // the first to the last: the buffer, the views and the undo history (which replays every change
+    // of a step) then take one change where there were many. Matches further apart are changed one
+    // by one, so that the views lay out again only the lines that changed.
+    constexpr gint64 kGap = 64;          // characters between two matches of one change at the most
     constexpr gint64 kSpan = 16 * 1024;  // characters one change covers at the most
     constexpr size_t kRun = 512;         // matches one change takes at the most
     do {
@@ -731,6 +733,7 @@ gboolean replace_some(gpointer data) {
         const gint64 from = job->edits[first].offset;
         size_t last = first;
         while (last + 1 < job->edits.size() && last + 1 - first < kRun &&
+               job->edits[last + 1].offset - (job->edits[last].offset + job->edits[last].chars) <= kGap &&
                job->edits[last + 1].offset + job->edits[last + 1].chars - from <= kSpan)
             last++;
         const gint64 to = job->edits[last].offset + job->edits[last].chars;
