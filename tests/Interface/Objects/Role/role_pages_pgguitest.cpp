@@ -334,6 +334,8 @@ TEST(RolePages, WithoutTheServersRolesNoScriptIsMade) {
     });
     EXPECT_FALSE(e.notes().empty());  // the role query's error (and the pickers')
     e.close_notes();
+    // The pickers' lists are read as jobs: their failures may still be on the way.
+    for (int i = 0; i < 20 && spin_until([&] { return !e.notes().empty(); }, 1000); i++) e.close_notes();
     EXPECT_NE(e.preview().find("roles could not be read"), std::string::npos);
     gtk_editable_set_text(GTK_EDITABLE(gtk_widget_get_template_child(GTK_WIDGET(e.info()), e.info_type(), "entry_role_name")), "nobody");
     e.save();
