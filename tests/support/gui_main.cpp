@@ -17,6 +17,7 @@
 
 #include "Interface/Compat/icon_releases.hpp"
 #include "Interface/Compat/notebook_tabs.hpp"
+#include "Interface/Compat/text_view_layout.hpp"
 
 namespace {
 
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
         // As the program does at its start.
         corvane_interface_compat_release_icons_in_main_thread();
         corvane_interface_compat_release_notebook_tab_labels();
+        corvane_interface_compat_lay_out_text_changes();
         park_pointer();
         g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
         for (const char* domain : {"Gdk", "Gtk"})

@@ -31,6 +31,7 @@
 #include "tests/Interface/Starter/starter_support.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/real_keys.hpp"
+#include "tests/Interface/warning_watch.hpp"
 #include "tests/support/pg_support.hpp"
 
 using namespace corvane;
@@ -424,8 +425,10 @@ TEST(ModelAndEditorKeepWork, AnImagesPictureIsKeptAndADamagedModelIsRefused) {
 
 // Control+G, then the digits of a line, typed at once: the script stays as it was, the caret is on
 // that line and the line is on screen. Control+A selects the bar's text, not the script's;
-// Escape closes the bar and gives the keys back to the script.
+// Escape closes the bar and gives the keys back to the script. The script's lines are measured
+// before they are drawn: the scroll bars are drawn as laid out, with no toolkit warning.
 TEST(ModelAndEditorKeepWork, GoToLineTakesTheKeysAndShowsTheLine) {
+    WarningWatch warnings;
     auto* view = corvane_interface_editor_code_view_new();
     GtkWindow* window = show_in_window(GTK_WIDGET(view), 900, 600);
     ASSERT_TRUE(real_keys_available(GTK_WIDGET(window)));
@@ -487,5 +490,7 @@ TEST(ModelAndEditorKeepWork, GoToLineTakesTheKeysAndShowsTheLine) {
     // And the keys go to the script again.
     send_real_keys_at_once(GTK_WIDGET(window), {{GDK_KEY_x, false}});
     EXPECT_EQ(text().size(), before.size() + 1);
+    spin_for(200);
+    EXPECT_TRUE(warnings.seen().empty()) << testing::PrintToString(warnings.seen());
     gtk_window_destroy(window);
 }
