@@ -67,6 +67,9 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     // step, highlighting on or off, and gives up on a long one after seconds): the one it gets back.
     std::string folded_language;
     bool language_away = false;  // and bracket matching off with it
+    // The language is away too while a Replace All, or its undo or redo, changes the text with the
+    // views away (see views_away).
+    bool bulk_away = false;
     Ref<GtkSourceSearchContext> search;
     Ref<CorvaneBrennicContractsSettingEditorSetting> setting;
     gulong setting_handler = 0;
@@ -144,6 +147,9 @@ void begin_bulk(Self* self);
 void end_bulk(Self* self, bool taken_back = false);
 void detach_views(Self* self);
 void attach_views(Self* self, bool keep_place = true);
+void views_away(Self* self, corvane::editor::Away why);
+void views_back(Self* self, corvane::editor::Away why);
+void show_load_bar(Self* self, bool shown);
 struct Replay {
     bool active = false;
 };
@@ -166,8 +172,14 @@ SearchWidgets search_widgets(Self* self) {
         if (step == corvane::editor::BulkStep::Began) begin_bulk(self);
         else end_bulk(self, step == corvane::editor::BulkStep::TakenBack);
     };
-    // The views follow the replacements: taking them away from a text of a million lines and
-    // giving it back costs them more (they measure every line again) than following the changes.
+    w.views = [self](bool away, corvane::editor::Away why) {
+        if (away) views_away(self, why);
+        else views_back(self, why);
+    };
+    w.progress = [self](double fraction) {
+        auto* p = priv(self);
+        if (p->bulk_away && p->load_progress) gtk_progress_bar_set_fraction(p->load_progress, fraction);
+    };
     return w;
 }
 
@@ -244,6 +256,70 @@ void attach_views(Self* self, bool keep_place) {
         gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(self->editor), keep_place && top ? top : gtk_text_buffer_get_insert(GTK_TEXT_BUFFER(buffer.get())),
                                      0, keep_place, 0, 0);
     if (top) gtk_text_buffer_delete_mark(GTK_TEXT_BUFFER(buffer.get()), top);
+}
+
+bool language_out(Self* self) { return priv(self)->language_away || priv(self)->bulk_away; }
+
+// The language leaves the buffer, or comes back to it, once a reason to keep it away (lines cut, a
+// bulk change under way) came or the last one went; `was_out`: whether it was away before. While
+// away, highlighting and bracket matching are off.
+void apply_language(Self* self, bool was_out) {
+    auto* p = priv(self);
+    const bool out = language_out(self);
+    if (out == was_out || !self->buffer) return;
+    const bool wanted = !p->setting || corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(p->setting.get());
+    gtk_source_buffer_set_highlight_syntax(self->buffer, !out && wanted);
+    // Matching a bracket asks GTK where the line's characters and words begin, which it works out for
+    // the whole line at once: a second for a line of megabytes, at every cursor move.
+    const bool brackets = !p->setting || corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(p->setting.get());
+    gtk_source_buffer_set_highlight_matching_brackets(self->buffer, !out && brackets);
+    if (out) {
+        GtkSourceLanguage* language = gtk_source_buffer_get_language(self->buffer);
+        p->folded_language = language ? gtk_source_language_get_id(language) : "";
+        gtk_source_buffer_set_language(self->buffer, nullptr);
+    } else {
+        const std::string id = std::exchange(p->folded_language, std::string());
+        if (!id.empty())
+            gtk_source_buffer_set_language(self->buffer, gtk_source_language_manager_get_language(
+                                                             corvane_interface_editor_code_utils_language_manager(), id.c_str()));
+    }
+}
+
+// A Replace All, or the undo or redo of one, changes the text in up to a hundred thousand places:
+// the views let go of the text meanwhile, as while a large file goes in, and show the same box with
+// how far it got. Following each change would take them far longer than the changes themselves
+// (each changed line laid out again, in the view and the overview map); so would the highlighting,
+// which walks its list of the text's parts at every change: the language is away meanwhile, and
+// highlights the text again once it is back.
+void views_away(Self* self, corvane::editor::Away why) {
+    auto* p = priv(self);
+    detach_views(self);
+    const bool was = language_out(self);
+    p->bulk_away = true;
+    apply_language(self, was);
+    show_load_bar(self, true);
+    using corvane::editor::Away;
+    gtk_label_set_text(p->load_label, why == Away::Replacing ? _("Replacing all matches") :
+                                      why == Away::Undoing   ? _("Undoing Replace All")
+                                                             : _("Redoing Replace All"));
+    gtk_progress_bar_set_fraction(p->load_progress, 0);
+}
+
+// The views take the text back: after a Replace All they show the place they showed; after its undo
+// or redo, the cursor, where the history left it.
+void views_back(Self* self, corvane::editor::Away why) {
+    auto* p = priv(self);
+    if (!p->bulk_away) return;
+    show_load_bar(self, false);
+    p->bulk_away = false;
+    apply_language(self, true);
+    attach_views(self, why == corvane::editor::Away::Replacing);
+    // The view offers undo and redo as the history's state changes, which it did while away.
+    if (self->editor) {
+        const bool editable = gtk_text_view_get_editable(GTK_TEXT_VIEW(self->editor));
+        gtk_widget_action_set_enabled(GTK_WIDGET(self->editor), "text.undo", editable && gtk_text_buffer_get_can_undo(text_buffer(self)));
+        gtk_widget_action_set_enabled(GTK_WIDGET(self->editor), "text.redo", editable && gtk_text_buffer_get_can_redo(text_buffer(self)));
+    }
 }
 
 // Undoing or redoing a bulk change replays its edits as one change for the host.
@@ -353,9 +429,9 @@ void decorate(Self* self) {
     if (!s) return;
     // A line of many thousand characters is more than the highlighter (and bracket matching) takes in
     // one step.
-    gtk_source_buffer_set_highlight_syntax(buffer, !p->language_away && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
+    gtk_source_buffer_set_highlight_syntax(buffer, !language_out(self) && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
     gtk_source_buffer_set_highlight_matching_brackets(
-        buffer, !p->language_away && corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(s));
+        buffer, !language_out(self) && corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(s));
     gtk_source_view_set_show_line_numbers(view, corvane_brennic_contracts_setting_editor_setting_get_display_line_numbers(s));
     gtk_source_view_set_highlight_current_line(view,
                                                corvane_brennic_contracts_setting_editor_setting_get_highlight_current_line(s));
@@ -565,23 +641,9 @@ void fold_lines(Self* self, const std::vector<int>& lines) {
     gtk_widget_set_visible(p->fold_bar, folded > 0);
 
     if (p->language_away == (folded > 0)) return;
-    const bool wanted = p->setting && corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(p->setting.get());
-    gtk_source_buffer_set_highlight_syntax(self->buffer, !folded && (wanted || !p->setting));
-    // Matching a bracket asks GTK where the line's characters and words begin, which it works out for
-    // the whole line at once: a second for a line of megabytes, at every cursor move.
-    const bool brackets = !p->setting || corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(p->setting.get());
-    gtk_source_buffer_set_highlight_matching_brackets(self->buffer, !folded && brackets);
+    const bool was = language_out(self);
     p->language_away = folded > 0;
-    if (folded) {
-        GtkSourceLanguage* language = gtk_source_buffer_get_language(self->buffer);
-        p->folded_language = language ? gtk_source_language_get_id(language) : "";
-        gtk_source_buffer_set_language(self->buffer, nullptr);
-    } else {
-        const std::string id = std::exchange(p->folded_language, std::string());
-        if (!id.empty())
-            gtk_source_buffer_set_language(self->buffer, gtk_source_language_manager_get_language(
-                                                             corvane_interface_editor_code_utils_language_manager(), id.c_str()));
-    }
+    apply_language(self, was);
 }
 
 // "Show whole lines": every line laid out in full (which takes the time it takes).
@@ -1670,7 +1732,7 @@ const gchar* corvane_interface_editor_code_view_get_language(CorvaneInterfaceEdi
     g_return_val_if_fail(self != NULL, nullptr);
     auto* p = priv(self);
     GtkSourceLanguage* language = self->buffer ? gtk_source_buffer_get_language(self->buffer) : nullptr;
-    if (p->language_away)
+    if (language_out(self))
         language = gtk_source_language_manager_get_language(corvane_interface_editor_code_utils_language_manager(), p->folded_language.c_str());
     return language ? gtk_source_language_get_name(language) : nullptr;
 }
@@ -1680,8 +1742,8 @@ void corvane_interface_editor_code_view_set_language(CorvaneInterfaceEditorCodeV
     g_return_if_fail(value != NULL);
     CString id(g_utf8_strdown(value, -1));
     GtkSourceLanguage* language = gtk_source_language_manager_get_language(corvane_interface_editor_code_utils_language_manager(), id.get());
-    if (priv(self)->language_away) {
-        // Kept for when no line is cut any more.
+    if (language_out(self)) {
+        // Kept for when no line is cut any more, and no bulk change is under way.
         priv(self)->folded_language = language ? gtk_source_language_get_id(language) : "";
         g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LANGUAGE]);
         return;

@@ -261,6 +261,7 @@ struct History {
     int replay_id = -1, replay_next = -1;
     bool replay_undo = true;
     guint replay_source = 0;
+    bool away = false;  // the host took its views away for the replay
     SearchWidgets w;  // the host's callbacks, from the last Replace All
 };
 
@@ -323,7 +324,10 @@ History& history_of(GtkTextBuffer* buffer) {
         h.replay_next = next;
         h.replay_undo = undo;
         if (h.w.bulk) h.w.bulk(BulkStep::Began);
-        if (h.w.views) h.w.views(true);
+        if (h.w.views) {
+            h.w.views(true, undo ? Away::Undoing : Away::Redoing);
+            h.away = true;
+        }
         // The search context follows none of the replayed changes (it would scan each changed
         // place again), as during the Replace All; it counts again at the end.
         if (GTK_SOURCE_IS_SEARCH_CONTEXT(h.w.context)) context_follows(h.w.context, b, false);
@@ -368,7 +372,8 @@ void end_replay(GtkTextBuffer* buffer) {
         context_follows(h.w.context, buffer, true);
         count_again(h.w.context);
     }
-    if (h.w.views) h.w.views(false);
+    if (h.away && h.w.views) h.w.views(false, h.replay_undo ? Away::Undoing : Away::Redoing);
+    h.away = false;
     if (h.w.bulk) h.w.bulk(BulkStep::Ended);
 }
 
@@ -407,7 +412,15 @@ gboolean replay_some(gpointer data) {
     bool more = true;
     do more = replay_step(buffer);
     while (more && g_get_monotonic_time() < until);
-    if (more) return G_SOURCE_CONTINUE;
+    if (more) {
+        History& h = history_of(buffer);
+        const auto found = h.groups.find(h.replay_id);
+        if (h.w.progress && found != h.groups.end() && found->second > 0) {
+            const int done = h.replay_undo ? found->second - 1 - h.replay_next : h.replay_next;
+            h.w.progress(double(done) / double(found->second));
+        }
+        return G_SOURCE_CONTINUE;
+    }
     history_of(buffer).replay_source = 0;
     end_replay(buffer);
     return G_SOURCE_REMOVE;
@@ -447,6 +460,7 @@ void arrows_when_counted(const SearchWidgets& w) {
     auto* wait = new Wait{w};
     wait->w.bulk = nullptr;
     wait->w.views = nullptr;
+    wait->w.progress = nullptr;
     wait->view = hold(w.view);
     wait->buffer = hold(w.buffer);
     wait->entry_search = hold(w.entry_search);
@@ -492,7 +506,7 @@ void finish_replace_all(ReplaceAll* job, bool take_back) {
         count_again(w.context);
         if (GTK_SOURCE_IS_BUFFER(w.buffer)) gtk_source_buffer_set_highlight_matching_brackets(GTK_SOURCE_BUFFER(w.buffer), job->brackets);
     }
-    if (job->views_away && w.views) w.views(false);
+    if (job->views_away && w.views) w.views(false, Away::Replacing);
     job->views_away = false;
     gtk_source_search_context_set_highlight(w.context, job->highlight);
     gtk_text_view_set_editable(GTK_TEXT_VIEW(w.view), job->editable);
@@ -693,7 +707,7 @@ void searched(GObject*, GAsyncResult* result, gpointer data) {
     job->changed_handler = 0;
     job->phase = Phase::Applying;
     if (w.views) {
-        w.views(true);
+        w.views(true, Away::Replacing);
         job->views_away = true;
     }
     context_follows(w.context, w.buffer, false);
@@ -720,6 +734,10 @@ gboolean replace_some(gpointer data) {
     const gint64 until = g_get_monotonic_time() + 8000;
     gtk_text_buffer_begin_user_action(w.buffer);
     const int mark = put_mark(w.buffer, job->id, job->groups);
+    // The first step and the last hold one change each: undo (as Control+Z asks) takes back the
+    // last step, and redo does the first again, with the views still on the text, before the
+    // steps that follow go with the views away.
+    const bool first_step = job->groups == 0;
     job->groups++;
     // Matches close together (a few characters apart) are replaced as one change of the text from
     // the first to the last: the buffer, the views and the undo history (which replays every change
@@ -728,6 +746,7 @@ gboolean replace_some(gpointer data) {
     constexpr gint64 kGap = 64;          // characters between two matches of one change at the most
     constexpr gint64 kSpan = 16 * 1024;  // characters one change covers at the most
     constexpr size_t kRun = 512;         // matches one change takes at the most
+    size_t changes = 0;
     do {
         const size_t first = job->next;
         const gint64 from = job->edits[first].offset;
@@ -736,6 +755,7 @@ gboolean replace_some(gpointer data) {
                job->edits[last + 1].offset - (job->edits[last].offset + job->edits[last].chars) <= kGap &&
                job->edits[last + 1].offset + job->edits[last + 1].chars - from <= kSpan)
             last++;
+        if (changes > 0 && last + 1 == job->edits.size()) break;  // the last change: a step of its own
         const gint64 to = job->edits[last].offset + job->edits[last].chars;
         GtkTextIter start, end;
         gtk_text_buffer_get_iter_at_offset(w.buffer, &start, int(from + job->delta));
@@ -762,11 +782,14 @@ gboolean replace_some(gpointer data) {
         gtk_text_buffer_insert(w.buffer, &start, replaced.data(), gssize(replaced.size()));
         job->delta += moved;
         job->next = last + 1;
-    } while (job->next < job->edits.size() && g_get_monotonic_time() < until);
+        changes++;
+    } while (!first_step && job->next < job->edits.size() && g_get_monotonic_time() < until);
     take_mark(w.buffer, mark);
     gtk_text_buffer_end_user_action(w.buffer);
     if (job->next < job->edits.size()) {
-        if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.35 + 0.65 * double(job->next) / double(job->edits.size()));
+        const double done = double(job->next) / double(job->edits.size());
+        if (w.entry_replace) gtk_entry_set_progress_fraction(w.entry_replace, 0.35 + 0.65 * done);
+        if (w.progress) w.progress(done);
         return G_SOURCE_CONTINUE;
     }
     job->source = 0;

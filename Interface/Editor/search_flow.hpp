@@ -10,6 +10,7 @@
 namespace corvane::editor {
 
 enum class BulkStep { Began, Ended, TakenBack };
+enum class Away { Replacing, Undoing, Redoing };
 
 struct SearchWidgets {
     GtkSourceView* view = nullptr;
@@ -24,9 +25,11 @@ struct SearchWidgets {
     // Told when a Replace All starts and when it has ended (or was taken back, leaving the text as
     // it was): a host that follows every change of the text can take the replacements as one.
     std::function<void(BulkStep)> bulk;
-    // Asked to take the views away from the text while the replacements change it (true), and to
-    // give it back (false); none: the views follow each change.
-    std::function<void(bool away)> views;
+    // Asked to take the views away from the text while a Replace All, or the undo or redo of one,
+    // changes it (`away`, saying which), and to give it back (not `away`); none: the views follow
+    // each change. `progress` says how far the change got meanwhile (0 to 1).
+    std::function<void(bool away, Away why)> views;
+    std::function<void(double fraction)> progress;
     explicit operator bool() const { return view && buffer && context; }
 };
 

@@ -289,6 +289,83 @@ TEST_F(CodeViewBars, OneUndoTakesBackAReplaceAllOfManyStepsAndOneRedoDoesItAgain
     EXPECT_TRUE(spin_until([&] { return whole_text() == replaced; }, 120000)) << "the redo did not replace all again";
 }
 
+// What the box over the text says while the views are away from it ("" when no box shows).
+static std::string box_over_the_text(GtkWidget* widget) {
+    if (gtk_widget_get_visible(widget) && g_strcmp0(gtk_widget_get_name(widget), "load_bar") == 0) {
+        for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+            if (GTK_IS_LABEL(c)) return gtk_label_get_text(GTK_LABEL(c));
+        return "?";
+    }
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+        if (auto said = box_over_the_text(c); !said.empty()) return said;
+    return "";
+}
+
+// A Replace All of many steps, its undo and its redo change the text with the views away from it
+// and a box saying so (the views would lay out every change); the language goes meanwhile (its
+// highlighting would follow every change) and comes back. Afterwards the views show the text again
+// and it takes typing; after the undo and the redo the caret is on screen.
+TEST_F(CodeViewBars, TheViewsLetGoOfTheTextWhileAReplaceAllItsUndoAndItsRedoChangeIt) {
+    corvane_interface_editor_code_view_set_language(view, "SQL");
+    ASSERT_TRUE(gtk_source_buffer_get_language(view->buffer));
+    std::string original, replaced;
+    for (int i = 0; i < 15000; i++) {
+        original += "SELECT needle_" + std::to_string(i) + " FROM t WHERE needle > " + std::to_string(i) + ";\n";
+        replaced += "SELECT pin_" + std::to_string(i) + " FROM t WHERE pin > " + std::to_string(i) + ";\n";
+    }
+    corvane_interface_editor_code_view_set_text(view, original.c_str());
+    put_cursor(0);
+    type_search("needle");
+    type_replace("pin");
+    auto* editor = GTK_TEXT_VIEW(view->editor);
+    std::string said;
+    bool language_went = false;
+    // Until the text is `expected`, the views have it again and it takes typing.
+    auto until_done = [&](const std::string& expected) {
+        said.clear();
+        language_went = false;
+        return spin_until([&] {
+            if (gtk_text_view_get_buffer(editor) != buffer()) {
+                if (said.empty()) said = box_over_the_text(GTK_WIDGET(view));
+                if (!gtk_source_buffer_get_language(view->buffer)) language_went = true;
+                return false;
+            }
+            return gtk_text_view_get_editable(editor) && whole_text() == expected;
+        }, 120000);
+    };
+    auto caret_on_screen = [&] {
+        GdkRectangle visible, caret;
+        gtk_text_view_get_visible_rect(editor, &visible);
+        GtkTextIter it;
+        gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
+        gtk_text_view_get_iter_location(editor, &it, &caret);
+        return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
+    };
+    auto language = [&] { return std::string(corvane::str_or(corvane_interface_editor_code_view_get_language(view))); };
+
+    click("button_replace_all");
+    ASSERT_TRUE(until_done(replaced)) << "the Replace All did not end";
+    EXPECT_EQ(said, "Replacing all matches");
+    EXPECT_TRUE(language_went);
+    EXPECT_TRUE(gtk_source_buffer_get_language(view->buffer)) << "the language did not come back";
+    EXPECT_EQ(language(), "SQL");
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(view->overview)) == FALSE ||
+                gtk_text_view_get_buffer(GTK_TEXT_VIEW(view->overview)) == buffer());
+
+    gtk_widget_activate_action(GTK_WIDGET(editor), "text.undo", nullptr);
+    ASSERT_TRUE(until_done(original)) << "the undo did not end";
+    EXPECT_EQ(said, "Undoing Replace All");
+    EXPECT_TRUE(language_went);
+    EXPECT_EQ(language(), "SQL");
+    EXPECT_TRUE(spin_until([&] { return caret_on_screen(); }, 30000)) << "the caret is not on screen after the undo";
+
+    gtk_widget_activate_action(GTK_WIDGET(editor), "text.redo", nullptr);
+    ASSERT_TRUE(until_done(replaced)) << "the redo did not end";
+    EXPECT_EQ(said, "Redoing Replace All");
+    EXPECT_EQ(language(), "SQL");
+    EXPECT_TRUE(spin_until([&] { return caret_on_screen(); }, 30000)) << "the caret is not on screen after the redo";
+}
+
 TEST_F(CodeViewBars, ControlShortcutsOpenTheBars) {
     auto* keys = part<GObject>("editor_keys");
     corvane_interface_editor_code_view_set_text(view, "ab\nab\nab");
