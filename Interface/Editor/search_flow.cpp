@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -250,9 +251,14 @@ std::vector<ReplaceAll*>& running() {
 constexpr const char* kMarkStart = "\xEE\x80\x80";  // U+E000, a character of private use
 constexpr const char* kHistory = "corvane-replace-history";
 
+// A Replace All of more matches than this, and its undo and redo, change the text with the host's
+// views away from it; fewer go by with the views following each change.
+constexpr size_t kViewsAwayMatches = 2000;
+
 struct History {
     int last_id = 0;
     std::map<int, int> groups;  // the steps of each Replace All that went through
+    std::set<int> went_away;    // those that changed the text with the views away: so do their replays
     // What a step undone or redone said in its mark: -1 when none.
     bool watching = false;
     int seen_id = -1, seen_group = -1;
@@ -324,7 +330,9 @@ History& history_of(GtkTextBuffer* buffer) {
         h.replay_next = next;
         h.replay_undo = undo;
         if (h.w.bulk) h.w.bulk(BulkStep::Began);
-        if (h.w.views) {
+        // A replay of a Replace All of a few matches goes by with the views on the text (taking them
+        // away and giving it back would cost more, and blink).
+        if (h.w.views && h.went_away.count(h.replay_id)) {
             h.w.views(true, undo ? Away::Undoing : Away::Redoing);
             h.away = true;
         }
@@ -500,6 +508,7 @@ void finish_replace_all(ReplaceAll* job, bool take_back) {
         taken_back = true;
     } else if (job->groups > 0) {
         history_of(w.buffer).groups[job->id] = job->groups;
+        if (job->views_away) history_of(w.buffer).went_away.insert(job->id);
     }
     if (job->phase == Phase::Applying) {
         context_follows(w.context, w.buffer, true);
@@ -706,7 +715,7 @@ void searched(GObject*, GAsyncResult* result, gpointer data) {
     g_signal_handler_disconnect(w.buffer, job->changed_handler);
     job->changed_handler = 0;
     job->phase = Phase::Applying;
-    if (w.views) {
+    if (w.views && job->edits.size() > kViewsAwayMatches) {
         w.views(true, Away::Replacing);
         job->views_away = true;
     }

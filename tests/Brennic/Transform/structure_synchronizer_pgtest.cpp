@@ -507,7 +507,8 @@ TEST(SyncStaysResponsive, AStoppedStructureComparisonEndsItsReadsAndSendsNoFurth
     except.insert(holder_pid);
     const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + source.name() +
                                 "' AND backend_type = 'client backend' AND wait_event_type = 'Lock' AND pid <> " + holder_pid;
-    ASSERT_TRUE(spin_until([&] { return watcher.exec(waiting) == "1"; }, 30000)) << "the comparison never reached the locked catalogue";
+    // (The reads before the triggers take a minute and more in a sanitized build with every core busy.)
+    ASSERT_TRUE(spin_until([&] { return watcher.exec(waiting) == "1"; }, 180000)) << "the comparison never reached the locked catalogue";
     const auto reading = backends_on(watcher, source.name(), except);
     ASSERT_EQ(reading.size(), 1u);
     g_cancellable_cancel(cancellable.get());

@@ -182,7 +182,8 @@ TEST(EditorAndModelKeepWork, AQuitDuringAReplaceAllSavesTheTextAsItWasBeforeIt) 
     Tab tab(app, unique("Replacing"), CString(g_uuid_string_random()).get(), db.name());
     GtkWidget* page = tab.new_query("Script");
     corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page), script.c_str());
-    ASSERT_TRUE(spin_until([&] { return text_of(page) == original; }, 60000));
+    // (Minutes in a sanitized build with every core busy.)
+    ASSERT_TRUE(spin_until([&] { return text_of(page) == original; }, 240000));
     auto* code = code_of(page);
     GtkTextBuffer* buffer = GTK_TEXT_BUFFER(code->buffer);
     GtkTextIter start;
