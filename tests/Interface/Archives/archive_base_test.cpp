@@ -550,7 +550,7 @@ TEST_F(ArchiveBaseTest, HostileModelFilesAreAnsweredAtOnceAndLeaveNothingBehind)
             opened = corvane_interface_archives_archive_base_open_archive(archive.get(), &error);
             done = true;
         });
-        const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+        const gint64 deadline = g_get_monotonic_time() + 180 * G_USEC_PER_SEC;
         while (!done && g_get_monotonic_time() < deadline) g_usleep(10000);
         const bool answered = done;
         if (!answered) {

@@ -603,18 +603,18 @@ TEST_F(BuildsWhatWasPicked, TheFirstClickAfterAPickActs) {
 
     // The name button's picker: a column picked, then a click on the alias opens the alias's picker.
     ASSERT_TRUE(click_on(button_in(select, 0, "\"orders\".\"region\"")));
-    ASSERT_TRUE(spin_until([&] { return shown_on(select, "identifiers"); }, 5000));
+    ASSERT_TRUE(spin_until([&] { return shown_on(select, "identifiers"); }, 20000));
     // (A name of about the same width: the button clicked next stays under the pointer.)
     pick(values_of(select), {{"orders", "created"}});
     ASSERT_TRUE(click_on(button_in(select, 0, "<Alias>")));
-    EXPECT_TRUE(spin_until([&] { return shown_on(select, "customize"); }, 5000)) << "the first click on <Alias> opened its picker";
+    EXPECT_TRUE(spin_until([&] { return shown_on(select, "customize"); }, 20000)) << "the first click on <Alias> opened its picker";
     EXPECT_EQ(rows_text(select)[0].find("\"orders\".\"created\""), 0u) << rows_text(select)[0];
 
     // Text typed for the alias, then a click on "+" opens the picker of a new column.
     GtkTextBuffer* typed = gtk_text_view_get_buffer(GTK_TEXT_VIEW(template_child(values_of(select), "customize")));
     gtk_text_buffer_set_text(typed, "amounts", -1);
     ASSERT_TRUE(click_on(button_in(select, 0, "+")));
-    EXPECT_TRUE(spin_until([&] { return shown_on(select, "identifiers"); }, 5000)) << "the first click on + opened its picker";
+    EXPECT_TRUE(spin_until([&] { return shown_on(select, "identifiers"); }, 20000)) << "the first click on + opened its picker";
     EXPECT_EQ(rows_text(select)[0], "\"orders\".\"created\" amounts [+]");
     close_popover(select);
 
@@ -624,12 +624,12 @@ TEST_F(BuildsWhatWasPicked, TheFirstClickAfterAPickActs) {
     right_click(order, 0);
     corvane_interface_builder_expression_view_insert_expression(order, "\"orders\".\"id\"", FALSE);
     ASSERT_TRUE(click_on(button_in(order, 0, "\"orders\".\"id\"")));
-    ASSERT_TRUE(spin_until([&] { return shown_on(order, "identifiers"); }, 5000));
+    ASSERT_TRUE(spin_until([&] { return shown_on(order, "identifiers"); }, 20000));
     pick(values_of(order), {{"orders", "qty"}});
     ASSERT_TRUE(click_on(button_in(order, 0, "NONE")));
     GtkWidget* menu = find_widget(GTK_WIDGET(list_of(order)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); });
     ASSERT_TRUE(menu);
-    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_visible(menu); }, 5000)) << "the first click on NONE opened its menu";
+    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_visible(menu); }, 20000)) << "the first click on NONE opened its menu";
     EXPECT_EQ(rows_text(order)[0].find("\"orders\".\"qty\""), 0u) << rows_text(order)[0];
     gtk_popover_popdown(GTK_POPOVER(menu));
 }

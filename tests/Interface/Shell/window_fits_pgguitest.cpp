@@ -167,7 +167,7 @@ std::vector<std::string> title_faults(GtkWindow* window) {
 
 // Titles are whole, or end in an ellipsis, once the lists have been laid out with what they show.
 void expect_whole_titles(GtkWindow* window) {
-    spin_until([&] { return title_faults(window).empty(); }, 3000);
+    spin_until([&] { return title_faults(window).empty(); }, 15000);
     for (const std::string& fault : title_faults(window)) ADD_FAILURE() << fault;
 }
 

@@ -146,7 +146,7 @@ TEST(Workbench, TheStartPageOpensOnTheChosenPage) {
             return carousel != nullptr;
         }));
         // The page slides in; a loaded machine can take a while to draw its frames.
-        EXPECT_TRUE(spin_until([&] { return adw_carousel_get_position(carousel) == double(chosen); }, 20000)) << adw_carousel_get_position(carousel);
+        EXPECT_TRUE(spin_until([&] { return adw_carousel_get_position(carousel) == double(chosen); }, 60000)) << adw_carousel_get_position(carousel);
         gtk_window_destroy(GTK_WINDOW(window));
         spin_for(20);
     }

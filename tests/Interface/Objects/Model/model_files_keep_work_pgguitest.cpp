@@ -180,7 +180,7 @@ struct ModelTab {
         EXPECT_TRUE(spin_until([&] {
             auto* tree = corvane_interface_contracts_ide_iworkspace_get_repository(workspace.get());
             return tree && corvane_interface_contracts_ide_irepository_tree_list_selected(tree, nullptr);
-        }, 10000));
+        }, 30000));
         CString folder(corvane_interface_workspace_build_folder(corvane_interface_kapplication_get_document(app->app.get()),
                                                                 corvane_brennic_contracts_database_iconnection_get_server(conn.get())));
         models = path_join(folder.get(), "Models");

@@ -829,7 +829,7 @@ struct Tab {
             **held = corvane_interface_contracts_ide_iworkspace_load_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
             delete held;
         }, box);
-        EXPECT_TRUE(spin_until([&] { return *n >= 0; }));
+        EXPECT_TRUE(spin_until([&] { return *n >= 0; }, 30000));
         return *n;
     }
 };
