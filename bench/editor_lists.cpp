@@ -8,8 +8,12 @@
 //   3. a new index editor on a table, 200 element rows appended one at a time, then closed;
 //   4. a function editor opened on a function until its lists are read (its owner chooser lists the
 //      2,000 roles and the others);
-//   5. the transfer assistant's Advanced mode on a table of 1,600 columns (see the step below).
-// Anchor, in the same run: `psql` running the same catalogue queries. Times are the best of the
+//   5. the transfer assistant's Advanced mode on a table of 1,600 columns: the assistant opened on
+//      the bench's database, its objects page at the table (ticked and selected), then the user's
+//      two clicks: the transfer mode switched to Advanced, and its "All fields" row opened, until
+//      the field mapping shows all 1,600 pairs.
+// Anchor, in the same run: `psql` running the same catalogue queries (for step 5, the table's own
+// reads: the table and its columns, with its constraints and indexes). Times are the best of the
 // runs (BENCH_RUNS, 2 by default). Each run opens a trigger editor and closes it first, as a running
 // program has drawn such a page before.
 // Goal: no main-loop stall over 100 ms.
@@ -41,6 +45,12 @@
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Assistants/Transform/connection_page.hpp"
+#include "Interface/Assistants/Transform/field_mapping.hpp"
+#include "Interface/Assistants/Transform/objects_page.hpp"
+#include "Interface/Assistants/Transform/transform_assistant.hpp"
+#include "Interface/Assistants/assistant.hpp"
+#include "Interface/Compat/switch_row.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/Index/index_general_postgresql.hpp"
 #include "Interface/Objects/Index/index_view.hpp"
@@ -54,6 +64,7 @@
 #include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/worksheet.hpp"
 #include "Interface/Widgets/name_chooser.hpp"
+#include "Providers/Contracts/server_setting.hpp"
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
@@ -64,6 +75,10 @@ const char* kDatabase = "bench_editor_lists";
 int tables = 10000, functions = 10000, roles = 2000;
 const int kAppends = 200;
 const char* kRolePrefix = "bench_lister";
+const int kWideColumns = 1600;
+const char* kWideSchema = "wide";
+const char* kWideTable = "wide";
+const char* kProfile = "bench_editor_lists";
 
 const char* env(const char* name, const char* fallback) {
     const char* v = getenv(name);
@@ -116,6 +131,17 @@ void prepare() {
                     "ELSE EXECUTE format('CREATE FUNCTION %I(a integer) RETURNS integer LANGUAGE sql AS ''SELECT a + 1''', " +
                     numbered("calc_", 5) + "); END IF; END LOOP; END $$");
     exec(c, "CREATE TABLE child (id int PRIMARY KEY, ref int)");
+    // The widest table the server allows, in a schema of its own: the transfer's objects page lists it
+    // alone there.
+    {
+        std::string columns = "c0001 int PRIMARY KEY";
+        for (int i = 2; i <= kWideColumns; i++) {
+            char name[16];
+            snprintf(name, sizeof name, "c%04d", i);
+            columns += std::string(", ") + name + " text";
+        }
+        exec(c, std::string("CREATE SCHEMA ") + kWideSchema + "; CREATE TABLE " + kWideSchema + "." + kWideTable + " (" + columns + ")");
+    }
     exec(c, "CREATE FUNCTION f(a integer DEFAULT 1) RETURNS integer LANGUAGE sql AS 'SELECT a'");
     exec(c, "ANALYZE");
     PQfinish(c);
@@ -170,6 +196,23 @@ std::string anchor_script(CorvaneBrennicContractsDatabaseIConnection* conn) {
     return script;
 }
 
+// The reads of the 1,600-column table that the transfer's objects page makes once it is switched to
+// Advanced, as a psql script: the table, its columns, its constraints and its indexes.
+std::string wide_script(CorvaneBrennicContractsDatabaseIConnection* conn) {
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(conn));
+    gint column = 0;
+    CString structure(corvane_brennic_contracts_database_istatement_show_structure(statement.get(), kDatabase, kWideSchema, kWideTable, &column));
+    const std::string table = std::string("'") + kWideSchema + "." + kWideTable + "'::regclass";
+    std::string script;
+    script += std::string("SELECT c.oid, c.relkind, pg_catalog.pg_get_userbyid(c.relowner), c.reloptions FROM pg_catalog.pg_class c "
+                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '") + kWideSchema +
+              "' AND c.relname = '" + kWideTable + "';\n";
+    script += std::string(structure.get()) + ";\n";
+    script += "SELECT conname, pg_catalog.pg_get_constraintdef(oid) FROM pg_catalog.pg_constraint WHERE conrelid = " + table + ";\n";
+    script += "SELECT indexrelid::regclass, pg_catalog.pg_get_indexdef(indexrelid) FROM pg_catalog.pg_index WHERE indrelid = " + table + ";\n";
+    return script;
+}
+
 double psql_run(const std::string& file) {
     auto start = Clock::now();
     pid_t pid = fork();
@@ -195,15 +238,21 @@ struct Step {
 struct Figures {
     Step trigger, foreign, index, append, close, function;
     double first_stall = 0;
+    // Step 5, and the longest stall of each of its two parts: from the switch until the mapping is
+    // made (the table read, the pairs made) and drawn; from the fields row opened until the mapping
+    // lists every pair and is drawn.
+    Step advanced;
+    double made_stall = 0, shown_stall = 0;
 };
-constexpr int kFigures = 13;
+constexpr int kFigures = 17;
 void to_array(const Figures& f, double* out) {
-    const double values[kFigures] = {f.trigger.ms, f.trigger.stall, f.foreign.ms, f.foreign.stall, f.index.ms, f.index.stall, f.append.ms,
-                                     f.append.stall, f.close.ms, f.close.stall, f.function.ms, f.function.stall, f.first_stall};
+    const double values[kFigures] = {f.trigger.ms, f.trigger.stall, f.foreign.ms, f.foreign.stall, f.index.ms,       f.index.stall,
+                                     f.append.ms,  f.append.stall,  f.close.ms,   f.close.stall,   f.function.ms,    f.function.stall,
+                                     f.first_stall, f.advanced.ms,  f.advanced.stall, f.made_stall, f.shown_stall};
     std::copy(values, values + kFigures, out);
 }
 Figures from_array(const double* v) {
-    return Figures{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}, {v[8], v[9]}, {v[10], v[11]}, v[12]};
+    return Figures{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}, {v[8], v[9]}, {v[10], v[11]}, v[12], {v[13], v[14]}, v[15], v[16]};
 }
 
 using Chooser = CorvaneInterfaceWidgetsNameChooser;
@@ -256,7 +305,9 @@ int run_steps() {
         meter.last = Clock::now();
     };
     // Measures `body` (which ends once what it waits for is on screen) as one step.
+    int steps = 0;
     auto step = [&](const std::function<void()>& body) {
+        if (getenv("BENCH_STALLS")) fprintf(stderr, "measurement %d begins at %.0f ms\n", ++steps, ms_since(meter.begin));
         idle_for(300);
         meter.worst = 0;
         auto start = Clock::now();
@@ -415,8 +466,137 @@ int run_steps() {
         close(GTK_WIDGET(view));
     });
 
-    // 5. The transfer assistant's Advanced mode of a table of 1,600 columns is measured with the
-    //    transfer's own change; its step goes here.
+    // 5. The transfer assistant's Advanced mode of the 1,600-column table. The assistant is opened and
+    //    brought to the table as the user does (not measured): the bench's server as a connection
+    //    profile (in memory: nothing is saved), the source and target chosen on the first page, Next,
+    //    the table found in the object tree, ticked and selected.
+    {
+        auto wait_for = [&](const std::function<bool()>& done, const char* what) {
+            auto from = Clock::now();
+            while (!done()) {
+                if (ms_since(from) > 120000) {
+                    fprintf(stderr, "the transfer assistant: %s never came\n", what);
+                    _exit(2);
+                }
+                g_main_context_iteration(nullptr, TRUE);
+            }
+        };
+        if (getenv("BENCH_STALLS")) fprintf(stderr, "the transfer assistant opens at %.0f ms\n", ms_since(meter.begin));
+        auto profile = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+        corvane_providers_contracts_server_set_title(profile.get(), kProfile);
+        corvane_providers_contracts_server_set_host(profile.get(), env("PGHOST", ""));
+        corvane_providers_contracts_server_set_port(profile.get(), guint16(atoi(env("PGPORT", "0"))));
+        corvane_providers_contracts_server_set_username(profile.get(), env("PGUSER", ""));
+        corvane_providers_contracts_server_set_initial(profile.get(), kDatabase);
+        auto servers = adopt(corvane_brennic_helpers_service_helper_servers());
+        corvane_providers_contracts_server_setting_append(servers.get(), profile.get(), "", "");
+
+        auto* assistant = corvane_interface_assistants_transform_transform_assistant_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER);
+        auto* base = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant);
+        gtk_window_set_default_size(GTK_WINDOW(assistant), 1000, 800);
+        gtk_window_present(GTK_WINDOW(assistant));
+        wait_for([&] { return gtk_widget_get_mapped(GTK_WIDGET(corvane_interface_assistants_assistant_get_page(base, 0))); }, "its first page");
+        bool shown = false;
+        g_signal_connect(gtk_widget_get_frame_clock(GTK_WIDGET(assistant)), "after-paint", G_CALLBACK(+[](GdkFrameClock*, bool* b) { *b = true; }),
+                         &shown);
+        auto paint_assistant = [&] {
+            shown = false;
+            gtk_widget_queue_draw(GTK_WIDGET(assistant));
+            while (!shown) g_main_context_iteration(nullptr, TRUE);
+        };
+
+        // The connection page: the item named `text` chosen in row `row` once the row lists it.
+        auto* connections = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(corvane_interface_assistants_assistant_get_page(base, 0));
+        auto choose = [&](guint row, const std::string& text) {
+            AdwComboRow* combo = corvane_interface_assistants_transform_connection_page_get_row(connections, row);
+            wait_for([&] {
+                GListModel* model = adw_combo_row_get_model(combo);
+                for (guint i = 0; model && i < g_list_model_get_n_items(model); i++) {
+                    auto item = adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
+                    const std::string t = GTK_IS_STRING_OBJECT(item.get())
+                                              ? gtk_string_object_get_string(GTK_STRING_OBJECT(item.get()))
+                                              : str_or(corvane_providers_contracts_server_get_title(CORVANE_PROVIDERS_CONTRACTS_SERVER(item.get())));
+                    if (t != text) continue;
+                    if (adw_combo_row_get_selected(combo) != i) adw_combo_row_set_selected(combo, i);
+                    return true;
+                }
+                return false;
+            }, "a connection choice");
+        };
+        choose(0, kProfile);
+        wait_for([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_source(assistant) != nullptr; }, "the source");
+        choose(1, kDatabase);
+        choose(2, kWideSchema);
+        choose(3, kProfile);
+        wait_for([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant) != nullptr; }, "the target");
+        choose(4, kDatabase);
+        choose(5, "public");
+        paint_assistant();
+        g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base), "clicked");
+        wait_for([&] { return corvane_interface_assistants_assistant_get_index(base) == 1; }, "the objects page");
+        auto* objects = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OBJECTS_PAGE(corvane_interface_assistants_assistant_get_page(base, 1));
+        wait_for([&] {
+            GtkTreeListModel* tree = corvane_interface_assistants_transform_objects_page_get_tree(objects);
+            return !corvane_interface_assistants_assistant_get_job_running(base) && tree && g_list_model_get_n_items(G_LIST_MODEL(tree)) > 0;
+        }, "the object tree");
+        // The tree position of the row showing `name` below the row at `parent` (expanded first), or
+        // at the top for -1.
+        auto find = [&](const char* name, gint parent) -> guint {
+            GtkTreeListModel* tree = corvane_interface_assistants_transform_objects_page_get_tree(objects);
+            guint depth = 0;
+            if (parent >= 0) {
+                auto row = adopt(gtk_tree_list_model_get_row(tree, guint(parent)));
+                gtk_tree_list_row_set_expanded(row.get(), TRUE);
+                depth = gtk_tree_list_row_get_depth(row.get()) + 1;
+            }
+            const guint n = g_list_model_get_n_items(G_LIST_MODEL(tree));
+            for (guint i = parent >= 0 ? guint(parent) + 1 : 0; i < n; i++) {
+                auto row = adopt(gtk_tree_list_model_get_row(tree, i));
+                if (gtk_tree_list_row_get_depth(row.get()) < depth) break;
+                auto item = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(row.get())));
+                if (gtk_tree_list_row_get_depth(row.get()) == depth && CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item.get()) &&
+                    g_strcmp0(name, corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get()))) == 0)
+                    return i;
+            }
+            fprintf(stderr, "the transfer assistant's object tree has no %s\n", name);
+            _exit(2);
+        };
+        const guint database = find(kDatabase, -1);
+        const guint schema = find(kWideSchema, gint(database));
+        const guint table = find(kWideTable, gint(find("Tables", gint(schema))));
+        corvane_interface_assistants_transform_objects_page_toggle(objects, table, TRUE);
+        corvane_interface_assistants_transform_objects_page_select(objects, table);
+        paint_assistant();
+        GtkWidget* mode = corvane_interface_assistants_transform_objects_page_get_widget(objects, "mode");
+        GtkWidget* fields = corvane_interface_assistants_transform_objects_page_get_widget(objects, "expander-fields");
+        auto* mapping = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(corvane_interface_assistants_transform_objects_page_get_widget(objects, "fields"));
+        GtkMultiSelection* rows = nullptr;
+        g_object_get(mapping, "model", &rows, nullptr);
+        g_object_unref(rows);  // the mapping keeps it
+        auto made = [&] {
+            CString text(corvane_interface_assistants_transform_field_mapping_save(mapping));
+            return g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_assistants_transform_field_mapping_get_source_fields(mapping))) ==
+                       guint(kWideColumns) && text && *text.get();
+        };
+
+        // The two clicks: the mode switched to Advanced, until the table's columns are read and the
+        // mapping made, drawn; then its fields row opened, until the mapping lists every pair, drawn.
+        f.advanced = step([&] {
+            corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(mode), TRUE);
+            wait_for(made, "the mapping");
+            paint_assistant();
+            f.made_stall = meter.worst;
+            meter.worst = 0;
+            adw_expander_row_set_expanded(ADW_EXPANDER_ROW(fields), TRUE);
+            wait_for([&] { return g_list_model_get_n_items(G_LIST_MODEL(rows)) == guint(kWideColumns); }, "the mapping's rows");
+            paint_assistant();
+        });
+        f.shown_stall = f.advanced.stall;
+        f.advanced.stall = std::max(f.made_stall, f.shown_stall);
+        gtk_window_destroy(GTK_WINDOW(assistant));
+        idle_for(200);
+        corvane_providers_contracts_server_setting_remove(servers.get(), profile.get(), "", "");
+    }
 
     g_source_remove(timer);
     double out[kFigures];
@@ -474,16 +654,22 @@ int main(int argc, char** argv) {
     g_setenv("GTK_A11Y", "none", FALSE);
     g_setenv("GSK_RENDERER", "cairo", FALSE);
     prepare();
-    std::string script;
+    std::string script, wide;
     {
         auto conn = open_connection();
         script = anchor_script(conn.get());
+        wide = wide_script(conn.get());
     }
     const std::string file = std::string(g_get_tmp_dir()) + "/bench_editor_lists_" + std::to_string(getpid()) + ".sql";
-    if (!g_file_set_contents(file.c_str(), script.c_str(), -1, nullptr)) return 2;
+    const std::string wide_file = std::string(g_get_tmp_dir()) + "/bench_editor_lists_wide_" + std::to_string(getpid()) + ".sql";
+    if (!g_file_set_contents(file.c_str(), script.c_str(), -1, nullptr) || !g_file_set_contents(wide_file.c_str(), wide.c_str(), -1, nullptr))
+        return 2;
     psql_run(file);  // warms the server's catalogue caches
     double psql = psql_run(file);
     for (int i = 0; i < 2; i++) psql = std::min(psql, psql_run(file));
+    psql_run(wide_file);
+    double psql_wide = psql_run(wide_file);
+    for (int i = 0; i < 2; i++) psql_wide = std::min(psql_wide, psql_run(wide_file));
     const int runs = std::max(1, atoi(env("BENCH_RUNS", "2")));
     double best[kFigures];
     to_array(steps_run(argv[0]), best);
@@ -493,8 +679,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kFigures; i++) best[i] = std::min(best[i], v[i]);
     }
     g_unlink(file.c_str());
+    g_unlink(wide_file.c_str());
     const Figures f = from_array(best);
-    const double stall = std::max({f.trigger.stall, f.foreign.stall, f.index.stall, f.append.stall, f.close.stall, f.function.stall});
+    const double stall = std::max({f.trigger.stall, f.foreign.stall, f.index.stall, f.append.stall, f.close.stall, f.function.stall, f.advanced.stall});
     printf("editor lists: longest stall %.1f ms\n", stall);
     printf("  %d tables, %d functions, %d roles\n", tables, functions, roles);
     printf("  psql, the same catalogue queries:                     %8.1f ms\n", psql);
@@ -505,7 +692,11 @@ int main(int argc, char** argv) {
            f.append.stall);
     printf("  the index editor of %d rows closed:                  %8.1f ms   (longest stall %.1f ms)\n", kAppends, f.close.ms, f.close.stall);
     printf("  function editor opened, its lists read:               %8.1f ms   (longest stall %.1f ms)\n", f.function.ms, f.function.stall);
-    printf("  transfer's Advanced mode of a 1,600-column table:     not part of this run (measured with the transfer's own change)\n");
+    printf("  transfer's Advanced mode, %d-column mapping shown:  %8.1f ms   (longest stall %.1f ms)\n", kWideColumns, f.advanced.ms,
+           f.advanced.stall);
+    printf("    switched: the table read, the mapping made:         longest stall %.1f ms\n", f.made_stall);
+    printf("    its fields row opened: every pair listed:           longest stall %.1f ms\n", f.shown_stall);
+    printf("    psql, the table's reads:                            %8.1f ms   (the step: %.2fx psql)\n", psql_wide, f.advanced.ms / psql_wide);
     printf("  the four choosers' steps together:                    %8.1f ms   (%.2fx psql)\n",
            f.trigger.ms + f.foreign.ms + f.index.ms + f.function.ms, (f.trigger.ms + f.foreign.ms + f.index.ms + f.function.ms) / psql);
     printf("  goal: no stall over 100 ms (%s)\n", stall <= 100 ? "met" : "NOT met");

@@ -1,7 +1,9 @@
 #include "Interface/Assistants/Transform/field_mapping.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Brennic/Meta/meta_column.hpp"
@@ -147,11 +149,26 @@ GtkColumnViewColumn* add_column(GtkColumnView* view, const char* title, GCallbac
 
 // ======================= FieldMapping
 
+namespace {
+// The rows a mapping has made and not yet put into its list. A row's cells are two choosers, and the
+// list makes them for up to some two hundred rows at once: rows put in all together would hold the
+// window for as long as those take. They go in a slice per turn of the main loop instead, the slice
+// growing while slices take little, so that the window is drawn and answers in between.
+struct Feed {
+    std::vector<corvane::Ref<GObject>> rows;  // in order; those before `next` are in the list already
+    size_t next = 0;
+    guint source = 0;
+    guint slice = 0;
+    size_t left() const { return rows.size() - next; }
+};
+}  // namespace
+
 struct _CorvaneInterfaceAssistantsTransformFieldMapping {
     GtkBox parent_instance;
     Editor e;
     GtkStringList* source_fields;
     GtkStringList* target_fields;
+    Feed* feed;
 };
 
 namespace {
@@ -190,77 +207,43 @@ guint source_position(Mapping* self, const std::string& name) {
     return GTK_INVALID_LIST_POSITION;
 }
 
-void source_selected(GtkDropDown* drop, GParamSpec*, Mapping* self);
-
-// A row's source drop-down shows the row's field from a list of that one name until it is used
-// (pressed or focused): a drop-down over all the fields builds a row per field for its list, and a
-// table of hundreds of columns would otherwise build hundreds of them in every row before the editor
-// is shown. Given all the fields, it shows the same one; nothing is picked by the change.
-void offer_sources(GtkDropDown* drop, Mapping* self) {
-    if (!self->source_fields || gtk_drop_down_get_model(drop) == G_LIST_MODEL(self->source_fields)) return;
-    auto* shown = gtk_drop_down_get_selected_item(drop);
-    const guint position = GTK_IS_STRING_OBJECT(shown) ? source_position(self, gtk_string_object_get_string(GTK_STRING_OBJECT(shown))) : GTK_INVALID_LIST_POSITION;
-    g_signal_handlers_block_by_func(drop, reinterpret_cast<gpointer>(source_selected), self);
-    gtk_drop_down_set_model(drop, G_LIST_MODEL(self->source_fields));
-    gtk_drop_down_set_selected(drop, position);
-    g_signal_handlers_unblock_by_func(drop, reinterpret_cast<gpointer>(source_selected), self);
-}
-
+// A row's source is a chooser of the source table's fields, a button showing the row's field until
+// it is pressed: every row shares the one list of names, which costs nothing until a list drops
+// down. A row naming none of the fields (a new row's "name=value") shows none, so that any field,
+// the first one too, can be picked for it.
 void source_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
-    GtkExpression* expression = gtk_property_expression_new(GTK_TYPE_STRING_OBJECT, nullptr, "string");
-    GtkWidget* drop = gtk_drop_down_new(nullptr, expression);
-    gtk_widget_set_valign(drop, GTK_ALIGN_CENTER);
-    GtkEventController* focus = gtk_event_controller_focus_new();
-    g_signal_connect(focus, "enter", G_CALLBACK(+[](GtkEventController* controller, Mapping* mapping) {
-                         offer_sources(GTK_DROP_DOWN(gtk_event_controller_get_widget(controller)), mapping);
-                     }), self);
-    gtk_widget_add_controller(drop, focus);
-    GtkGesture* press = gtk_gesture_click_new();
-    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
-    g_signal_connect(press, "pressed", G_CALLBACK(+[](GtkGestureClick* gesture, gint, gdouble, gdouble, Mapping* mapping) {
-                         offer_sources(GTK_DROP_DOWN(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture))), mapping);
-                     }), self);
-    gtk_widget_add_controller(drop, GTK_EVENT_CONTROLLER(press));
-    gtk_list_item_set_child(item, drop);
+    GtkWidget* chooser = corvane_interface_widgets_name_chooser_new(FALSE);
+    gtk_widget_set_valign(chooser, GTK_ALIGN_CENTER);
+    corvane_interface_widgets_name_chooser_set_names(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(chooser), G_LIST_MODEL(self->source_fields));
+    gtk_list_item_set_child(item, chooser);
 }
 
-void source_selected(GtkDropDown* drop, GParamSpec*, Mapping* self) {
-    auto* chosen = gtk_drop_down_get_selected_item(drop);
-    if (!GTK_IS_STRING_OBJECT(chosen)) return;
-    auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(drop), "LISTITEM"));
+// A field picked pairs it with its namesake.
+void source_changed(CorvaneInterfaceWidgetsNameChooser* chooser, Mapping* self) {
+    if (!corvane_interface_widgets_name_chooser_is_picking(chooser)) return;
+    gpointer item = g_object_get_data(G_OBJECT(chooser), "LISTITEM");
     if (find_row(self->e.data_model, item) < 0) return;
-    const char* name = gtk_string_object_get_string(GTK_STRING_OBJECT(chosen));
-    std::string text = std::string(name) + "=" + name;
-    // The row is replaced once the drop-down has finished reporting the pick: the new row rebuilds
-    // the cells, the drop-down among them, which must not go while it is still telling of it.
-    idle_once([mapping = retain(self), row = retain(item), text] {
+    const std::string name = corvane_interface_widgets_name_chooser_get_value(chooser);
+    std::string text = name + "=" + name;
+    // The row is replaced once the chooser has finished reporting the pick: the new row rebuilds the
+    // cells, the chooser among them, which must not go while it is still telling of it.
+    idle_once([mapping = retain(self), row = retain(G_OBJECT(item)), text] {
         const gint position = mapping->e.data_model ? find_row(mapping->e.data_model, row.get()) : -1;
         if (position >= 0) corvane_interface_assistants_transform_field_mapping_set_row(mapping.get(), guint(position), text.c_str());
     });
 }
 
 void source_bind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
-    auto* drop = GTK_DROP_DOWN(gtk_list_item_get_child(item));
-    g_object_set_data(G_OBJECT(drop), "LISTITEM", gtk_list_item_get_item(item));
-    // The drop-down shows the row's source field; a row naming none of the fields (a new row's
-    // "name=value") shows none, so that any field, the first one too, can be picked for it: it is
-    // given all the fields at once.
+    auto* chooser = CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(gtk_list_item_get_child(item));
     auto parts = split(row_text(item), '=');
-    const guint position = parts.size() >= 2 ? source_position(self, parts[0]) : GTK_INVALID_LIST_POSITION;
-    if (position == GTK_INVALID_LIST_POSITION || gtk_drop_down_get_model(drop) == G_LIST_MODEL(self->source_fields)) {
-        gtk_drop_down_set_model(drop, G_LIST_MODEL(self->source_fields));
-        gtk_drop_down_set_selected(drop, position);
-    } else {
-        const char* names[] = {parts[0].c_str(), nullptr};
-        auto one = adopt(gtk_string_list_new(names));
-        gtk_drop_down_set_model(drop, G_LIST_MODEL(one.get()));
-        gtk_drop_down_set_selected(drop, 0);
-    }
-    g_signal_connect(drop, "notify::selected", G_CALLBACK(source_selected), self);
+    const bool known = parts.size() >= 2 && source_position(self, parts[0]) != GTK_INVALID_LIST_POSITION;
+    corvane_interface_widgets_name_chooser_set_value(chooser, known ? parts[0].c_str() : "");
+    g_object_set_data(G_OBJECT(chooser), "LISTITEM", gtk_list_item_get_item(item));
+    g_signal_connect(chooser, "changed", G_CALLBACK(source_changed), self);
 }
 
 void source_unbind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
-    g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(source_selected), self);
+    g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(source_changed), self);
 }
 
 // A row's target is a chooser of the target table's fields that also takes a name typed. Its list
@@ -297,6 +280,61 @@ void target_unbind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) 
     g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(target_changed), self);
 }
 
+// A slice that took less than half the budget is followed by one twice as large, one that took more
+// by one half as large.
+constexpr guint kFirstSlice = 4;
+constexpr guint kLargestSlice = 4096;
+constexpr gint64 kSliceBudget = 12 * G_TIME_SPAN_MILLISECOND;
+
+void stop_feed(Mapping* self) {
+    remove_source(self->feed->source);
+    self->feed->rows.clear();
+    self->feed->next = 0;
+}
+
+// Puts the next slice of the rows made into the list.
+void feed_slice(Mapping* self) {
+    Feed& feed = *self->feed;
+    const size_t count = std::min<size_t>(feed.slice, feed.left());
+    std::vector<gpointer> items;
+    items.reserve(count);
+    for (size_t i = feed.next; i < feed.next + count; i++) items.push_back(feed.rows[i].get());
+    // Counted as listed before the list tells of them: a save made meanwhile has each row once.
+    feed.next += count;
+    const gint64 start = g_get_monotonic_time();
+    g_list_store_splice(self->e.data_model, g_list_model_get_n_items(G_LIST_MODEL(self->e.data_model)), 0, items.data(), guint(count));
+    const gint64 took = g_get_monotonic_time() - start;
+    if (took < kSliceBudget / 2) feed.slice = std::min(feed.slice * 2, kLargestSlice);
+    else if (took > kSliceBudget) feed.slice = std::max(feed.slice / 2, 1u);
+    if (!feed.left()) {
+        feed.rows.clear();
+        feed.next = 0;
+    }
+}
+
+// Goes on putting the rows made into the list, a slice per turn of the main loop. It waits while the
+// mapping is not on screen: rows made then would all be shown at once, in one turn, when it comes.
+void resume_feed(Mapping* self) {
+    Feed& feed = *self->feed;
+    if (feed.source || !feed.left() || !gtk_widget_get_mapped(GTK_WIDGET(self))) return;
+    feed.source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) -> gboolean {
+        auto* mapping = static_cast<Mapping*>(data);
+        if (gtk_widget_get_mapped(GTK_WIDGET(mapping))) feed_slice(mapping);
+        if (mapping->feed->left() && gtk_widget_get_mapped(GTK_WIDGET(mapping))) return G_SOURCE_CONTINUE;
+        mapping->feed->source = 0;
+        return G_SOURCE_REMOVE;
+    }, self, nullptr);
+}
+
+// Puts `rows` after the rows of the list, a slice at a time from the next turn of the main loop on.
+void start_feed(Mapping* self, std::vector<Ref<GObject>> rows) {
+    stop_feed(self);
+    Feed& feed = *self->feed;
+    feed.rows = std::move(rows);
+    feed.slice = kFirstSlice;
+    resume_feed(self);
+}
+
 void mapping_get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     if (id == PROP_MODEL) g_value_set_object(value, CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(object)->e.selection);
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
@@ -304,6 +342,7 @@ void mapping_get_property(GObject* object, guint id, GValue* value, GParamSpec* 
 
 void mapping_dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(object);
+    stop_feed(self);
     g_clear_object(&self->e.data_model);
     g_clear_object(&self->e.selection);
     g_clear_object(&self->source_fields);
@@ -342,15 +381,21 @@ void fill_names(GtkStringList* list, CorvaneBrennicMetaModelMetaTable* table, bo
 static void corvane_interface_assistants_transform_field_mapping_class_init(CorvaneInterfaceAssistantsTransformFieldMappingClass* klass) {
     G_OBJECT_CLASS(klass)->get_property = mapping_get_property;
     G_OBJECT_CLASS(klass)->dispose = mapping_dispose;
+    G_OBJECT_CLASS(klass)->finalize = [](GObject* object) {
+        delete CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(object)->feed;
+        G_OBJECT_CLASS(corvane_interface_assistants_transform_field_mapping_parent_class)->finalize(object);
+    };
     g_object_class_override_property(G_OBJECT_CLASS(klass), PROP_MODEL, "model");
     mapping_signals[SIGNAL_CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
 }
 
 static void corvane_interface_assistants_transform_field_mapping_init(Mapping* self) {
+    self->feed = new Feed();
     self->source_fields = gtk_string_list_new(nullptr);
     self->target_fields = gtk_string_list_new(nullptr);
     build_editor(GTK_WIDGET(self), self->e, G_CALLBACK(corvane_interface_assistants_transform_field_mapping_append), G_CALLBACK(mapping_delete),
                  G_CALLBACK(mapping_up), G_CALLBACK(mapping_down));
+    g_signal_connect(self, "map", G_CALLBACK(resume_feed), nullptr);
     auto* source = add_column(self->e.view, _("Source"), G_CALLBACK(source_setup), G_CALLBACK(source_bind), G_CALLBACK(source_unbind), self);
     auto* target = add_column(self->e.view, _("Target"), G_CALLBACK(target_setup), G_CALLBACK(target_bind), G_CALLBACK(target_unbind), self);
     for (auto* c : {source, target}) {
@@ -373,34 +418,40 @@ void corvane_interface_assistants_transform_field_mapping_initialize(Mapping* se
     // A key is paired by name from a primary key; for a table without one the user picks it.
     const guint n = primary_keys_only && !keyed(source) ? 0 : g_list_model_get_n_items(G_LIST_MODEL(self->source_fields));
     const guint m = g_list_model_get_n_items(G_LIST_MODEL(all_targets.get()));
-    std::vector<gpointer> rows;
+    std::unordered_set<std::string> targets;
+    for (guint j = 0; j < m; j++) targets.insert(gtk_string_list_get_string(all_targets.get(), j));
+    std::vector<Ref<GObject>> rows;
     for (guint i = 0; i < n; i++) {
-        std::string name = gtk_string_list_get_string(self->source_fields, i);
-        for (guint j = 0; j < m; j++)
-            if (name == gtk_string_list_get_string(all_targets.get(), j)) {
-                rows.push_back(gtk_string_object_new((name + "=" + name).c_str()));
-                break;
-            }
+        const std::string name = gtk_string_list_get_string(self->source_fields, i);
+        if (targets.count(name)) rows.push_back(adopt(G_OBJECT(gtk_string_object_new((name + "=" + name).c_str()))));
     }
-    g_list_store_splice(self->e.data_model, g_list_model_get_n_items(G_LIST_MODEL(self->e.data_model)), 0, rows.data(), guint(rows.size()));
-    for (gpointer row : rows) g_object_unref(row);
+    start_feed(self, std::move(rows));
 }
 
+// The rows still to go into the list are rows of the mapping as much as those in it.
 gchar* corvane_interface_assistants_transform_field_mapping_save(Mapping* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_FIELD_MAPPING(self), nullptr);
-    return save_rows(self->e.data_model);
+    CString listed(save_rows(self->e.data_model));
+    std::string out = listed.get();
+    bool first = g_list_model_get_n_items(G_LIST_MODEL(self->e.data_model)) == 0;
+    const Feed& feed = *self->feed;
+    for (size_t i = feed.next; i < feed.rows.size(); i++, first = false) out += (first ? "" : ";") + row_string(feed.rows[i].get());
+    return g_strdup(out.c_str());
 }
 
 void corvane_interface_assistants_transform_field_mapping_load(Mapping* self, const gchar* text) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_FIELD_MAPPING(self));
     g_return_if_fail(text != NULL);
+    stop_feed(self);
     load_rows(self->e.data_model, text);
 }
 
 void corvane_interface_assistants_transform_field_mapping_append(Mapping* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_FIELD_MAPPING(self));
-    auto item = adopt(gtk_string_object_new("name=value"));
-    g_list_store_append(self->e.data_model, item.get());
+    auto item = adopt(G_OBJECT(gtk_string_object_new("name=value")));
+    // After the rows still to come, in the order they were made.
+    if (self->feed->left()) self->feed->rows.push_back(std::move(item));
+    else g_list_store_append(self->e.data_model, item.get());
     mapping_changed(self);
 }
 
@@ -411,7 +462,11 @@ GtkStringList* corvane_interface_assistants_transform_field_mapping_get_source_f
 
 void corvane_interface_assistants_transform_field_mapping_set_row(Mapping* self, guint position, const gchar* text) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_FIELD_MAPPING(self));
-    replace_row(self->e.data_model, position, text);
+    const guint listed = g_list_model_get_n_items(G_LIST_MODEL(self->e.data_model));
+    Feed& feed = *self->feed;
+    if (position >= listed && position - listed < feed.left())
+        feed.rows[feed.next + (position - listed)] = adopt(G_OBJECT(gtk_string_object_new(text ? text : "")));
+    else replace_row(self->e.data_model, position, text);
     mapping_changed(self);
 }
 

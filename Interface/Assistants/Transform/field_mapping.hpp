@@ -17,6 +17,8 @@ CorvaneInterfaceAssistantsTransformFieldMapping* corvane_interface_assistants_tr
 // Offers the columns of `source` and `target` as the choices of the two sides and appends the pairs of
 // the names both have. With `primary_keys_only` (a key mapping) a table offers its primary-key
 // columns; a table without a primary key offers all its columns, and no pair is appended for them.
+// The pairs are the mapping's at once (`save` has them), and come into its list (the "model") a
+// slice at a time while the mapping is on screen.
 void corvane_interface_assistants_transform_field_mapping_initialize(CorvaneInterfaceAssistantsTransformFieldMapping* self,
                                                                     CorvaneBrennicMetaModelMetaTable* source,
                                                                     CorvaneBrennicMetaModelMetaTable* target, gboolean primary_keys_only);

@@ -1,7 +1,9 @@
 #include "Interface/Assistants/Transform/objects_page.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Brennic/Contracts/Database/iadaptable.hpp"
@@ -17,6 +19,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/field_mapping.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Assistants/page_job.hpp"
 #include "Interface/Compat/spin_row.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -26,6 +29,7 @@
 
 using namespace corvane;
 namespace tw = corvane::ui::transform;
+namespace pl = corvane::ui::assistant;
 using Self = CorvaneInterfaceAssistantsTransformObjectsPage;
 using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
 using Meta = CorvaneBrennicMetaModelMetaObject;
@@ -39,6 +43,8 @@ struct Private {
     // The database the tree lists: the source database of the connection page, the one the run
     // reads. The object keys name no database, so the tree offers that one alone.
     std::string listed;
+    // The job reading the columns of the table whose editors are being filled, while it runs.
+    Ref<GCancellable> reading;
 };
 }  // namespace
 
@@ -260,16 +266,69 @@ void red_title(GtkWidget* row, const char* text) {
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), markup.get());
 }
 
-// Fills the table's editors for the selected table (its columns read once).
-void prepare_table_editors(Self* self, Meta* meta) {
-    if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(meta)) return;
-    fill(self, meta);
+void set_editors_sensitive(Self* self, bool on) {
+    gtk_widget_set_sensitive(self->view_fields, on);
+    gtk_widget_set_sensitive(self->view_recordsets, on);
+}
+
+// Forgets the read of a table's columns under way: its editors are not filled when it ends.
+void forget_reading(Self* self) {
+    if (!self->priv || !self->priv->reading) return;
+    g_cancellable_cancel(self->priv->reading.get());
+    self->priv->reading = nullptr;
+    set_editors_sensitive(self, true);
+}
+
+void fill_table_editors(Self* self, Meta* meta) {
     auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(meta);
-    auto* mapping = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(self->view_fields);
-    corvane_interface_assistants_transform_field_mapping_load(mapping, "");
-    corvane_interface_assistants_transform_field_mapping_initialize(mapping, table, table, FALSE);
+    corvane_interface_assistants_transform_field_mapping_initialize(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(self->view_fields), table,
+                                                                   table, FALSE);
     corvane_interface_assistants_transform_recordset_initialize(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RECORDSET(self->view_recordsets),
                                                                browser_for(self, corvane_brennic_meta_model_meta_object_get_database(meta)), table);
+}
+
+// Fills the table's editors for the selected table, then runs `then`. The table's columns are read
+// once, the first time, on a worker as a job of the window: a table of hundreds of columns takes a
+// while to read. Meanwhile its editors are empty and take no input; another object chosen, or the
+// mode switched back, forgets the read. A read that failed is told, and the editors are filled
+// from what the table has.
+void prepare_table_editors(Self* self, Meta* meta, std::function<void()> then = nullptr) {
+    if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(meta)) return;
+    forget_reading(self);
+    corvane_interface_assistants_transform_field_mapping_load(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(self->view_fields), "");
+    auto adapter = g_object_get_data(G_OBJECT(meta), "FILLED") ? Ref<CorvaneBrennicContractsDatabaseIAdaptable>() : adapter_for(self, meta);
+    if (!adapter) {
+        fill_table_editors(self, meta);
+        if (then) then();
+        return;
+    }
+    set_editors_sensitive(self, false);
+    self->priv->reading = pl::begin_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant),
+                                        {_("The columns of the table are still being read. Stop reading and close the window?"),
+                                         _("It only reads the database: nothing has been changed."), _("The columns have been read. Close the window?")});
+    struct Reading {
+        Ref<Self> page;
+        Ref<Meta> meta;
+        Ref<GCancellable> cancellable;
+        std::function<void()> then;
+    };
+    corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(
+        adapter.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(meta), FALSE,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Reading> reading(static_cast<Reading*>(data));
+            Error error;
+            const bool ok = corvane_brennic_contracts_database_iadaptable_fill_meta_table_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source),
+                                                                                                 result, error.out());
+            Self* self = reading->page.get();
+            pl::end_job(self->assistant ? CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant) : nullptr, reading->cancellable.get());
+            if (!self->assistant || !self->priv || self->priv->reading != reading->cancellable) return;  // forgotten, or the window went
+            self->priv->reading = nullptr;
+            set_editors_sensitive(self, true);
+            if (!ok) show_error(self, error ? error->message : "");
+            fill_table_editors(self, reading->meta.get());
+            if (reading->then) reading->then();
+        },
+        new Reading{retain(self), retain(meta), self->priv->reading, std::move(then)});
 }
 
 void show_areas(Self* self, Meta* meta, bool on) {
@@ -288,6 +347,7 @@ void reset(Self* self) {
 
 void selection_changed(GtkSelectionModel*, guint, guint, Self* self) {
     if (!self->assistant) return;  // the window is going
+    forget_reading(self);
     Meta* meta = selected_object(self);
     const auto kind = meta ? corvane_brennic_meta_model_meta_object_character(meta) : CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CLASSIFIER;
     if (!meta || kind == kDatabase || kind == kSchema || !marked(meta) || CORVANE_BRENNIC_META_MODEL_IS_META_CLASSIFY(meta)) {
@@ -305,10 +365,15 @@ void selection_changed(GtkSelectionModel*, guint, guint, Self* self) {
     auto* records = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RECORDSET(self->view_recordsets);
     if (advanced && kind == kTable) {
         gtk_editable_set_text(GTK_EDITABLE(self->entry_table_name), tw::get(options, key_of(meta, "NAME")).c_str());
-        prepare_table_editors(self, meta);
         const std::string fields = tw::has(options, key_of(meta, "FIELDS")) ? tw::get(options, key_of(meta, "FIELDS")) : "ALL";
+        // The fields chosen replace the pairs by name once the editors are filled.
+        prepare_table_editors(self, meta, [self, mapping, fields] {
+            const gboolean loading = self->loading;
+            self->loading = TRUE;
+            corvane_interface_assistants_transform_field_mapping_load(mapping, fields != "ALL" ? fields.c_str() : "");
+            self->loading = loading;
+        });
         adw_expander_row_set_expanded(ADW_EXPANDER_ROW(self->expander_fields), fields != "ALL");
-        corvane_interface_assistants_transform_field_mapping_load(mapping, fields != "ALL" ? fields.c_str() : "");
         const std::string rows = tw::has(options, key_of(meta, "RECORDS")) ? tw::get(options, key_of(meta, "RECORDS")) : "ALL";
         adw_expander_row_set_expanded(ADW_EXPANDER_ROW(self->expander_recordsets), rows != "ALL");
         corvane_interface_assistants_transform_recordset_load(records, rows != "ALL" ? rows.c_str() : "");
@@ -340,6 +405,7 @@ void mode_changed(GObject*, GParamSpec*, Self* self) {
     if (self->loading || !meta) return;
     put_selected(self, "MODE", on ? "true" : "false");
     if (gtk_widget_get_visible(self->area_table)) prepare_table_editors(self, meta);
+    else forget_reading(self);
 }
 
 void name_changed(GtkEditable* entry, Self* self) { put_selected(self, "NAME", gtk_editable_get_text(entry)); }
@@ -490,6 +556,7 @@ void dispose(GObject* object) {
     if (self->selection) gtk_single_selection_set_model(self->selection, nullptr);
     g_clear_object(&self->tree);
     if (self->priv) {
+        if (self->priv->reading) g_cancellable_cancel(self->priv->reading.get());
         for (auto& [name, connection] : self->priv->browsers) corvane_brennic_contracts_database_iconnection_close(connection.get());
         delete self->priv;
         self->priv = nullptr;

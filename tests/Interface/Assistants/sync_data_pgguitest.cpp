@@ -22,6 +22,7 @@
 #include "Interface/Assistants/page_lists.hpp"
 #include "Providers/Contracts/server_setting.hpp"
 #include "tests/Interface/Assistants/connection_choice.hpp"
+#include "tests/Interface/chooser_support.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
@@ -508,17 +509,21 @@ TEST(CellsHoldWhatWasTyped, TheKeyMappingEditorOfAKeylessTableOffersItsColumnsAn
     CString loaded(corvane_interface_assistants_transform_field_mapping_save(editor));
     EXPECT_STREQ(loaded.get(), "") << "no column is a key by its name alone";
 
-    // Append, then pick a in the new row's Source drop-down: the first field, shown as no choice yet.
+    // Append, then pick a in the new row's Source chooser (the one without an entry): the first
+    // field, shown as no choice yet.
     corvane_interface_assistants_transform_field_mapping_append(editor);
-    GtkDropDown* source = nullptr;
+    Chooser* source = nullptr;
     ASSERT_TRUE(spin_until([&] {
-        std::vector<GtkWidget*> drops;
-        collect(GTK_WIDGET(editor), GTK_TYPE_DROP_DOWN, drops);
-        source = drops.empty() ? nullptr : GTK_DROP_DOWN(drops.front());
+        std::vector<GtkWidget*> choosers;
+        collect(GTK_WIDGET(editor), CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER, choosers);
+        source = nullptr;
+        for (GtkWidget* w : choosers)
+            if (!corvane_interface_widgets_name_chooser_get_has_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w))) source = CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w);
         return source && gtk_widget_get_mapped(GTK_WIDGET(source));
     }));
-    EXPECT_EQ(gtk_drop_down_get_selected(source), GTK_INVALID_LIST_POSITION) << "the row names no column yet";
-    gtk_drop_down_set_selected(source, 0);
+    EXPECT_EQ(active_id(source), "") << "the row names no column yet";
+    EXPECT_EQ(corvane::test::offered(source), (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(pick(source, "a"));
     auto picked = [&] {
         CString text(corvane_interface_assistants_transform_field_mapping_save(editor));
         return std::string(text.get());

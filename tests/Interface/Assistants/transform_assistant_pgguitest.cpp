@@ -155,11 +155,14 @@ struct TransferFixture {
         return 0;
     }
     GtkWidget* widget(const char* name) { return corvane_interface_assistants_transform_objects_page_get_widget(objects(), name); }
+    // The object at `position` selected and switched to the advanced mode, once its editors are
+    // filled (a table's columns are read first, as a job of the window).
     void advanced(guint position) {
         corvane_interface_assistants_transform_objects_page_select(objects(), position);
         spin_for(20);
         corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(widget("mode")), TRUE);
         spin_for(20);
+        ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(base()); }, 20000)) << "the table is still read";
     }
 
     void run() {
@@ -443,7 +446,8 @@ TEST(TransformAssistant, ALoadedProfileReselectsTheRowsAndRebuildsTheMarks) {
         return "\"" + text + "\"";
     };
     write_file(file, "{\n    \"OPTION|SOURCE|SCHEMA\": \"other\",\n    " + json(object_key("table", "s", "parent", "MODE")) +
-                         ": \"true\",\n    " + json(object_key("table", "s", "parent", "NAME")) + ": \"renamed\"\n}\n");
+                         ": \"true\",\n    " + json(object_key("table", "s", "parent", "NAME")) + ": \"renamed\",\n    " +
+                         json(object_key("table", "s", "parent", "FIELDS")) + ": \"id=id;name=title\"\n}\n");
     Error error;
     ASSERT_TRUE(corvane_interface_assistants_transform_transform_assistant_load_profile(f.assistant, file.c_str(), error.out()))
         << (error ? error->message : "");
@@ -465,6 +469,15 @@ TEST(TransformAssistant, ALoadedProfileReselectsTheRowsAndRebuildsTheMarks) {
     EXPECT_TRUE(corvane_interface_compat_switch_row_get_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(f.widget("mode"))));
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(f.widget("table-name"))), "renamed");
     EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.objects())));
+    // Its columns are read off the main loop; then its field mapping shows the fields chosen, not
+    // the pairs by name, and offers its columns.
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(f.base()); }, 20000));
+    auto* mapping = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(f.widget("fields"));
+    EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(mapping)));
+    CString fields(corvane_interface_assistants_transform_field_mapping_save(mapping));
+    EXPECT_STREQ(fields.get(), "id=id;name=title");
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_assistants_transform_field_mapping_get_source_fields(mapping))), 3u);
+    EXPECT_EQ(f.opt(object_key("table", "s", "parent", "FIELDS")), "id=id;name=title");
 }
 
 // A whole source database ticked, its objects spread over four schemas, into an empty database with

@@ -191,11 +191,14 @@ TEST(TransformEditors, TypingATargetFieldKeepsEveryKeystroke) {
     gtk_window_set_default_size(window, 500, 300);
     gtk_window_set_child(window, GTK_WIDGET(mapping));
     gtk_window_present(window);
+    // The target choosers shown (those taking a typed name; the sources' show a button).
     std::vector<Chooser*> choosers;
     ASSERT_TRUE(spin_until([&] {
         choosers.clear();
         std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
-            if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(w) && gtk_widget_get_mapped(w)) choosers.push_back(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w));
+            if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(w) && gtk_widget_get_mapped(w) &&
+                corvane_interface_widgets_name_chooser_get_has_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w)))
+                choosers.push_back(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w));
             for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
         };
         walk(GTK_WIDGET(mapping));
@@ -230,6 +233,66 @@ TEST(TransformEditors, TypingATargetFieldKeepsEveryKeystroke) {
     ASSERT_TRUE(pick(chooser, "tit"));
     spin_for(20);
     EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), "id=id;name=title");
+    gtk_window_destroy(window);
+    spin_for(20);
+}
+
+// A mapping of many columns goes into its list a slice at a time while it is shown. What it saves is
+// every row at any moment; a row changed before its list shows it keeps the change, and a row
+// appended meanwhile comes after all the others.
+TEST(TransformEditors, AWideMappingSavesEveryRowWhileItsListFills) {
+    auto wide = [] {
+        auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", "s", "wide"));
+        GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_columns(table.get());
+        for (int i = 1; i <= 600; i++) {
+            const std::string name = "c" + std::to_string(i);
+            auto column = adopt(corvane_brennic_meta_model_meta_column_new_with_type(name.c_str(), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, "text"));
+            gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), column.get());
+        }
+        return table;
+    };
+    auto source = wide(), target = wide();
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(window, 500, 400);
+    auto* mapping = corvane_interface_assistants_transform_field_mapping_new();
+    gtk_window_set_child(window, GTK_WIDGET(mapping));
+    gtk_window_present(window);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(mapping)); }, 10000));
+    int changes = 0;
+    g_signal_connect(mapping, "changed", G_CALLBACK(+[](GObject*, int* n) { ++*n; }), &changes);
+
+    corvane_interface_assistants_transform_field_mapping_initialize(mapping, source.get(), target.get(), FALSE);
+    std::vector<std::string> pairs;
+    for (int i = 1; i <= 600; i++) pairs.push_back("c" + std::to_string(i) + "=c" + std::to_string(i));
+    auto joined = [](const std::vector<std::string>& rows) {
+        std::string out;
+        for (size_t i = 0; i < rows.size(); i++) out += (i ? ";" : "") + rows[i];
+        return out;
+    };
+    EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), joined(pairs));
+    EXPECT_EQ(changes, 0) << "pairs made by name are no change of the user's";
+    corvane_interface_assistants_transform_field_mapping_set_row(mapping, 599, "c600=c1");
+    corvane_interface_assistants_transform_field_mapping_append(mapping);
+    pairs[599] = "c600=c1";
+    pairs.push_back("name=value");
+    EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), joined(pairs));
+    EXPECT_EQ(changes, 2);
+
+    // The list comes to hold the same rows, in the same order.
+    GtkMultiSelection* rows = nullptr;
+    g_object_get(mapping, "model", &rows, nullptr);
+    auto listed = adopt(rows);
+    ASSERT_TRUE(spin_until([&] { return g_list_model_get_n_items(G_LIST_MODEL(rows)) == pairs.size(); }, 60000))
+        << g_list_model_get_n_items(G_LIST_MODEL(rows)) << " rows listed";
+    std::vector<std::string> shown;
+    for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(rows)); i++) {
+        auto item = adopt(static_cast<GtkStringObject*>(g_list_model_get_item(G_LIST_MODEL(rows), i)));
+        shown.push_back(gtk_string_object_get_string(item.get()));
+    }
+    EXPECT_EQ(shown, pairs);
+    EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), joined(pairs));
+    spin_for(50);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(rows)), pairs.size()) << "no row comes twice";
     gtk_window_destroy(window);
     spin_for(20);
 }

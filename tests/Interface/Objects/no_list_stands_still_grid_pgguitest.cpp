@@ -218,13 +218,16 @@ TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeeps
     for (int i = 1; i <= 300; i++) all += (i > 1 ? ";c" : "c") + std::to_string(i) + "=c" + std::to_string(i);
     EXPECT_EQ(saved(), all);
 
-    // The shown cell of `type` of the row made as `row_text` (each cell carries its row as "LISTITEM").
-    auto cell_of = [&](GType type, const char* row_text) -> GtkWidget* {
-        GtkWidget* found = nullptr;
+    // The shown chooser of the row made as `row_text` (each cell carries its row as "LISTITEM"): its
+    // target, which takes a typed name, or its source, a button.
+    auto chooser_of = [&](const char* row_text, bool target) -> Chooser* {
+        Chooser* found = nullptr;
         std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
-            if (G_TYPE_CHECK_INSTANCE_TYPE(w, type) && gtk_widget_get_mapped(w)) {
+            if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(w) && gtk_widget_get_mapped(w) &&
+                bool(corvane_interface_widgets_name_chooser_get_has_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w))) == target) {
                 auto* row = g_object_get_data(G_OBJECT(w), "LISTITEM");
-                if (GTK_IS_STRING_OBJECT(row) && g_strcmp0(gtk_string_object_get_string(GTK_STRING_OBJECT(row)), row_text) == 0) found = w;
+                if (GTK_IS_STRING_OBJECT(row) && g_strcmp0(gtk_string_object_get_string(GTK_STRING_OBJECT(row)), row_text) == 0)
+                    found = CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w);
             }
             for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
         };
@@ -232,12 +235,8 @@ TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeeps
         return found;
     };
     // The target chooser of the row of c7, once the editor shows it.
-    auto chooser_of = [&](const char* row_text) {
-        GtkWidget* cell = cell_of(CORVANE_INTERFACE_WIDGETS_TYPE_NAME_CHOOSER, row_text);
-        return cell ? CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(cell) : nullptr;
-    };
     Chooser* chooser = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (chooser = chooser_of("c7=c7")) != nullptr; }, 60000));
+    ASSERT_TRUE(spin_until([&] { return (chooser = chooser_of("c7=c7", true)) != nullptr; }, 60000));
     GtkWidget* entry = GTK_WIDGET(corvane_interface_widgets_name_chooser_get_entry(chooser));
     ASSERT_TRUE(GTK_IS_EDITABLE(entry));
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "c7");
@@ -251,24 +250,22 @@ TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeeps
     EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << "the other rows keep their targets: " << saved();
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "c250") << "the row shows the target picked";
 
-    // The user goes to the source drop-down of the row of c9: it still shows c9, and nothing changes
-    // until a field is picked there; c12 picked, the row pairs c12 with its namesake.
-    GtkDropDown* drop = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (drop = GTK_DROP_DOWN(cell_of(GTK_TYPE_DROP_DOWN, "c9=c9"))) != nullptr; }, 10000));
-    gtk_widget_grab_focus(GTK_WIDGET(drop));
+    // The user goes to the source chooser of the row of c9: it shows c9, and nothing changes until a
+    // field is picked there; its list offers every source column; c12 picked, the row pairs c12 with
+    // its namesake, and the other rows keep theirs.
+    Chooser* source_chooser = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (source_chooser = chooser_of("c9=c9", false)) != nullptr; }, 10000));
+    gtk_widget_grab_focus(GTK_WIDGET(source_chooser));
     spin_for(50);
-    auto* shown = gtk_drop_down_get_selected_item(drop);
-    ASSERT_TRUE(GTK_IS_STRING_OBJECT(shown));
-    EXPECT_STREQ(gtk_string_object_get_string(GTK_STRING_OBJECT(shown)), "c9");
+    EXPECT_EQ(active_id(source_chooser), "c9");
     EXPECT_EQ(saved(), picked);
-    GListModel* offered = gtk_drop_down_get_model(drop);
-    ASSERT_EQ(g_list_model_get_n_items(offered), 300u) << "the drop-down offers every source column";
-    for (guint i = 0; i < 300; i++) {
-        auto name = adopt(static_cast<GtkStringObject*>(g_list_model_get_item(offered, i)));
-        if (g_str_equal(gtk_string_object_get_string(name.get()), "c12")) gtk_drop_down_set_selected(drop, i);
-    }
+    EXPECT_EQ(offered(source_chooser).size(), 300u) << "the chooser offers every source column";
+    EXPECT_EQ(saved(), picked) << "looking at the list picks nothing";
+    ASSERT_TRUE(pick(source_chooser, "c12"));
     picked.replace(picked.find(";c9=c9;"), 7, ";c12=c12;");
     EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << saved();
+    // The row, made again, shows the field picked.
+    EXPECT_TRUE(spin_until([&] { return chooser_of("c12=c12", false) && active_id(chooser_of("c12=c12", false)) == "c12"; }, 10000));
 
     gtk_window_destroy(window);
     spin_for(50);
