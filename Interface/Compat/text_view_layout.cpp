@@ -14,6 +14,7 @@ GQuark clock_quark() { return g_quark_from_static_string("corvane-text-view-cloc
 // The text views drawn by one frame clock.
 struct ClockViews {
     std::vector<GtkWidget*> views;
+    gint64 frame = -1;  // the frame whose layout they were looked at in last
 };
 
 // Whether the view has lines to measure that it would measure only while it is drawn: its idle
@@ -45,15 +46,33 @@ void colour_what_shows(GtkTextView* view) {
     gtk_source_buffer_ensure_highlight(GTK_SOURCE_BUFFER(buffer), &start, &end);
 }
 
-// After the widgets of the clock's window were laid out: a view that would still measure lines
-// while it is drawn is laid out once more now (the clock runs its layout again), so that it
-// measures them here and its scroll bars follow before anything is drawn.
-void after_layout(GdkFrameClock*, gpointer data) {
+// Lays the view out again now, in the place it has: it measures the lines on screen there and
+// moves its scroll adjustments; what that changes around it (the scroll bars, a new size) the
+// clock's next turn of layout takes, before anything is drawn.
+void lay_out_again(GtkWidget* view) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkAllocation place;
+    gtk_widget_get_allocation(view, &place);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (place.width <= 0 || place.height <= 0) return;
+    gtk_widget_queue_allocate(view);
+    gtk_widget_size_allocate(view, &place, gtk_widget_get_allocated_baseline(view));
+}
+
+// After the widgets of the clock's window were first laid out in a frame: a view that would still
+// measure lines while it is drawn is laid out once more now, so that it measures them there and
+// its scroll bars follow before anything is drawn.
+void after_layout(GdkFrameClock* clock, gpointer data) {
     auto* list = static_cast<ClockViews*>(data);
+    // Once a frame: the clock runs its layout a few times at the most before it draws, and the
+    // layout asked here must leave it the turns to settle what that layout asks in its turn.
+    const gint64 frame = gdk_frame_clock_get_frame_counter(clock);
+    if (frame == list->frame) return;
+    list->frame = frame;
     for (GtkWidget* widget : list->views) {
         if (!gtk_widget_get_mapped(widget)) continue;
         colour_what_shows(GTK_TEXT_VIEW(widget));
-        if (measure_waits(widget)) gtk_widget_queue_allocate(widget);
+        if (measure_waits(widget)) lay_out_again(widget);
     }
 }
 
