@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Common/ref.hpp"
+
 namespace {
 
 GQuark views_quark() { return g_quark_from_static_string("corvane-frame-clock-text-views"); }
@@ -69,7 +71,12 @@ void after_layout(GdkFrameClock* clock, gpointer data) {
     const gint64 frame = gdk_frame_clock_get_frame_counter(clock);
     if (frame == list->frame) return;
     list->frame = frame;
-    for (GtkWidget* widget : list->views) {
+    // A copy, each view held: laying one out may realize or unrealize others, which changes the list.
+    std::vector<corvane::Ref<GtkWidget>> views;
+    views.reserve(list->views.size());
+    for (GtkWidget* widget : list->views) views.push_back(corvane::retain(widget));
+    for (const auto& view : views) {
+        GtkWidget* widget = view.get();
         if (!gtk_widget_get_mapped(widget)) continue;
         colour_what_shows(GTK_TEXT_VIEW(widget));
         if (measure_waits(widget)) lay_out_again(widget);
