@@ -22,6 +22,7 @@
 #include "Interface/Compat/notebook_tabs.hpp"
 #include "Interface/Compat/tab_titles.hpp"
 #include "Interface/Compat/text_view_layout.hpp"
+#include "Interface/Compat/window_surfaces.hpp"
 #include "Interface/Business/subscribe_analytics.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
@@ -206,6 +207,7 @@ void startup(GApplication* application) {
     corvane_interface_compat_release_icons_in_main_thread();
     corvane_interface_compat_release_notebook_tab_labels();
     corvane_interface_compat_lay_out_text_changes();
+    corvane_interface_compat_part_windows_from_surfaces();
 
     // Icons come from the bundle and from the program's own folder, never from the working folder.
     GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
