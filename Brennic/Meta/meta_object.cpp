@@ -1,6 +1,6 @@
 #include "Brennic/Meta/meta_object.hpp"
 #include "Brennic/Meta/meta_store.hpp"
-#include "Brennic/Helpers/json_text.hpp"
+#include "Brennic/Helpers/json_sink.hpp"
 #include "Brennic/Helpers/shared_strings.hpp"
 #include "Brennic/Meta/meta_json.hpp"
 #include "Common/private.hpp"
@@ -599,6 +599,9 @@ struct Spec {
     GParamSpec* p;
     GType element;  // of a list
     bool map, generic;
+    // The property's default, made once: a value is compared with it as g_param_value_defaults
+    // compares, without making (and for a string, copying) the default for every value written.
+    GValue fallback = G_VALUE_INIT;
 };
 
 const std::vector<Spec>& writer_specs(GObject* object) {
@@ -612,7 +615,10 @@ const std::vector<Spec>& writer_specs(GObject* object) {
         GPtrArray* all = specs_of(object);
         for (guint i = 0; i < all->len; i++) {
             auto* p = static_cast<GParamSpec*>(all->pdata[i]);
-            if (p->flags & G_PARAM_READABLE) specs->push_back({p, meta::list_element(p), meta::is_map(p), meta::is_generic(p)});
+            if (!(p->flags & G_PARAM_READABLE)) continue;
+            specs->push_back({p, meta::list_element(p), meta::is_map(p), meta::is_generic(p)});
+            g_value_init(&specs->back().fallback, G_PARAM_SPEC_VALUE_TYPE(p));
+            g_param_value_set_default(p, &specs->back().fallback);
         }
         g_hash_table_insert(cache, GSIZE_TO_POINTER(type), specs);
     }
@@ -623,6 +629,16 @@ const std::vector<Spec>& writer_specs(GObject* object) {
 template <typename Sink> void write_list(Sink& out, GType element, GeeArrayList* list) {
     out.begin_array();
     const gint n = meta::size_of(list);
+    if (element != G_TYPE_STRING && n > 0 && G_OBJECT_TYPE(list) == GEE_TYPE_ARRAY_LIST) {
+        // The items of a plain array list as it holds them, without a call, a reference and a
+        // type check for each (a model holds thousands of columns).
+        for (gint i = 0; i < n; i++) {
+            if (gpointer item = list->_items[i]) write_object(out, static_cast<GObject*>(item), element);
+            else out.null();
+        }
+        out.end_array();
+        return;
+    }
     for (gint i = 0; i < n; i++) {
         if (element == G_TYPE_STRING) {
             gchar* item = static_cast<gchar*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i));
@@ -655,8 +671,9 @@ template <typename Sink> void write_map(Sink& out, GeeHashMap* map) {
 }
 
 // A scalar that differs from its default (defaults are not written).
-template <typename Sink> void write_scalar(Sink& out, GObject* object, GParamSpec* p, const GValue* v) {
-    if (g_param_value_defaults(p, const_cast<GValue*>(v))) return;
+template <typename Sink> void write_scalar(Sink& out, GObject* object, const Spec& spec, const GValue* v) {
+    GParamSpec* p = spec.p;
+    if (G_PARAM_SPEC_GET_CLASS(p)->values_cmp(p, v, &spec.fallback) == 0) return;
     switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(v))) {
     case G_TYPE_STRING: out.member(p->name); out.string(g_value_get_string(v)); return;
     case G_TYPE_BOOLEAN: out.member(p->name); out.boolean(g_value_get_boolean(v)); return;
@@ -704,7 +721,7 @@ template <typename Sink> void write_object(Sink& out, GObject* object, GType lis
             write_map(out, v ? GEE_HASH_MAP(g_value_get_object(v)) : nullptr);
         } else if (v) {
             // A property never read or written is its default, which is not written.
-            write_scalar(out, object, p, v);
+            write_scalar(out, object, spec, v);
         }
         if (v == &own) g_value_unset(&own);
     }
@@ -981,6 +998,13 @@ void corvane::brennic::meta::write_json(CorvaneBrennicMetaModelMetaObject* self,
     g_return_if_fail(IS_META(self));
     TextSink out{&text};
     write_object(out, G_OBJECT(self), G_TYPE_INVALID);
+}
+
+void corvane::brennic::meta::write_json(CorvaneBrennicMetaModelMetaObject* self, corvane::brennic::JsonSink& sink) {
+    if (JsonText* text = sink.text()) return write_json(self, *text);
+    if (JsonBuilder* builder = sink.builder()) return corvane_brennic_meta_model_meta_object_write_json(self, builder);
+    g_return_if_fail(IS_META(self));
+    sink.take(json_gobject_serialize(G_OBJECT(self)));
 }
 
 static void serializable_iface_init(JsonSerializableIface* iface) {

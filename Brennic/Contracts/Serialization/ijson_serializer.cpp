@@ -1,5 +1,7 @@
 #include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
 
+#include "Brennic/Helpers/json_sink.hpp"
+
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -43,27 +45,39 @@ const std::vector<GParamSpec*>& stored_specs(GObject* object) {
     return it->second;
 }
 
-void write_value(JsonBuilder* builder, const GValue* value) {
+void write_value(corvane::brennic::JsonSink& out, const GValue* value) {
     switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value))) {
-    case G_TYPE_BOOLEAN: json_builder_add_boolean_value(builder, g_value_get_boolean(value)); break;
-    case G_TYPE_CHAR: json_builder_add_int_value(builder, g_value_get_schar(value)); break;
-    case G_TYPE_UCHAR: json_builder_add_int_value(builder, g_value_get_uchar(value)); break;
-    case G_TYPE_INT: json_builder_add_int_value(builder, g_value_get_int(value)); break;
-    case G_TYPE_UINT: json_builder_add_int_value(builder, g_value_get_uint(value)); break;
-    case G_TYPE_LONG: json_builder_add_int_value(builder, g_value_get_long(value)); break;
-    case G_TYPE_ULONG: json_builder_add_int_value(builder, gint64(g_value_get_ulong(value))); break;
-    case G_TYPE_INT64: json_builder_add_int_value(builder, g_value_get_int64(value)); break;
-    case G_TYPE_UINT64: json_builder_add_int_value(builder, gint64(g_value_get_uint64(value))); break;
-    case G_TYPE_FLOAT: json_builder_add_double_value(builder, g_value_get_float(value)); break;
-    case G_TYPE_DOUBLE: json_builder_add_double_value(builder, g_value_get_double(value)); break;
-    case G_TYPE_ENUM: json_builder_add_int_value(builder, g_value_get_enum(value)); break;
-    case G_TYPE_FLAGS: json_builder_add_int_value(builder, g_value_get_flags(value)); break;
-    case G_TYPE_STRING:
-        if (const char* s = g_value_get_string(value)) json_builder_add_string_value(builder, s);
-        else json_builder_add_null_value(builder);
-        break;
-    default: json_builder_add_null_value(builder); break;
+    case G_TYPE_BOOLEAN: out.boolean(g_value_get_boolean(value)); break;
+    case G_TYPE_CHAR: out.integer(g_value_get_schar(value)); break;
+    case G_TYPE_UCHAR: out.integer(g_value_get_uchar(value)); break;
+    case G_TYPE_INT: out.integer(g_value_get_int(value)); break;
+    case G_TYPE_UINT: out.integer(g_value_get_uint(value)); break;
+    case G_TYPE_LONG: out.integer(g_value_get_long(value)); break;
+    case G_TYPE_ULONG: out.integer(gint64(g_value_get_ulong(value))); break;
+    case G_TYPE_INT64: out.integer(g_value_get_int64(value)); break;
+    case G_TYPE_UINT64: out.integer(gint64(g_value_get_uint64(value))); break;
+    case G_TYPE_FLOAT: out.real(g_value_get_float(value)); break;
+    case G_TYPE_DOUBLE: out.real(g_value_get_double(value)); break;
+    case G_TYPE_ENUM: out.integer(g_value_get_enum(value)); break;
+    case G_TYPE_FLAGS: out.integer(g_value_get_flags(value)); break;
+    case G_TYPE_STRING: out.string(g_value_get_string(value)); break;
+    default: out.null(); break;
     }
+}
+
+// The value of a stored property, read through the class that installed it as g_object_get_property
+// does, without looking the property up by its name again (an object of the model is written with
+// a dozen of them, a model with thousands of objects). A property of an interface or one that
+// overrides another is read the usual way.
+void read_stored(GObject* object, GParamSpec* pspec, GValue* value) {
+    if (!G_TYPE_IS_INTERFACE(pspec->owner_type) && !G_IS_PARAM_SPEC_OVERRIDE(pspec)) {
+        auto* klass = static_cast<GObjectClass*>(g_type_class_peek(pspec->owner_type));
+        if (klass && klass->get_property) {
+            klass->get_property(object, pspec->param_id, value, pspec);
+            return;
+        }
+    }
+    g_object_get_property(object, pspec->name, value);
 }
 
 // Puts a JSON number (`i` and `d` are its two forms, `whole` when it was written as an integer)
@@ -139,14 +153,8 @@ bool read_document_value(const corvane::brennic::JsonDocument::Value& v, GValue*
 }
 
 void real_serialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder* builder, GObject* object) {
-    for (GParamSpec* pspec : stored_specs(object)) {
-        GValue value = G_VALUE_INIT;
-        g_value_init(&value, pspec->value_type);
-        g_object_get_property(object, pspec->name, &value);
-        json_builder_set_member_name(builder, pspec->name);
-        write_value(builder, &value);
-        g_value_unset(&value);
-    }
+    corvane::brennic::JsonBuilderSink out(builder);
+    corvane::brennic::write_stored(object, out, nullptr);
 }
 
 void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonObject* json, GObject* object) {
@@ -165,6 +173,19 @@ void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, Json
 }
 
 }  // namespace
+
+void corvane::brennic::write_stored(GObject* object, JsonSink& out, const char* except) {
+    g_return_if_fail(G_IS_OBJECT(object));
+    for (GParamSpec* pspec : stored_specs(object)) {
+        if (except && std::strcmp(pspec->name, except) == 0) continue;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, pspec->value_type);
+        read_stored(object, pspec, &value);
+        out.member(pspec->name);
+        write_value(out, &value);
+        g_value_unset(&value);
+    }
+}
 
 void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSerializer* self,
                                    const JsonDocument& document, const JsonDocument::Value& json, GObject* object) {
