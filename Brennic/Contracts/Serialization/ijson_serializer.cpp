@@ -152,6 +152,22 @@ bool read_document_value(const corvane::brennic::JsonDocument::Value& v, GValue*
     return set_number(value, fundamental, whole, i, d);
 }
 
+// Sets a stored property to `value` (of the property's own type, validated), through the class
+// that installed it as g_object_set_property does, without looking the property up by its name
+// again. Only a property that notifies by itself (G_PARAM_EXPLICIT_NOTIFY) is set so: of any
+// other, g_object_set_property queues the notification.
+void write_stored_value(GObject* object, GParamSpec* pspec, const GValue* value) {
+    if ((pspec->flags & G_PARAM_EXPLICIT_NOTIFY) && !(pspec->flags & G_PARAM_DEPRECATED) &&
+        !G_TYPE_IS_INTERFACE(pspec->owner_type) && !G_IS_PARAM_SPEC_OVERRIDE(pspec)) {
+        auto* klass = static_cast<GObjectClass*>(g_type_class_peek(pspec->owner_type));
+        if (klass && klass->set_property) {
+            klass->set_property(object, pspec->param_id, value, pspec);
+            return;
+        }
+    }
+    g_object_set_property(object, pspec->name, value);
+}
+
 void real_serialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder* builder, GObject* object) {
     corvane::brennic::JsonBuilderSink out(builder);
     corvane::brennic::write_stored(object, out, nullptr);
@@ -220,7 +236,7 @@ void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSeri
         GValue value = G_VALUE_INIT;
         g_value_init(&value, pspec->value_type);
         if (read_document_value(*member, &value) && !g_param_value_validate(pspec, &value))
-            g_object_set_property(object, pspec->name, &value);
+            write_stored_value(object, pspec, &value);
         g_value_unset(&value);
     }
     g_object_thaw_notify(object);
