@@ -226,7 +226,7 @@ void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSeri
         const JsonDocument::Value* member = nullptr;
         for (size_t k = 0; k < count; k++) {
             const size_t at = next + k < count ? next + k : next + k - count;
-            if (std::strcmp(first[at].key, pspec->name) == 0) {
+            if (first[at].key[0] == pspec->name[0] && std::strcmp(first[at].key, pspec->name) == 0) {
                 member = first + at;
                 next = at + 1 < count ? at + 1 : 0;
                 break;
