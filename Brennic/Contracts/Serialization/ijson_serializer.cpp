@@ -190,6 +190,35 @@ void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, Json
 
 }  // namespace
 
+namespace {
+
+// The members of an object of a document looked for by name, each from the one after the last
+// found: a document written by serialize holds them in the order of the properties, so that each
+// is found at the first try.
+class InOrder {
+public:
+    InOrder(const corvane::brennic::JsonDocument& document, const corvane::brennic::JsonDocument::Value& object)
+        : first_(document.begin(object)), count_(object.count) {}
+
+    const corvane::brennic::JsonDocument::Value* find(const char* name) {
+        for (size_t k = 0; k < count_; k++) {
+            const size_t at = next_ + k < count_ ? next_ + k : next_ + k - count_;
+            if (first_[at].key[0] == name[0] && std::strcmp(first_[at].key, name) == 0) {
+                next_ = at + 1 < count_ ? at + 1 : 0;
+                return first_ + at;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    const corvane::brennic::JsonDocument::Value* first_;
+    size_t count_;
+    size_t next_ = 0;
+};
+
+}  // namespace
+
 void corvane::brennic::write_stored(GObject* object, JsonSink& out, const char* except) {
     g_return_if_fail(G_IS_OBJECT(object));
     for (GParamSpec* pspec : stored_specs(object)) {
@@ -216,22 +245,10 @@ void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSeri
         json_node_unref(node);
         return;
     }
-    const JsonDocument::Value* first = document.begin(json);
-    const size_t count = json.count;
-    // The members are looked for from the one after the last found: a document written by
-    // serialize holds them in the order of the properties.
-    size_t next = 0;
+    InOrder members(document, json);
     g_object_freeze_notify(object);
     for (GParamSpec* pspec : stored_specs(object)) {
-        const JsonDocument::Value* member = nullptr;
-        for (size_t k = 0; k < count; k++) {
-            const size_t at = next + k < count ? next + k : next + k - count;
-            if (first[at].key[0] == pspec->name[0] && std::strcmp(first[at].key, pspec->name) == 0) {
-                member = first + at;
-                next = at + 1 < count ? at + 1 : 0;
-                break;
-            }
-        }
+        const JsonDocument::Value* member = members.find(pspec->name);
         if (!member) continue;
         GValue value = G_VALUE_INIT;
         g_value_init(&value, pspec->value_type);
@@ -247,8 +264,9 @@ std::vector<GParamSpec*> corvane::brennic::unreadable_members(const JsonDocument
     std::vector<GParamSpec*> out;
     g_return_val_if_fail(json.kind == JsonDocument::Kind::Object, out);
     g_return_val_if_fail(G_IS_OBJECT(object), out);
+    InOrder members(document, json);
     for (GParamSpec* pspec : stored_specs(object)) {
-        const JsonDocument::Value* member = document.member(json, pspec->name);
+        const JsonDocument::Value* member = members.find(pspec->name);
         if (!member) continue;
         GValue value = G_VALUE_INIT;
         g_value_init(&value, pspec->value_type);
