@@ -753,6 +753,10 @@ struct ReadSpec {
     GType element = G_TYPE_INVALID;
     bool map = false, skip = false, handled = false;
     bool shared = false;  // a string property whose values are interned (p_shared_string)
+    // Of a shared string property, the last value read and its interned copy: a value repeats from
+    // object to object (the types of columns), and interning looks it up under a global lock.
+    std::string last_text;
+    const char* last_interned = nullptr;
 };
 
 struct NameHash {
@@ -792,15 +796,18 @@ ReadSpec read_spec_of(GObjectClass* klass, const char* name) {
 // A member's value as the property's GValue (`out` uninitialised), as json-glib converts it; false
 // when it does not fit or the property would refuse it (json-glib warns and skips such a value).
 // A string that is not interned is copied into the document's shared strings, and `*shared` set.
-bool scalar_value(const ReadSpec& spec, const JsonDocument& doc, const JsonDocument::Value& v, GValue* out,
-                  bool* shared) {
+bool scalar_value(ReadSpec& spec, const JsonDocument& doc, const JsonDocument::Value& v, GValue* out, bool* shared) {
     GParamSpec* p = spec.p;
     const GType fundamental = G_TYPE_FUNDAMENTAL(p->value_type);
     if (fundamental == G_TYPE_STRING) {
         if (v.kind != JKind::String) return false;
         g_value_init(out, p->value_type);
         if (spec.shared) {
-            g_value_set_interned_string(out, g_intern_string(v.string));
+            if (!spec.last_interned || spec.last_text != v.string) {
+                spec.last_interned = g_intern_string(v.string);
+                spec.last_text = v.string;
+            }
+            g_value_set_interned_string(out, spec.last_interned);
         } else if (!*v.string) {
             g_value_set_static_string(out, "");
         } else {
@@ -895,7 +902,7 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
     for (const auto* m = doc.begin(object); m != doc.end(object) && plain; m++) {
         auto found = specs->find(std::string_view(m->key));
         if (found == specs->end()) found = specs->emplace(m->key, read_spec_of(klass, m->key)).first;
-        const ReadSpec* spec = &found->second;
+        ReadSpec* spec = &found->second;  // its interning cache changes under the lock
         if (!spec->p || spec->skip) continue;
         if (!spec->handled) {
             plain = false;
@@ -924,9 +931,17 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         g_type_class_unref(klass);
         return read_by_json_glib(type, doc, object);
     }
-    GObject* made = G_OBJECT(g_object_new(type, nullptr));
-    if (shared && !priv(META(made))->held.strings) priv(META(made))->held.strings = doc.shared_strings().ref();
-    auto& slots = priv(META(made))->values;
+    // Of a meta class (checked above): its private part is taken without a type check for each
+    // use, as are its slots (a document holds tens of thousands of metas).
+    auto* made = static_cast<GObject*>(g_object_new(type, nullptr));
+    auto* const made_data = priv(reinterpret_cast<CorvaneBrennicMetaModelMetaObject*>(made));
+    if (shared && !made_data->held.strings) made_data->held.strings = doc.shared_strings().ref();
+    auto& slots = made_data->values;
+    const auto slot_of = [&slots](GParamSpec* p) -> GValue* {
+        for (auto& [spec, value] : slots)
+            if (spec == p) return &value;
+        return nullptr;
+    };
     size_t filled = 0;  // members that make a slot: empty lists and maps make none
     for (size_t i = base; i < members.size(); i++)
         filled += !((members[i].spec->element || members[i].spec->map) && members[i].value->count == 0);
@@ -937,7 +952,7 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         GParamSpec* p = m->spec->p;
         const JsonDocument::Value& v = *m->value;
         if (GType element = m->spec->element) {
-            if (v.count == 0 && !meta::find_slot(made, p)) continue;
+            if (v.count == 0 && !slot_of(p)) continue;
             GeeArrayList* list = nullptr;
             if (element == G_TYPE_STRING) {
                 list = meta::new_string_list();
@@ -963,12 +978,12 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
             }
             store_container(made, p, G_OBJECT(list));
         } else if (m->spec->map) {
-            if (v.count == 0 && !meta::find_slot(made, p)) continue;
+            if (v.count == 0 && !slot_of(p)) continue;
             GeeHashMap* map = meta::new_string_map();
             for (const auto* entry = doc.begin(v); entry != doc.end(v); entry++)
                 if (entry->kind == JKind::String) meta::map_set(map, entry->key, entry->string);
             store_container(made, p, G_OBJECT(map));
-        } else if (GValue* slot = meta::find_slot(made, p)) {
+        } else if (GValue* slot = slot_of(p)) {
             g_value_unset(slot);
             *slot = m->scalar;  // taken over
         } else {
