@@ -28,6 +28,7 @@
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workbench.hpp"
+#include "Interface/Widgets/cell_release.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
 namespace {
@@ -273,6 +274,8 @@ void shutdown(GApplication* application) {
     corvane_brennic_foundation_logging_service_info(nullptr, "app shutdown.");
     corvane_brennic_foundation_logging_service_shutdown();
     corvane_interface_editor_code_view_warm_up_cancel();
+    // The cells of lists closed last are freed before the toolkit goes.
+    corvane::widgets::release_cells_now();
     gtk_source_finalize();
     G_APPLICATION_CLASS(corvane_interface_kapplication_parent_class)->shutdown(application);
 }
