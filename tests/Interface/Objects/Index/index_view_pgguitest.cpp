@@ -683,9 +683,14 @@ TEST(IndexEditor, AnEditorOfManyRowsClosesQuietlyAndTheNextOneWorks) {
     g_list_store_remove(rows, 1);
     corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(gtk_notebook_get_nth_page(next->book_main, 0)));
     ASSERT_TRUE(o.activate("index.save"));
-    EXPECT_TRUE(spin_until([&] { return o.db.exec("SELECT pg_get_indexdef('t_abc'::regclass)") == "CREATE INDEX t_abc ON public.t USING btree (a, c)"; },
-                           30000))
-        << o.db.exec("SELECT pg_get_indexdef('t_abc'::regclass)");
+    EXPECT_TRUE(spin_until([&] { return !panel_widget_get_modified(PANEL_WIDGET(next)); }, 30000));
+    // Read through the catalogue's own snapshot while the save may still run (the index's definition
+    // read from the server's caches fails while the index is being made again).
+    EXPECT_TRUE(spin_until([&] {
+        return o.db.exec("SELECT string_agg(a.attname, ',' ORDER BY a.attnum) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                         "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) WHERE c.relname = 't_abc'") == "a,c";
+    }, 30000));
     spin_for(200);
+    EXPECT_EQ(o.db.exec("SELECT pg_get_indexdef('t_abc'::regclass)"), "CREATE INDEX t_abc ON public.t USING btree (a, c)");
     EXPECT_EQ(watch.seen(), std::vector<std::string>{});
 }
