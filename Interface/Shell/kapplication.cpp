@@ -274,7 +274,8 @@ void shutdown(GApplication* application) {
     corvane_brennic_foundation_logging_service_info(nullptr, "app shutdown.");
     corvane_brennic_foundation_logging_service_shutdown();
     corvane_interface_editor_code_view_warm_up_cancel();
-    // The cells of lists closed last are freed before the toolkit goes.
+    // The cells of lists closed last, and whatever else waits to be let go of, are freed before
+    // the toolkit goes.
     corvane::widgets::release_cells_now();
     gtk_source_finalize();
     G_APPLICATION_CLASS(corvane_interface_kapplication_parent_class)->shutdown(application);

@@ -19,10 +19,17 @@ void hold_cell(GtkListItem* item);
 // therefore lives until the last of its cells is gone.
 void release_cell_later(GtkListItem* item, GObject* owner);
 
-// Frees at once every cell that waits (the program ending).
+// Lets go of the caller's reference on `object` in a later turn, in the same queue as the cells. A
+// window is destroyed then. A list store or a catalogue object that nothing else holds is taken
+// apart first: what it lists (the schemas of a database, the tables of a schema, the columns of a
+// table...) joins the queue, so that a catalogue of thousands of objects is freed a slice per turn
+// rather than all at once.
+void release_later(gpointer object);
+
+// Frees at once every cell and object that waits (the program ending).
 void release_cells_now();
 
-// How many cells wait to be freed.
+// How many cells and objects wait to be freed.
 guint cells_waiting();
 
 }  // namespace corvane::widgets

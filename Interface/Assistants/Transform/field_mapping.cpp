@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Brennic/Meta/meta_column.hpp"
@@ -588,8 +589,15 @@ void recordset_get_property(GObject* object, guint id, GValue* value, GParamSpec
 
 void recordset_dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RECORDSET(object);
-    if (self->editor) gtk_window_destroy(self->editor);
-    self->editor = nullptr;
+    // The expression editor lists every column of the table: it goes in a later turn, out of sight
+    // and cut off from this list meanwhile.
+    if (GtkWindow* editor = std::exchange(self->editor, nullptr)) {
+        g_signal_handlers_disconnect_by_data(editor, self);
+        g_object_set_data(G_OBJECT(editor), "ENTRY_TARGET", nullptr);
+        gtk_widget_set_visible(GTK_WIDGET(editor), FALSE);
+        gtk_window_set_transient_for(editor, nullptr);
+        corvane::widgets::release_later(g_object_ref(editor));
+    }
     g_clear_object(&self->e.data_model);
     g_clear_object(&self->e.selection);
     g_clear_object(&self->table);

@@ -23,6 +23,7 @@
 #include "Interface/Compat/spin_row.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Widgets/cell_release.hpp"
 #include "Providers/Contracts/db_object.hpp"
 #include "Providers/Contracts/server.hpp"
 #include "Providers/Contracts/value_object.hpp"
@@ -554,6 +555,9 @@ void profile_loaded(Assistant*, Self* self) {
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OBJECTS_PAGE(object);
     if (self->selection) gtk_single_selection_set_model(self->selection, nullptr);
+    // The catalogue the tree lists (with the columns of every table read) is freed a slice per
+    // turn: the tree itself holds only the rows shown.
+    if (self->tree) corvane::widgets::release_later(g_object_ref(gtk_tree_list_model_get_model(self->tree)));
     g_clear_object(&self->tree);
     if (self->priv) {
         if (self->priv->reading) g_cancellable_cancel(self->priv->reading.get());
