@@ -599,14 +599,16 @@ TEST(IndexEditor, SwitchingToThePreviewPrintsNoToolkitWarning) {
 }
 
 // An index editor whose list holds two hundred rows, a name typed into one of its cells, is closed
-// from its tab: the toolkit and the program warn of nothing, the server's index
-// is as it was, and the next editor opened on it reads it and saves an edit.
+// from its tab: it is freed, the toolkit and the program warn of nothing, the server's index is as
+// it was, and the next editor opened on it reads it and saves an edit.
 TEST(IndexEditor, AnEditorOfManyRowsClosesQuietlyAndTheNextOneWorks) {
     OpenedWorkspace o({"CREATE TABLE t (a int, b int, c int)", "CREATE INDEX t_abc ON t (a, b, c)"});
     WarningWatch watch;
     auto open_editor = [&]() -> CorvaneInterfaceObjectsIndexView* {
         auto* page = corvane_interface_contracts_ide_iworkspace_build_page(o.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW, "t_abc",
                                                                            "corvane-object-index", o.db.name().c_str(), "public", "t_abc", "t", FALSE);
+        if (!page) return nullptr;
+        g_object_unref(page);  // the workspace keeps its pages
         if (!CORVANE_INTERFACE_OBJECTS_IS_INDEX_VIEW(page)) return nullptr;
         auto* view = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(page);
         const bool read = spin_until([&] {
@@ -657,13 +659,12 @@ TEST(IndexEditor, AnEditorOfManyRowsClosesQuietlyAndTheNextOneWorks) {
     g_weak_ref_init(&gone, first);
     panel_widget_set_modified(PANEL_WIDGET(first), FALSE);
     panel_widget_close(PANEL_WIDGET(first));
-    // Off the window (or freed), and a while of the main loop for what the close left to do.
+    // Freed with its rows' cells, and a while of the main loop for what the close left to do.
     EXPECT_TRUE(spin_until([&] {
         GObject* object = G_OBJECT(g_weak_ref_get(&gone));
-        const bool off = !object || !gtk_widget_get_root(GTK_WIDGET(object));
         if (object) g_object_unref(object);
-        return off;
-    }, 15000)) << "the editor is closed";
+        return !object;
+    }, 15000)) << "the editor is freed once closed";
     g_weak_ref_clear(&gone);
     spin_for(500);
     EXPECT_EQ(o.db.exec("SELECT pg_get_indexdef('t_abc'::regclass)"), stored);
