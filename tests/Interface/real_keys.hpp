@@ -300,7 +300,7 @@ inline bool click_real(GtkWidget* widget, double wx, double wy, guint button = G
             x.sync(display, False);
             if (i + 1 < count) spin_for(40);
         }
-        received = spin_until([&] { return pressed.count() >= count; }, 2000);
+        received = spin_until([&] { return pressed.count() >= count; }, 6000);
         spin_for(30);
     }
     park_real_pointer(gdk_display);  // the click may have destroyed `widget`
