@@ -217,6 +217,7 @@ struct ReplaceAll {
     gboolean brackets = FALSE;
     bool failed = false;     // the replacement text could not be used (nothing replaced)
     bool views_away = false;
+    bool hurry = false;      // the rest is done at once (see settle)
     int id = 0;              // which Replace All this is, in the marks of its steps (see History)
     int groups = 0;          // the steps of undo made so far
     // Reading: the text so far and the next line to read.
@@ -409,6 +410,7 @@ bool replay_step(GtkTextBuffer* buffer) {
 void finish_replay(GtkTextBuffer* buffer) {
     History& h = history_of(buffer);
     if (!h.replay_source) return;
+    if (h.away && h.w.views_settled) h.w.views_settled(true);
     while (replay_step(buffer)) {
     }
     end_replay(buffer);
@@ -416,6 +418,8 @@ void finish_replay(GtkTextBuffer* buffer) {
 
 gboolean replay_some(gpointer data) {
     auto* buffer = GTK_TEXT_BUFFER(data);
+    // The views first go away, which takes a few turns of the main loop.
+    if (History& h = history_of(buffer); h.away && h.w.views_settled && !h.w.views_settled(false)) return G_SOURCE_CONTINUE;
     const gint64 until = g_get_monotonic_time() + 8000;
     bool more = true;
     do more = replay_step(buffer);
@@ -468,6 +472,7 @@ void arrows_when_counted(const SearchWidgets& w) {
     auto* wait = new Wait{w};
     wait->w.bulk = nullptr;
     wait->w.views = nullptr;
+    wait->w.views_settled = nullptr;
     wait->w.progress = nullptr;
     wait->view = hold(w.view);
     wait->buffer = hold(w.buffer);
@@ -740,6 +745,8 @@ gboolean replace_some(gpointer data) {
         finish_replace_all(job, true);
         return G_SOURCE_REMOVE;
     }
+    // The views first go away, which takes a few turns of the main loop.
+    if (job->views_away && w.views_settled && !w.views_settled(job->hurry)) return G_SOURCE_CONTINUE;
     const gint64 until = g_get_monotonic_time() + 8000;
     gtk_text_buffer_begin_user_action(w.buffer);
     const int mark = put_mark(w.buffer, job->id, job->groups);
@@ -870,6 +877,7 @@ void settle(GtkTextBuffer* buffer, GtkSourceSearchContext* context) {
         if (auto* job = static_cast<ReplaceAll*>(g_object_get_data(G_OBJECT(context), kReplaceAll)); job && job->phase == Phase::Applying) {
             if (job->source) g_source_remove(job->source);
             job->source = 0;
+            job->hurry = true;
             // The slices that are left, one after the other (the last one ends the job).
             while (replace_some(job) == G_SOURCE_CONTINUE) {
             }

@@ -29,6 +29,9 @@ struct SearchWidgets {
     // changes it (`away`, saying which), and to give it back (not `away`); none: the views follow
     // each change. `progress` says how far the change got meanwhile (0 to 1).
     std::function<void(bool away, Away why)> views;
+    // Whether the views asked away are away (they may take a few turns of the main loop), so that
+    // the text may change; `now`: they go at once. None: at once.
+    std::function<bool(bool now)> views_settled;
     std::function<void(double fraction)> progress;
     explicit operator bool() const { return view && buffer && context; }
 };
