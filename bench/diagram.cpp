@@ -25,7 +25,8 @@
 // open are printed too: they are most of its cost on a loaded machine, and load does not change them. The content document alone
 // is also read by json-glib's parser and GObject deserializer, as it was before the document reader.
 //
-//   bench_diagram [--frames N] [--layout]   (--layout: the first layouts only)
+//   bench_diagram [--frames N] [--layout | --files]
+//   (--layout: the first layouts only; --files: the model files only)
 #include <adwaita.h>
 #include <gtk/gtk.h>
 #include <glib/gstdio.h>
@@ -348,10 +349,14 @@ int main(int argc, char** argv) {
     gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
                                      "/org/gnome/Corvane/icons");
 
-    first_layout(20, false);  // what the first entities drawn in a process cost (fonts, icons) is no part of it
-    for (int n : {300, 1000}) first_layout(n);
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--layout") == 0) return 0;
+    bool files_only = false;
+    for (int i = 1; i < argc; ++i) files_only = files_only || std::strcmp(argv[i], "--files") == 0;
+    if (!files_only) {
+        first_layout(20, false);  // what the first entities drawn in a process cost (fonts, icons) is no part of it
+        for (int n : {300, 1000}) first_layout(n);
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], "--layout") == 0) return 0;
+    }
 
     const auto tables = make_tables();
     const int canvas_w = int(50 + kPerRow * kStepX + 50), canvas_h = int(50 + (kTables / kPerRow) * kStepY + 50);
@@ -396,83 +401,86 @@ int main(int argc, char** argv) {
     GtkWidget* anchor = gtk_drawing_area_new();
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(anchor), bare_draw, &bare, nullptr);
 
-    // Frames, the anchor and the canvas alternating so that both see the same machine load.
-    GtkWidget* anchor_window = gtk_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(anchor_window), 1600, 1000);
-    gtk_window_set_child(GTK_WINDOW(anchor_window), anchor);
-    gtk_window_present(GTK_WINDOW(anchor_window));
-    spin_until([&] { return gtk_widget_get_mapped(anchor) && gtk_widget_get_width(anchor) > 0; });
-    GtkWidget* canvas_window = window_with(GTK_WIDGET(canvas));
-    // What any frame of such a window costs here: a drawing area that paints nothing.
-    GtkWidget* empty = gtk_drawing_area_new();
-    GtkWidget* empty_window = gtk_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(empty_window), 1600, 1000);
-    gtk_window_set_child(GTK_WINDOW(empty_window), empty);
-    gtk_window_present(GTK_WINDOW(empty_window));
-    spin_until([&] { return gtk_widget_get_mapped(empty) && gtk_widget_get_width(empty) > 0; });
-    std::vector<double> empty_frames;
-    std::vector<double> canvas_frames, bare_frames, motion_frames;
-    for (int i = 0; i < frames + 2; i++) {
-        double e = frame(empty, [&] { gtk_widget_queue_draw(empty); });
-        double b = frame(anchor, [&] { gtk_widget_queue_draw(anchor); });
-        double c = frame(GTK_WIDGET(canvas), [&] { gtk_widget_queue_draw(GTK_WIDGET(canvas)); });
-        // The pointer moves from one table to the next: the hover changes and the canvas redraws.
-        const Table& t = tables[size_t(i % 2)];
-        double m = frame(GTK_WIDGET(canvas), [&] {
-            model::canvas_motion(canvas, t.x + 100, t.y + 100, GdkModifierType(0));
-        });
-        if (i < 2) continue;  // warm-up: fonts, glyph caches
-        bare_frames.push_back(b);
-        empty_frames.push_back(e);
-        canvas_frames.push_back(c);
-        motion_frames.push_back(m);
-    }
-    const double bare_ms = median(bare_frames), canvas_ms = median(canvas_frames), motion_ms = median(motion_frames);
-    std::printf("frame (median of %d): canvas %.1f ms, after pointer motion %.1f ms; bare cairo+Pango %.1f ms; "
-                "ratio %.2f (motion %.2f)\n",
-                frames, canvas_ms, motion_ms, bare_ms, canvas_ms / bare_ms, motion_ms / bare_ms);
-    std::printf("frame of an empty 1600 x 1000 drawing area (the display's own cost): %.1f ms\n", median(empty_frames));
-
-    // The drawing alone, recorded as a frame records it, without GTK's rendering.
-    auto record = [&](const std::function<void(cairo_t*)>& draw) {
-        std::vector<double> times;
-        for (int i = 0; i < frames; i++) {
-            cairo_rectangle_t extents{0, 0, double(canvas_w), double(canvas_h)};
-            cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-            cairo_t* cr = cairo_create(surface);
-            auto start = Clock::now();
-            draw(cr);
-            times.push_back(ms_since(start));
-            if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) std::printf("cairo error: %s\n", cairo_status_to_string(cairo_status(cr)));
-            cairo_destroy(cr);
-            cairo_surface_destroy(surface);
+    GtkWidget *anchor_window = nullptr, *canvas_window = nullptr, *empty_window = nullptr;
+    if (!files_only) {
+        // Frames, the anchor and the canvas alternating so that both see the same machine load.
+        anchor_window = gtk_window_new();
+        gtk_window_set_default_size(GTK_WINDOW(anchor_window), 1600, 1000);
+        gtk_window_set_child(GTK_WINDOW(anchor_window), anchor);
+        gtk_window_present(GTK_WINDOW(anchor_window));
+        spin_until([&] { return gtk_widget_get_mapped(anchor) && gtk_widget_get_width(anchor) > 0; });
+        canvas_window = window_with(GTK_WIDGET(canvas));
+        // What any frame of such a window costs here: a drawing area that paints nothing.
+        GtkWidget* empty = gtk_drawing_area_new();
+        empty_window = gtk_window_new();
+        gtk_window_set_default_size(GTK_WINDOW(empty_window), 1600, 1000);
+        gtk_window_set_child(GTK_WINDOW(empty_window), empty);
+        gtk_window_present(GTK_WINDOW(empty_window));
+        spin_until([&] { return gtk_widget_get_mapped(empty) && gtk_widget_get_width(empty) > 0; });
+        std::vector<double> empty_frames;
+        std::vector<double> canvas_frames, bare_frames, motion_frames;
+        for (int i = 0; i < frames + 2; i++) {
+            double e = frame(empty, [&] { gtk_widget_queue_draw(empty); });
+            double b = frame(anchor, [&] { gtk_widget_queue_draw(anchor); });
+            double c = frame(GTK_WIDGET(canvas), [&] { gtk_widget_queue_draw(GTK_WIDGET(canvas)); });
+            // The pointer moves from one table to the next: the hover changes and the canvas redraws.
+            const Table& t = tables[size_t(i % 2)];
+            double m = frame(GTK_WIDGET(canvas), [&] {
+                model::canvas_motion(canvas, t.x + 100, t.y + 100, GdkModifierType(0));
+            });
+            if (i < 2) continue;  // warm-up: fonts, glyph caches
+            bare_frames.push_back(b);
+            empty_frames.push_back(e);
+            canvas_frames.push_back(c);
+            motion_frames.push_back(m);
         }
-        return median(times);
-    };
-    const double nodes_only = record([&](cairo_t* cr) { corvane_interface_model_canvas_draw_all(canvas, cr, 0, 0); });
-    const double bare_only = record([&](cairo_t* cr) { bare_draw(GTK_DRAWING_AREA(anchor), cr, canvas_w, canvas_h, &bare); });
-    std::printf("frame size: canvas %d x %d shown in its scrolled window, anchor %d x %d\n",
-                gtk_widget_get_width(GTK_WIDGET(canvas)), gtk_widget_get_height(GTK_WIDGET(canvas)),
-                gtk_widget_get_width(anchor), gtk_widget_get_height(anchor));
-    std::printf("all nodes recorded (median): canvas %.1f ms, bare %.1f ms; ratio %.2f\n", nodes_only, bare_only,
-                nodes_only / bare_only);
+        const double bare_ms = median(bare_frames), canvas_ms = median(canvas_frames), motion_ms = median(motion_frames);
+        std::printf("frame (median of %d): canvas %.1f ms, after pointer motion %.1f ms; bare cairo+Pango %.1f ms; "
+                    "ratio %.2f (motion %.2f)\n",
+                    frames, canvas_ms, motion_ms, bare_ms, canvas_ms / bare_ms, motion_ms / bare_ms);
+        std::printf("frame of an empty 1600 x 1000 drawing area (the display's own cost): %.1f ms\n", median(empty_frames));
 
-    // Hit tests at random points of the canvas.
-    std::mt19937 random(42);
-    std::uniform_real_distribution<double> rx(0, canvas_w), ry(0, canvas_h);
-    std::vector<std::pair<double, double>> points(10000);
-    for (auto& p : points) p = {rx(random), ry(random)};
-    int found = 0;
-    auto start = Clock::now();
-    for (const auto& [x, y] : points) {
-        if (auto* node = corvane_interface_model_canvas_get_node_at_pointer(canvas, x, y)) {
-            found++;
-            g_object_unref(node);
+        // The drawing alone, recorded as a frame records it, without GTK's rendering.
+        auto record = [&](const std::function<void(cairo_t*)>& draw) {
+            std::vector<double> times;
+            for (int i = 0; i < frames; i++) {
+                cairo_rectangle_t extents{0, 0, double(canvas_w), double(canvas_h)};
+                cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+                cairo_t* cr = cairo_create(surface);
+                auto start = Clock::now();
+                draw(cr);
+                times.push_back(ms_since(start));
+                if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) std::printf("cairo error: %s\n", cairo_status_to_string(cairo_status(cr)));
+                cairo_destroy(cr);
+                cairo_surface_destroy(surface);
+            }
+            return median(times);
+        };
+        const double nodes_only = record([&](cairo_t* cr) { corvane_interface_model_canvas_draw_all(canvas, cr, 0, 0); });
+        const double bare_only = record([&](cairo_t* cr) { bare_draw(GTK_DRAWING_AREA(anchor), cr, canvas_w, canvas_h, &bare); });
+        std::printf("frame size: canvas %d x %d shown in its scrolled window, anchor %d x %d\n",
+                    gtk_widget_get_width(GTK_WIDGET(canvas)), gtk_widget_get_height(GTK_WIDGET(canvas)),
+                    gtk_widget_get_width(anchor), gtk_widget_get_height(anchor));
+        std::printf("all nodes recorded (median): canvas %.1f ms, bare %.1f ms; ratio %.2f\n", nodes_only, bare_only,
+                    nodes_only / bare_only);
+
+        // Hit tests at random points of the canvas.
+        std::mt19937 random(42);
+        std::uniform_real_distribution<double> rx(0, canvas_w), ry(0, canvas_h);
+        std::vector<std::pair<double, double>> points(10000);
+        for (auto& p : points) p = {rx(random), ry(random)};
+        int found = 0;
+        auto start = Clock::now();
+        for (const auto& [x, y] : points) {
+            if (auto* node = corvane_interface_model_canvas_get_node_at_pointer(canvas, x, y)) {
+                found++;
+                g_object_unref(node);
+            }
         }
+        const double hit_ms = ms_since(start);
+        std::printf("hit test: 10,000 get_node_at_pointer over %d nodes in %.1f ms: %.4f ms each (%d found a node); goal < 0.1 ms\n",
+                    kTables * 2, hit_ms, hit_ms / 10000, found);
     }
-    const double hit_ms = ms_since(start);
-    std::printf("hit test: 10,000 get_node_at_pointer over %d nodes in %.1f ms: %.4f ms each (%d found a node); goal < 0.1 ms\n",
-                kTables * 2, hit_ms, hit_ms / 10000, found);
 
     // Model files.
     {
@@ -600,9 +608,8 @@ int main(int argc, char** argv) {
         run("rm -rf " + folder);
     }
 
-    gtk_window_destroy(GTK_WINDOW(empty_window));
-    gtk_window_destroy(GTK_WINDOW(canvas_window));
-    gtk_window_destroy(GTK_WINDOW(anchor_window));
+    for (GtkWidget* window : {empty_window, canvas_window, anchor_window})
+        if (window) gtk_window_destroy(GTK_WINDOW(window));
     if (bare.layout) g_object_unref(bare.layout);
     return failed ? 1 : 0;
 }

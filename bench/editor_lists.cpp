@@ -11,7 +11,8 @@
 //   5. the transfer assistant's Advanced mode on a table of 1,600 columns: the assistant opened on
 //      the bench's database, its objects page at the table (ticked and selected), then the user's
 //      two clicks: the transfer mode switched to Advanced, and its "All fields" row opened, until
-//      the field mapping shows all 1,600 pairs.
+//      the field mapping shows all 1,600 pairs;
+//   6. the transfer assistant closed, its mapping of 1,600 pairs shown.
 // Anchor, in the same run: `psql` running the same catalogue queries (for step 5, the table's own
 // reads: the table and its columns, with its constraints and indexes). Times are the best of the
 // runs (BENCH_RUNS, 2 by default). Each run opens a trigger editor and closes it first, as a running
@@ -243,16 +244,19 @@ struct Figures {
     // lists every pair and is drawn.
     Step advanced;
     double made_stall = 0, shown_stall = 0;
+    Step transfer_close;
 };
-constexpr int kFigures = 17;
+constexpr int kFigures = 19;
 void to_array(const Figures& f, double* out) {
     const double values[kFigures] = {f.trigger.ms, f.trigger.stall, f.foreign.ms, f.foreign.stall, f.index.ms,       f.index.stall,
                                      f.append.ms,  f.append.stall,  f.close.ms,   f.close.stall,   f.function.ms,    f.function.stall,
-                                     f.first_stall, f.advanced.ms,  f.advanced.stall, f.made_stall, f.shown_stall};
+                                     f.first_stall, f.advanced.ms,  f.advanced.stall, f.made_stall, f.shown_stall,
+                                     f.transfer_close.ms, f.transfer_close.stall};
     std::copy(values, values + kFigures, out);
 }
 Figures from_array(const double* v) {
-    return Figures{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}, {v[8], v[9]}, {v[10], v[11]}, v[12], {v[13], v[14]}, v[15], v[16]};
+    return Figures{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}, {v[8], v[9]}, {v[10], v[11]}, v[12], {v[13], v[14]}, v[15], v[16],
+                   {v[17], v[18]}};
 }
 
 using Chooser = CorvaneInterfaceWidgetsNameChooser;
@@ -593,8 +597,9 @@ int run_steps() {
         });
         f.shown_stall = f.advanced.stall;
         f.advanced.stall = std::max(f.made_stall, f.shown_stall);
-        gtk_window_destroy(GTK_WINDOW(assistant));
-        idle_for(200);
+
+        // 6. The assistant closed, its mapping shown.
+        f.transfer_close = step([&] { gtk_window_destroy(GTK_WINDOW(assistant)); });
         corvane_providers_contracts_server_setting_remove(servers.get(), profile.get(), "", "");
     }
 
@@ -681,7 +686,8 @@ int main(int argc, char** argv) {
     g_unlink(file.c_str());
     g_unlink(wide_file.c_str());
     const Figures f = from_array(best);
-    const double stall = std::max({f.trigger.stall, f.foreign.stall, f.index.stall, f.append.stall, f.close.stall, f.function.stall, f.advanced.stall});
+    const double stall = std::max({f.trigger.stall, f.foreign.stall, f.index.stall, f.append.stall, f.close.stall, f.function.stall, f.advanced.stall,
+                                 f.transfer_close.stall});
     printf("editor lists: longest stall %.1f ms\n", stall);
     printf("  %d tables, %d functions, %d roles\n", tables, functions, roles);
     printf("  psql, the same catalogue queries:                     %8.1f ms\n", psql);
@@ -697,6 +703,8 @@ int main(int argc, char** argv) {
     printf("    switched: the table read, the mapping made:         longest stall %.1f ms\n", f.made_stall);
     printf("    its fields row opened: every pair listed:           longest stall %.1f ms\n", f.shown_stall);
     printf("    psql, the table's reads:                            %8.1f ms   (the step: %.2fx psql)\n", psql_wide, f.advanced.ms / psql_wide);
+    printf("  the transfer assistant closed, its mapping shown:     %8.1f ms   (longest stall %.1f ms)\n", f.transfer_close.ms,
+           f.transfer_close.stall);
     printf("  the four choosers' steps together:                    %8.1f ms   (%.2fx psql)\n",
            f.trigger.ms + f.foreign.ms + f.index.ms + f.function.ms, (f.trigger.ms + f.foreign.ms + f.index.ms + f.function.ms) / psql);
     printf("  goal: no stall over 100 ms (%s)\n", stall <= 100 ? "met" : "NOT met");

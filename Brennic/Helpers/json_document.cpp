@@ -30,7 +30,14 @@ int hex4(const char* p, const char* end) {
     return v;
 }
 
-bool same(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+// Member names are short: compared in place rather than through a call to strcmp.
+bool same(const char* a, const char* b) {
+    while (*a == *b) {
+        if (!*a) return true;
+        a++, b++;
+    }
+    return false;
+}
 
 // The bytes a string holds as they are: not a quote, a backslash or a control byte.
 constexpr auto kPlain = [] {
@@ -239,7 +246,7 @@ bool JsonDocument::value(int depth) {
         if (object && count > 1) {
             // json-glib keeps the last value of a member named twice at the place of the first.
             const Value* first = values_.data() + v.first;
-            if (count <= 16) {
+            if (count <= 32) {
                 for (size_t i = 1; i < count; i++)
                     for (size_t j = 0; j < i; j++)
                         if (same(first[i].key, first[j].key)) return false;

@@ -1,5 +1,6 @@
 #include "Brennic/Helpers/json_text.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -11,12 +12,25 @@ namespace {
 
 // Quotes and backslashes, the usual short escapes, every other byte below 0x20 and DEL as \u00XX
 // (JSON takes no control character raw); everything else (bytes of UTF-8 sequences) as it stands.
-// json-glib's own generator leaves 0x1f raw, which strict readers refuse.
+// json-glib's own generator leaves 0x1f raw, which strict readers refuse. The bytes written
+// escaped are looked up in a table: most text has none.
+struct EscapeTable {
+    bool escaped[256] = {};
+    constexpr EscapeTable() {
+        for (int c = 0; c < 0x20; c++) escaped[c] = true;
+        escaped['"'] = escaped['\\'] = escaped[0x7f] = true;
+    }
+};
+constexpr EscapeTable kEscape;
+
 void append_escaped(std::string& out, std::string_view s) {
     static const char hex[] = "0123456789abcdef";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
     size_t run = 0;
-    for (size_t i = 0; i < s.size(); i++) {
-        const auto c = static_cast<unsigned char>(s[i]);
+    for (size_t i = 0; i < n; i++) {
+        const unsigned char c = bytes[i];
+        if (!kEscape.escaped[c]) continue;
         const char* short_escape = nullptr;
         switch (c) {
         case '"': short_escape = "\\\""; break;
@@ -26,9 +40,7 @@ void append_escaped(std::string& out, std::string_view s) {
         case '\n': short_escape = "\\n"; break;
         case '\r': short_escape = "\\r"; break;
         case '\t': short_escape = "\\t"; break;
-        default:
-            if (c >= 0x20 && c != 0x7f) continue;
-            break;
+        default: break;
         }
         out.append(s.data() + run, i - run);
         run = i + 1;
@@ -39,7 +51,7 @@ void append_escaped(std::string& out, std::string_view s) {
             out.append(u, sizeof u);
         }
     }
-    out.append(s.data() + run, s.size() - run);
+    out.append(s.data() + run, n - run);
 }
 
 }  // namespace
@@ -114,9 +126,8 @@ void JsonText::string(const char* value) {
 
 void JsonText::integer(gint64 value) {
     value_start();
-    char buf[32];
-    g_snprintf(buf, sizeof buf, "%" G_GINT64_FORMAT, value);
-    text_.append(buf);
+    char buf[24];
+    text_.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
 void JsonText::boolean(bool value) {
@@ -138,8 +149,10 @@ void JsonText::real(double value) {
     // exponent there); -0 keeps its sign through the general way.
     if (std::fabs(value) < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value))) {
         char buf[32];
-        g_snprintf(buf, sizeof buf, "%" G_GINT64_FORMAT ".0", gint64(value));
-        text_.append(buf);
+        char* end = std::to_chars(buf, buf + sizeof buf, gint64(value)).ptr;
+        *end++ = '.';
+        *end++ = '0';
+        text_.append(buf, end);
         return;
     }
     char buf[G_ASCII_DTOSTR_BUF_SIZE];

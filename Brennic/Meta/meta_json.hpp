@@ -18,9 +18,12 @@ G_END_DECLS
 
 namespace corvane::brennic {
 class JsonText;
+class JsonSink;
 namespace meta {
 // The same as the next value of `text`.
 void write_json(CorvaneBrennicMetaModelMetaObject* self, JsonText& text);
+// The same as the next value of `sink`.
+void write_json(CorvaneBrennicMetaModelMetaObject* self, JsonSink& sink);
 // A new object of `type` read from `object` (an object of `document`): the object
 // json_gobject_deserialize makes of the same JSON, without a json-glib tree. Objects holding
 // anything but what the writer writes are read by json_gobject_deserialize itself.

@@ -1,6 +1,6 @@
 #include "Brennic/Meta/meta_object.hpp"
 #include "Brennic/Meta/meta_store.hpp"
-#include "Brennic/Helpers/json_text.hpp"
+#include "Brennic/Helpers/json_sink.hpp"
 #include "Brennic/Helpers/shared_strings.hpp"
 #include "Brennic/Meta/meta_json.hpp"
 #include "Common/private.hpp"
@@ -599,6 +599,9 @@ struct Spec {
     GParamSpec* p;
     GType element;  // of a list
     bool map, generic;
+    // The property's default, made once: a value is compared with it as g_param_value_defaults
+    // compares, without making (and for a string, copying) the default for every value written.
+    GValue fallback = G_VALUE_INIT;
 };
 
 const std::vector<Spec>& writer_specs(GObject* object) {
@@ -612,7 +615,10 @@ const std::vector<Spec>& writer_specs(GObject* object) {
         GPtrArray* all = specs_of(object);
         for (guint i = 0; i < all->len; i++) {
             auto* p = static_cast<GParamSpec*>(all->pdata[i]);
-            if (p->flags & G_PARAM_READABLE) specs->push_back({p, meta::list_element(p), meta::is_map(p), meta::is_generic(p)});
+            if (!(p->flags & G_PARAM_READABLE)) continue;
+            specs->push_back({p, meta::list_element(p), meta::is_map(p), meta::is_generic(p)});
+            g_value_init(&specs->back().fallback, G_PARAM_SPEC_VALUE_TYPE(p));
+            g_param_value_set_default(p, &specs->back().fallback);
         }
         g_hash_table_insert(cache, GSIZE_TO_POINTER(type), specs);
     }
@@ -623,6 +629,16 @@ const std::vector<Spec>& writer_specs(GObject* object) {
 template <typename Sink> void write_list(Sink& out, GType element, GeeArrayList* list) {
     out.begin_array();
     const gint n = meta::size_of(list);
+    if (element != G_TYPE_STRING && n > 0 && G_OBJECT_TYPE(list) == GEE_TYPE_ARRAY_LIST) {
+        // The items of a plain array list as it holds them, without a call, a reference and a
+        // type check for each (a model holds thousands of columns).
+        for (gint i = 0; i < n; i++) {
+            if (gpointer item = list->_items[i]) write_object(out, static_cast<GObject*>(item), element);
+            else out.null();
+        }
+        out.end_array();
+        return;
+    }
     for (gint i = 0; i < n; i++) {
         if (element == G_TYPE_STRING) {
             gchar* item = static_cast<gchar*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i));
@@ -655,8 +671,9 @@ template <typename Sink> void write_map(Sink& out, GeeHashMap* map) {
 }
 
 // A scalar that differs from its default (defaults are not written).
-template <typename Sink> void write_scalar(Sink& out, GObject* object, GParamSpec* p, const GValue* v) {
-    if (g_param_value_defaults(p, const_cast<GValue*>(v))) return;
+template <typename Sink> void write_scalar(Sink& out, GObject* object, const Spec& spec, const GValue* v) {
+    GParamSpec* p = spec.p;
+    if (G_PARAM_SPEC_GET_CLASS(p)->values_cmp(p, v, &spec.fallback) == 0) return;
     switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(v))) {
     case G_TYPE_STRING: out.member(p->name); out.string(g_value_get_string(v)); return;
     case G_TYPE_BOOLEAN: out.member(p->name); out.boolean(g_value_get_boolean(v)); return;
@@ -704,7 +721,7 @@ template <typename Sink> void write_object(Sink& out, GObject* object, GType lis
             write_map(out, v ? GEE_HASH_MAP(g_value_get_object(v)) : nullptr);
         } else if (v) {
             // A property never read or written is its default, which is not written.
-            write_scalar(out, object, p, v);
+            write_scalar(out, object, spec, v);
         }
         if (v == &own) g_value_unset(&own);
     }
@@ -736,6 +753,10 @@ struct ReadSpec {
     GType element = G_TYPE_INVALID;
     bool map = false, skip = false, handled = false;
     bool shared = false;  // a string property whose values are interned (p_shared_string)
+    // Of a shared string property, the last value read and its interned copy: a value repeats from
+    // object to object (the types of columns), and interning looks it up under a global lock.
+    std::string last_text;
+    const char* last_interned = nullptr;
 };
 
 struct NameHash {
@@ -775,15 +796,18 @@ ReadSpec read_spec_of(GObjectClass* klass, const char* name) {
 // A member's value as the property's GValue (`out` uninitialised), as json-glib converts it; false
 // when it does not fit or the property would refuse it (json-glib warns and skips such a value).
 // A string that is not interned is copied into the document's shared strings, and `*shared` set.
-bool scalar_value(const ReadSpec& spec, const JsonDocument& doc, const JsonDocument::Value& v, GValue* out,
-                  bool* shared) {
+bool scalar_value(ReadSpec& spec, const JsonDocument& doc, const JsonDocument::Value& v, GValue* out, bool* shared) {
     GParamSpec* p = spec.p;
     const GType fundamental = G_TYPE_FUNDAMENTAL(p->value_type);
     if (fundamental == G_TYPE_STRING) {
         if (v.kind != JKind::String) return false;
         g_value_init(out, p->value_type);
         if (spec.shared) {
-            g_value_set_interned_string(out, g_intern_string(v.string));
+            if (!spec.last_interned || spec.last_text != v.string) {
+                spec.last_interned = g_intern_string(v.string);
+                spec.last_text = v.string;
+            }
+            g_value_set_interned_string(out, spec.last_interned);
         } else if (!*v.string) {
             g_value_set_static_string(out, "");
         } else {
@@ -878,7 +902,7 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
     for (const auto* m = doc.begin(object); m != doc.end(object) && plain; m++) {
         auto found = specs->find(std::string_view(m->key));
         if (found == specs->end()) found = specs->emplace(m->key, read_spec_of(klass, m->key)).first;
-        const ReadSpec* spec = &found->second;
+        ReadSpec* spec = &found->second;  // its interning cache changes under the lock
         if (!spec->p || spec->skip) continue;
         if (!spec->handled) {
             plain = false;
@@ -907,9 +931,17 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         g_type_class_unref(klass);
         return read_by_json_glib(type, doc, object);
     }
-    GObject* made = G_OBJECT(g_object_new(type, nullptr));
-    if (shared && !priv(META(made))->held.strings) priv(META(made))->held.strings = doc.shared_strings().ref();
-    auto& slots = priv(META(made))->values;
+    // Of a meta class (checked above): its private part is taken without a type check for each
+    // use, as are its slots (a document holds tens of thousands of metas).
+    auto* made = static_cast<GObject*>(g_object_new(type, nullptr));
+    auto* const made_data = priv(reinterpret_cast<CorvaneBrennicMetaModelMetaObject*>(made));
+    if (shared && !made_data->held.strings) made_data->held.strings = doc.shared_strings().ref();
+    auto& slots = made_data->values;
+    const auto slot_of = [&slots](GParamSpec* p) -> GValue* {
+        for (auto& [spec, value] : slots)
+            if (spec == p) return &value;
+        return nullptr;
+    };
     size_t filled = 0;  // members that make a slot: empty lists and maps make none
     for (size_t i = base; i < members.size(); i++)
         filled += !((members[i].spec->element || members[i].spec->map) && members[i].value->count == 0);
@@ -920,7 +952,7 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         GParamSpec* p = m->spec->p;
         const JsonDocument::Value& v = *m->value;
         if (GType element = m->spec->element) {
-            if (v.count == 0 && !meta::find_slot(made, p)) continue;
+            if (v.count == 0 && !slot_of(p)) continue;
             GeeArrayList* list = nullptr;
             if (element == G_TYPE_STRING) {
                 list = meta::new_string_list();
@@ -946,12 +978,12 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
             }
             store_container(made, p, G_OBJECT(list));
         } else if (m->spec->map) {
-            if (v.count == 0 && !meta::find_slot(made, p)) continue;
+            if (v.count == 0 && !slot_of(p)) continue;
             GeeHashMap* map = meta::new_string_map();
             for (const auto* entry = doc.begin(v); entry != doc.end(v); entry++)
                 if (entry->kind == JKind::String) meta::map_set(map, entry->key, entry->string);
             store_container(made, p, G_OBJECT(map));
-        } else if (GValue* slot = meta::find_slot(made, p)) {
+        } else if (GValue* slot = slot_of(p)) {
             g_value_unset(slot);
             *slot = m->scalar;  // taken over
         } else {
@@ -981,6 +1013,13 @@ void corvane::brennic::meta::write_json(CorvaneBrennicMetaModelMetaObject* self,
     g_return_if_fail(IS_META(self));
     TextSink out{&text};
     write_object(out, G_OBJECT(self), G_TYPE_INVALID);
+}
+
+void corvane::brennic::meta::write_json(CorvaneBrennicMetaModelMetaObject* self, corvane::brennic::JsonSink& sink) {
+    if (JsonText* text = sink.text()) return write_json(self, *text);
+    if (JsonBuilder* builder = sink.builder()) return corvane_brennic_meta_model_meta_object_write_json(self, builder);
+    g_return_if_fail(IS_META(self));
+    sink.take(json_gobject_serialize(G_OBJECT(self)));
 }
 
 static void serializable_iface_init(JsonSerializableIface* iface) {

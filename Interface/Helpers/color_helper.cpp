@@ -31,14 +31,17 @@ int alpha_percent(float value) {
     return std::min(int(value * 100.0f), 100);
 }
 
+// "#rrggbb" and, with the alpha, its percentage as two more hex digits (every model node writes
+// three colours: formatted by hand, without printf).
 std::string text_of(const GdkRGBA& c, bool with_alpha) {
-    char buf[16];
-    if (with_alpha)
-        g_snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", channel_byte(c.red), channel_byte(c.green),
-                   channel_byte(c.blue), alpha_percent(c.alpha));
-    else
-        g_snprintf(buf, sizeof buf, "#%02x%02x%02x", channel_byte(c.red), channel_byte(c.green), channel_byte(c.blue));
-    return buf;
+    static const char hex[] = "0123456789abcdef";
+    std::string text(with_alpha ? 9 : 7, '#');
+    const int bytes[] = {channel_byte(c.red), channel_byte(c.green), channel_byte(c.blue), alpha_percent(c.alpha)};
+    for (size_t i = 0; i < (with_alpha ? 4u : 3u); i++) {
+        text[1 + 2 * i] = hex[bytes[i] >> 4];
+        text[2 + 2 * i] = hex[bytes[i] & 15];
+    }
+    return text;
 }
 
 }  // namespace

@@ -22,11 +22,13 @@
 #include "Interface/Compat/notebook_tabs.hpp"
 #include "Interface/Compat/tab_titles.hpp"
 #include "Interface/Compat/text_view_layout.hpp"
+#include "Interface/Compat/window_surfaces.hpp"
 #include "Interface/Business/subscribe_analytics.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workbench.hpp"
+#include "Interface/Widgets/cell_release.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
 namespace {
@@ -206,6 +208,7 @@ void startup(GApplication* application) {
     corvane_interface_compat_release_icons_in_main_thread();
     corvane_interface_compat_release_notebook_tab_labels();
     corvane_interface_compat_lay_out_text_changes();
+    corvane_interface_compat_part_windows_from_surfaces();
 
     // Icons come from the bundle and from the program's own folder, never from the working folder.
     GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
@@ -271,6 +274,8 @@ void shutdown(GApplication* application) {
     corvane_brennic_foundation_logging_service_info(nullptr, "app shutdown.");
     corvane_brennic_foundation_logging_service_shutdown();
     corvane_interface_editor_code_view_warm_up_cancel();
+    // The cells of lists closed last are freed before the toolkit goes.
+    corvane::widgets::release_cells_now();
     gtk_source_finalize();
     G_APPLICATION_CLASS(corvane_interface_kapplication_parent_class)->shutdown(application);
 }

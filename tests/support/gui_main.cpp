@@ -18,6 +18,7 @@
 #include "Interface/Compat/icon_releases.hpp"
 #include "Interface/Compat/notebook_tabs.hpp"
 #include "Interface/Compat/text_view_layout.hpp"
+#include "Interface/Compat/window_surfaces.hpp"
 
 namespace {
 
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
         corvane_interface_compat_release_icons_in_main_thread();
         corvane_interface_compat_release_notebook_tab_labels();
         corvane_interface_compat_lay_out_text_changes();
+        corvane_interface_compat_part_windows_from_surfaces();
         park_pointer();
         g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
         for (const char* domain : {"Gdk", "Gtk"})

@@ -1,5 +1,7 @@
 #include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
 
+#include "Brennic/Helpers/json_sink.hpp"
+
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -43,27 +45,39 @@ const std::vector<GParamSpec*>& stored_specs(GObject* object) {
     return it->second;
 }
 
-void write_value(JsonBuilder* builder, const GValue* value) {
+void write_value(corvane::brennic::JsonSink& out, const GValue* value) {
     switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value))) {
-    case G_TYPE_BOOLEAN: json_builder_add_boolean_value(builder, g_value_get_boolean(value)); break;
-    case G_TYPE_CHAR: json_builder_add_int_value(builder, g_value_get_schar(value)); break;
-    case G_TYPE_UCHAR: json_builder_add_int_value(builder, g_value_get_uchar(value)); break;
-    case G_TYPE_INT: json_builder_add_int_value(builder, g_value_get_int(value)); break;
-    case G_TYPE_UINT: json_builder_add_int_value(builder, g_value_get_uint(value)); break;
-    case G_TYPE_LONG: json_builder_add_int_value(builder, g_value_get_long(value)); break;
-    case G_TYPE_ULONG: json_builder_add_int_value(builder, gint64(g_value_get_ulong(value))); break;
-    case G_TYPE_INT64: json_builder_add_int_value(builder, g_value_get_int64(value)); break;
-    case G_TYPE_UINT64: json_builder_add_int_value(builder, gint64(g_value_get_uint64(value))); break;
-    case G_TYPE_FLOAT: json_builder_add_double_value(builder, g_value_get_float(value)); break;
-    case G_TYPE_DOUBLE: json_builder_add_double_value(builder, g_value_get_double(value)); break;
-    case G_TYPE_ENUM: json_builder_add_int_value(builder, g_value_get_enum(value)); break;
-    case G_TYPE_FLAGS: json_builder_add_int_value(builder, g_value_get_flags(value)); break;
-    case G_TYPE_STRING:
-        if (const char* s = g_value_get_string(value)) json_builder_add_string_value(builder, s);
-        else json_builder_add_null_value(builder);
-        break;
-    default: json_builder_add_null_value(builder); break;
+    case G_TYPE_BOOLEAN: out.boolean(g_value_get_boolean(value)); break;
+    case G_TYPE_CHAR: out.integer(g_value_get_schar(value)); break;
+    case G_TYPE_UCHAR: out.integer(g_value_get_uchar(value)); break;
+    case G_TYPE_INT: out.integer(g_value_get_int(value)); break;
+    case G_TYPE_UINT: out.integer(g_value_get_uint(value)); break;
+    case G_TYPE_LONG: out.integer(g_value_get_long(value)); break;
+    case G_TYPE_ULONG: out.integer(gint64(g_value_get_ulong(value))); break;
+    case G_TYPE_INT64: out.integer(g_value_get_int64(value)); break;
+    case G_TYPE_UINT64: out.integer(gint64(g_value_get_uint64(value))); break;
+    case G_TYPE_FLOAT: out.real(g_value_get_float(value)); break;
+    case G_TYPE_DOUBLE: out.real(g_value_get_double(value)); break;
+    case G_TYPE_ENUM: out.integer(g_value_get_enum(value)); break;
+    case G_TYPE_FLAGS: out.integer(g_value_get_flags(value)); break;
+    case G_TYPE_STRING: out.string(g_value_get_string(value)); break;
+    default: out.null(); break;
     }
+}
+
+// The value of a stored property, read through the class that installed it as g_object_get_property
+// does, without looking the property up by its name again (an object of the model is written with
+// a dozen of them, a model with thousands of objects). A property of an interface or one that
+// overrides another is read the usual way.
+void read_stored(GObject* object, GParamSpec* pspec, GValue* value) {
+    if (!G_TYPE_IS_INTERFACE(pspec->owner_type) && !G_IS_PARAM_SPEC_OVERRIDE(pspec)) {
+        auto* klass = static_cast<GObjectClass*>(g_type_class_peek(pspec->owner_type));
+        if (klass && klass->get_property) {
+            klass->get_property(object, pspec->param_id, value, pspec);
+            return;
+        }
+    }
+    g_object_get_property(object, pspec->name, value);
 }
 
 // Puts a JSON number (`i` and `d` are its two forms, `whole` when it was written as an integer)
@@ -138,15 +152,25 @@ bool read_document_value(const corvane::brennic::JsonDocument::Value& v, GValue*
     return set_number(value, fundamental, whole, i, d);
 }
 
-void real_serialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder* builder, GObject* object) {
-    for (GParamSpec* pspec : stored_specs(object)) {
-        GValue value = G_VALUE_INIT;
-        g_value_init(&value, pspec->value_type);
-        g_object_get_property(object, pspec->name, &value);
-        json_builder_set_member_name(builder, pspec->name);
-        write_value(builder, &value);
-        g_value_unset(&value);
+// Sets a stored property to `value` (of the property's own type, validated), through the class
+// that installed it as g_object_set_property does, without looking the property up by its name
+// again. Only a property that notifies by itself (G_PARAM_EXPLICIT_NOTIFY) is set so: of any
+// other, g_object_set_property queues the notification.
+void write_stored_value(GObject* object, GParamSpec* pspec, const GValue* value) {
+    if ((pspec->flags & G_PARAM_EXPLICIT_NOTIFY) && !(pspec->flags & G_PARAM_DEPRECATED) &&
+        !G_TYPE_IS_INTERFACE(pspec->owner_type) && !G_IS_PARAM_SPEC_OVERRIDE(pspec)) {
+        auto* klass = static_cast<GObjectClass*>(g_type_class_peek(pspec->owner_type));
+        if (klass && klass->set_property) {
+            klass->set_property(object, pspec->param_id, value, pspec);
+            return;
+        }
     }
+    g_object_set_property(object, pspec->name, value);
+}
+
+void real_serialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder* builder, GObject* object) {
+    corvane::brennic::JsonBuilderSink out(builder);
+    corvane::brennic::write_stored(object, out, nullptr);
 }
 
 void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonObject* json, GObject* object) {
@@ -166,6 +190,48 @@ void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, Json
 
 }  // namespace
 
+namespace {
+
+// The members of an object of a document looked for by name, each from the one after the last
+// found: a document written by serialize holds them in the order of the properties, so that each
+// is found at the first try.
+class InOrder {
+public:
+    InOrder(const corvane::brennic::JsonDocument& document, const corvane::brennic::JsonDocument::Value& object)
+        : first_(document.begin(object)), count_(object.count) {}
+
+    const corvane::brennic::JsonDocument::Value* find(const char* name) {
+        for (size_t k = 0; k < count_; k++) {
+            const size_t at = next_ + k < count_ ? next_ + k : next_ + k - count_;
+            if (first_[at].key[0] == name[0] && std::strcmp(first_[at].key, name) == 0) {
+                next_ = at + 1 < count_ ? at + 1 : 0;
+                return first_ + at;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    const corvane::brennic::JsonDocument::Value* first_;
+    size_t count_;
+    size_t next_ = 0;
+};
+
+}  // namespace
+
+void corvane::brennic::write_stored(GObject* object, JsonSink& out, const char* except) {
+    g_return_if_fail(G_IS_OBJECT(object));
+    for (GParamSpec* pspec : stored_specs(object)) {
+        if (except && std::strcmp(pspec->name, except) == 0) continue;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, pspec->value_type);
+        read_stored(object, pspec, &value);
+        out.member(pspec->name);
+        write_value(out, &value);
+        g_value_unset(&value);
+    }
+}
+
 void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSerializer* self,
                                    const JsonDocument& document, const JsonDocument::Value& json, GObject* object) {
     g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IS_IJSON_SERIALIZER(self));
@@ -179,27 +245,15 @@ void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSeri
         json_node_unref(node);
         return;
     }
-    const JsonDocument::Value* first = document.begin(json);
-    const size_t count = json.count;
-    // The members are looked for from the one after the last found: a document written by
-    // serialize holds them in the order of the properties.
-    size_t next = 0;
+    InOrder members(document, json);
     g_object_freeze_notify(object);
     for (GParamSpec* pspec : stored_specs(object)) {
-        const JsonDocument::Value* member = nullptr;
-        for (size_t k = 0; k < count; k++) {
-            const size_t at = next + k < count ? next + k : next + k - count;
-            if (std::strcmp(first[at].key, pspec->name) == 0) {
-                member = first + at;
-                next = at + 1 < count ? at + 1 : 0;
-                break;
-            }
-        }
+        const JsonDocument::Value* member = members.find(pspec->name);
         if (!member) continue;
         GValue value = G_VALUE_INIT;
         g_value_init(&value, pspec->value_type);
         if (read_document_value(*member, &value) && !g_param_value_validate(pspec, &value))
-            g_object_set_property(object, pspec->name, &value);
+            write_stored_value(object, pspec, &value);
         g_value_unset(&value);
     }
     g_object_thaw_notify(object);
@@ -210,8 +264,9 @@ std::vector<GParamSpec*> corvane::brennic::unreadable_members(const JsonDocument
     std::vector<GParamSpec*> out;
     g_return_val_if_fail(json.kind == JsonDocument::Kind::Object, out);
     g_return_val_if_fail(G_IS_OBJECT(object), out);
+    InOrder members(document, json);
     for (GParamSpec* pspec : stored_specs(object)) {
-        const JsonDocument::Value* member = document.member(json, pspec->name);
+        const JsonDocument::Value* member = members.find(pspec->name);
         if (!member) continue;
         GValue value = G_VALUE_INIT;
         g_value_init(&value, pspec->value_type);

@@ -41,6 +41,10 @@ G_END_DECLS
 #include "Brennic/Helpers/json_document.hpp"
 
 namespace corvane::brennic {
+class JsonSink;
+// The members the default serialize writes of `object` into the object `out` has open, but the
+// one named `except` (NULL: none).
+void write_stored(GObject* object, JsonSink& out, const char* except);
 // The same as corvane_brennic_contracts_serialization_ijson_serializer_deserialize with the members
 // of `json` (an object of `document`): the same properties set, in the same order, to the same
 // values, without a json-glib tree (an implementation that replaces the default is handed one).

@@ -12,6 +12,7 @@
 #include "Interface/Builder/expression_view.hpp"
 #include "Interface/Builder/popover_values.hpp"
 #include "Interface/Builder/where_view.hpp"
+#include "Interface/Widgets/cell_release.hpp"
 #include "Interface/Widgets/name_chooser.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
@@ -216,6 +217,7 @@ void source_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     gtk_widget_set_valign(chooser, GTK_ALIGN_CENTER);
     corvane_interface_widgets_name_chooser_set_names(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(chooser), G_LIST_MODEL(self->source_fields));
     gtk_list_item_set_child(item, chooser);
+    corvane::widgets::hold_cell(item);
 }
 
 // A field picked pairs it with its namesake.
@@ -254,6 +256,7 @@ void target_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     gtk_widget_set_valign(chooser, GTK_ALIGN_CENTER);
     corvane_interface_widgets_name_chooser_set_names(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(chooser), G_LIST_MODEL(self->target_fields));
     gtk_list_item_set_child(item, chooser);
+    corvane::widgets::hold_cell(item);
 }
 
 // The target is the field chosen from the list or, while the user types, the name typed. The row keeps
@@ -401,6 +404,9 @@ static void corvane_interface_assistants_transform_field_mapping_init(Mapping* s
     for (auto* c : {source, target}) {
         gtk_column_view_column_set_resizable(c, TRUE);
         gtk_column_view_column_set_expand(c, TRUE);
+        // The choosers are freed a slice at a time; unbound, they point at nothing of the mapping.
+        g_signal_connect(gtk_column_view_column_get_factory(c), "teardown",
+                         G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) { corvane::widgets::release_cell_later(item, nullptr); }), nullptr);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Interface/Objects/catalog_choices.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/cell_release.hpp"
 #include "Interface/Widgets/name_chooser.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
@@ -230,6 +231,7 @@ void cell_setup(const CellLink& link, GtkListItem* item) {
     g_signal_connect_data(chooser, "changed", G_CALLBACK(cell_changed_handler), new CellLink(link),
                           [](gpointer data, GClosure*) { delete static_cast<CellLink*>(data); }, GConnectFlags(0));
     gtk_list_item_set_child(item, chooser);
+    corvane::widgets::hold_cell(item);
 }
 
 bool listed(GListModel* names, const std::string& value) {
@@ -285,6 +287,10 @@ void build_grid(Self* self) {
         const CellLink link{self, spec.part};
         corvane::on(factory, "setup", [link](GtkSignalListItemFactory*, GtkListItem* item) { cell_setup(link, item); });
         corvane::on(factory, "bind", [link](GtkSignalListItemFactory*, GtkListItem* item) { cell_bind(link, item); });
+        // The cells' handlers point at the page: it lives until the last of them is freed.
+        corvane::on(factory, "teardown", [self](GtkSignalListItemFactory*, GtkListItem* item) {
+            corvane::widgets::release_cell_later(item, G_OBJECT(self));
+        });
         GtkColumnViewColumn* column = gtk_column_view_column_new(_(spec.title), factory);
         gtk_column_view_column_set_resizable(column, TRUE);
         gtk_column_view_column_set_expand(column, TRUE);

@@ -323,46 +323,20 @@ void append_all(GeeArrayList* from, GeeArrayList* to) {
     for (int i = 0; i < model::node_count(from); i++) add(to, model::node_at(from, i));
 }
 
-// The metas of tables and views the document text writes itself: while a node saves into a builder
-// marked with this, its meta goes in as a placeholder node that the text writer replaces.
-constexpr const char* kMetasLater = "corvane-model-document-metas";
-struct MetasLater {
-    std::vector<std::pair<JsonNode*, CorvaneBrennicMetaModelMetaObject*>> metas;
-};
-
 // The document of `nodes` as the json-glib generator lays it out (pretty, `indent` spaces), written
-// straight as text: the metas, which are most of it, never become a JsonNode tree.
+// straight as text: no node becomes a JsonNode tree.
 std::string document_text(GeeArrayList* nodes, guint indent) {
     corvane::brennic::JsonText out(indent, ' ');
     // Room for a document as large as the last one: growing a text of megabytes copies it over.
     static std::atomic<size_t> last_size{0};
     out.reserve(last_size.load() + last_size.load() / 8);
+    corvane::brennic::JsonTextSink sink(out);
     out.begin_object();
     out.member("version");
     out.string(version_text().c_str());
     out.member("nodes");
     out.begin_array();
-    auto builder = corvane::adopt(json_builder_new());
-    MetasLater later;
-    g_object_set_data(G_OBJECT(builder.get()), kMetasLater, &later);
-    const auto replace = [&](JsonNode* node) {
-        for (const auto& [placeholder, meta] : later.metas) {
-            if (node != placeholder) continue;
-            corvane::brennic::meta::write_json(meta, out);
-            return true;
-        }
-        return false;
-    };
-    for (int i = 0; i < model::node_count(nodes); i++) {
-        json_builder_reset(builder.get());
-        later.metas.clear();
-        corvane_interface_model_node_save(model::node_at(nodes, i), builder.get());
-        if (JsonNode* root = json_builder_get_root(builder.get())) {
-            out.node(root, replace);
-            json_node_unref(root);
-        }
-    }
-    g_object_set_data(G_OBJECT(builder.get()), kMetasLater, nullptr);
+    for (int i = 0; i < model::node_count(nodes); i++) model::write_node(model::node_at(nodes, i), sink);
     out.end_array();
     out.end_object();
     last_size = out.text().size();
@@ -461,20 +435,6 @@ bool write_document(GeeArrayList* nodes, const char* filename, GError** error) {
 }
 
 }  // namespace
-
-void corvane::model::add_meta(JsonBuilder* builder, CorvaneBrennicMetaModelMetaObject* meta) {
-    if (!meta) {
-        json_builder_add_null_value(builder);
-        return;
-    }
-    if (auto* later = static_cast<MetasLater*>(g_object_get_data(G_OBJECT(builder), kMetasLater))) {
-        JsonNode* placeholder = json_node_new(JSON_NODE_NULL);
-        later->metas.emplace_back(placeholder, meta);
-        json_builder_add_value(builder, placeholder);
-        return;
-    }
-    corvane_brennic_meta_model_meta_object_write_json(meta, builder);
-}
 
 GeeArrayList* corvane::model::new_node_list() {
     return gee_array_list_new(CORVANE_INTERFACE_MODEL_TYPE_NODE, g_object_ref, g_object_unref, nullptr, nullptr,

@@ -42,9 +42,6 @@ namespace corvane::model {
 // Reads the document file into `into` (nodes initialised on `canvas`), all or nothing: on an
 // error `into` is left as it was.
 bool read_document(CorvaneInterfaceModelCanvas* canvas, const char* filename, GeeArrayList* into, GError** error);
-// Adds a table's or view's meta (NULL: null) as the builder's next value, as json-glib's GObject
-// serialisation writes it; the document writer puts it straight into its text instead.
-void add_meta(JsonBuilder* builder, CorvaneBrennicMetaModelMetaObject* meta);
 // The meta a node's load reads from its member (a table's "table", a view's "view"): a new object
 // of `type`, or NULL when the member holds no object. While the document reader loads nodes, that
 // member is a stand-in for the meta, which is read straight from the document text.

@@ -59,8 +59,9 @@ struct _CorvaneInterfaceObjectsQueryView {
 struct CorvaneInterfaceObjectsQueryViewPrivate {
     std::string filename;
     Ref<GFileMonitor> monitor;
-    // The bound file as the page's own last write left it: a report of the watch about a file still
-    // in that state is the page's own save, which raises no question.
+    // The bound file as the page's own last write left it, or as it was when the page bound itself
+    // to it: a report of the watch about a file still in that state is the page's own save, or a
+    // write the page already has, which raises no question.
     struct FileState {
         bool known = false;
         guint64 device = 0, inode = 0, size = 0;
@@ -509,10 +510,10 @@ FileState file_state(const std::string& path) {
     return state;
 }
 
-// The page has just written its bound file itself.
+// The page knows its bound file as it is now: it has just written it, or bound itself to it.
 void remember_own_write(Self* self) { priv(self)->written = file_state(priv(self)->filename); }
 
-// Whether the bound file is as the page's own last write left it.
+// Whether the bound file is as the page's own last write, or its binding, found it.
 bool as_written(Self* self) {
     auto* p = priv(self);
     return p->written.known && file_state(p->filename) == p->written;
@@ -596,6 +597,9 @@ void bind_file(Self* self, const char* path) {
     }
     show_place(self);
     if (!p->filename.empty() && g_file_test(p->filename.c_str(), G_FILE_TEST_EXISTS)) {
+        // The file as it is when it is bound: the watch may yet report a write made before it began
+        // (another watch on the folder heard of it first), which is no change.
+        remember_own_write(self);
         if (!dirty(self)) {
             // A file that could not be read is never written over with text that is not its own: the
             // worksheet says why and offers the encodings; given up, it is bound to no file.

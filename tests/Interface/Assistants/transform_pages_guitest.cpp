@@ -22,6 +22,7 @@
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "tests/Interface/chooser_support.hpp"
+#include "tests/Interface/warning_watch.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
@@ -295,6 +296,69 @@ TEST(TransformEditors, AWideMappingSavesEveryRowWhileItsListFills) {
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(rows)), pairs.size()) << "no row comes twice";
     gtk_window_destroy(window);
     spin_for(20);
+}
+
+// A wide mapping's window closed while its list fills, a target typed into one of its cells: nothing
+// warns, and the next mapping made lists every pair and takes a target typed.
+TEST(TransformEditors, AMappingClosedWhileItsListFillsLeavesTheNextOneWhole) {
+    auto wide = [] {
+        auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", "s", "wide"));
+        GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_columns(table.get());
+        for (int i = 1; i <= 600; i++) {
+            const std::string name = "c" + std::to_string(i);
+            auto column = adopt(corvane_brennic_meta_model_meta_column_new_with_type(name.c_str(), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, "text"));
+            gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), column.get());
+        }
+        return table;
+    };
+    auto source = wide(), target = wide();
+    WarningWatch watch;
+    auto open_mapping = [&](GtkWindow*& window) {
+        window = GTK_WINDOW(gtk_window_new());
+        gtk_window_set_default_size(window, 500, 400);
+        auto* mapping = corvane_interface_assistants_transform_field_mapping_new();
+        gtk_window_set_child(window, GTK_WIDGET(mapping));
+        gtk_window_present(window);
+        EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(mapping)); }, 10000));
+        corvane_interface_assistants_transform_field_mapping_initialize(mapping, source.get(), target.get(), FALSE);
+        return mapping;
+    };
+    auto listed = [](CorvaneInterfaceAssistantsTransformFieldMapping* mapping) {
+        GtkMultiSelection* rows = nullptr;
+        g_object_get(mapping, "model", &rows, nullptr);
+        const guint n = g_list_model_get_n_items(G_LIST_MODEL(rows));
+        g_object_unref(rows);
+        return n;
+    };
+    auto typed_target = [](CorvaneInterfaceAssistantsTransformFieldMapping* mapping, const char* text) {
+        GtkWidget* cell = find_widget(GTK_WIDGET(mapping), [](GtkWidget* w) {
+            return CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(w) && corvane_interface_widgets_name_chooser_get_has_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w));
+        });
+        if (!cell) return false;
+        GtkEditable* entry = corvane_interface_widgets_name_chooser_get_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(cell));
+        gtk_widget_grab_focus(GTK_WIDGET(entry));
+        gtk_editable_set_text(entry, text);
+        return true;
+    };
+
+    GtkWindow* first_window = nullptr;
+    auto* first = open_mapping(first_window);
+    ASSERT_TRUE(spin_until([&] { return listed(first) >= 100; }, 30000));
+    ASSERT_TRUE(typed_target(first, "typed"));
+    gtk_window_destroy(first_window);
+    spin_for(500);
+
+    GtkWindow* next_window = nullptr;
+    auto* next = open_mapping(next_window);
+    ASSERT_TRUE(spin_until([&] { return listed(next) == 600; }, 60000)) << listed(next) << " rows listed";
+    spin_for(100);
+    ASSERT_TRUE(typed_target(next, "kept"));
+    const std::string saved = text_of(corvane_interface_assistants_transform_field_mapping_save(next));
+    EXPECT_EQ(saved.substr(0, saved.find(';')), "c1=kept");
+    EXPECT_NE(saved.find("c600=c600"), std::string::npos);
+    gtk_window_destroy(next_window);
+    spin_for(200);
+    EXPECT_EQ(watch.seen(), std::vector<std::string>{});
 }
 
 TEST(TransformPages, TheSummaryFollowsChoicesChangedAfterItWasShown) {

@@ -564,9 +564,11 @@ TEST(WorkSurvives, AWorksheetsOwnSaveAsksNothingAndOneFileIsBoundToOneTab) {
     EXPECT_STREQ(corvane_interface_objects_query_view_get_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(fresh)), first.c_str());
 
     // Another tab has a file open; this one is saved over it.
+    // It was written just before it was opened: the watches may report that write after the page
+    // began to watch the file, and it is no change.
     const std::string theirs = path_join(queries, "theirs.sql");
-    write_file(theirs, "select 'their text';\n");
     GtkWidget* other = tab.new_query("Other");
+    write_file(theirs, "select 'their text';\n");
     corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(other), theirs.c_str());
     ASSERT_TRUE(spin_until([&] { return text_of(other) == "select 'their text';\n"; }));
     spin_for(1500);  // the watches have reported the file's making

@@ -267,11 +267,15 @@ static void corvane_interface_model_entity_init(CorvaneInterfaceModelEntity* sel
     auto* d = corvane::priv_construct(priv(self));
     d->watched = corvane::adopt(CORVANE_INTERFACE_MODEL_STYLE(corvane_interface_model_round_style_new()));
     corvane_interface_model_node_set_style(NODE(self), d->watched.get());
-    d->watch = g_signal_connect(d->watched.get(), "notify::font-size",
-                                G_CALLBACK(+[](GObject*, GParamSpec*, gpointer entity) {
-                                    rescale_icons(CORVANE_INTERFACE_MODEL_ENTITY(entity));
-                                }),
-                                self);
+    // The signal and its detail looked up once: a model opens with thousands of entities, and
+    // parsing "notify::font-size" for each costs more than the rest of the connection.
+    static const guint notify = g_signal_lookup("notify", G_TYPE_OBJECT);
+    static const GQuark font_size = g_quark_from_static_string("font-size");
+    GClosure* closure = g_cclosure_new(G_CALLBACK(+[](GObject*, GParamSpec*, gpointer entity) {
+                                           rescale_icons(CORVANE_INTERFACE_MODEL_ENTITY(entity));
+                                       }),
+                                       self, nullptr);
+    d->watch = g_signal_connect_closure_by_id(d->watched.get(), notify, font_size, closure, FALSE);
 }
 
 CorvaneInterfaceModelEntity* corvane_interface_model_entity_construct(GType object_type) {

@@ -49,11 +49,11 @@ public:
         g_object_notify_by_pspec(node, Base::pspec);
     }
 
-    // Sets the class's get_property, set_property and finalize, its save, load, load_document and
+    // Sets the class's get_property, set_property and finalize, its write, load, load_document and
     // get_columns, and installs the "meta" property (of the meta's class).
     static void install(GObjectClass* object_class) {
         auto* node_class = CORVANE_INTERFACE_MODEL_NODE_CLASS(object_class);
-        node_class->save = save;
+        node_class->write = write;
         node_class->load = load;
         node_class->load_document = load_document;
         CORVANE_INTERFACE_MODEL_ENTITY_CLASS(object_class)->get_columns = get_columns;
@@ -72,16 +72,16 @@ private:
         return GEE_LIST(g_object_ref(Traits::columns(meta)));
     }
 
-    static void save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
-        json_builder_begin_object(builder);
-        corvane_brennic_contracts_serialization_ijson_serializer_serialize(
-            CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), builder, G_OBJECT(node));
-        json_builder_set_member_name(builder, "style");
-        corvane_interface_model_style_save(corvane_interface_model_node_get_style(node), builder);
-        json_builder_set_member_name(builder, Traits::member);
-        Meta* meta = get(G_OBJECT(node));
-        add_meta(builder, meta ? CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta) : nullptr);
-        json_builder_end_object(builder);
+    static void write(CorvaneInterfaceModelNode* node, gpointer sink) {
+        auto& out = *static_cast<corvane::brennic::JsonSink*>(sink);
+        out.begin_object();
+        write_properties(node, out);
+        out.member("style");
+        write_style(corvane_interface_model_node_get_style(node), out);
+        out.member(Traits::member);
+        if (Meta* meta = get(G_OBJECT(node))) corvane::brennic::meta::write_json(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta), out);
+        else out.null();
+        out.end_object();
     }
 
     // Takes the meta read from the member (a new reference or NULL; NULL when it holds no object).

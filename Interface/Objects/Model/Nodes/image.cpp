@@ -116,28 +116,28 @@ void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double, dou
 // model holds it: a pasted picture survives saving and opening the model, and so does a picture
 // whose file has been moved, changed or deleted since it was placed ("filename" says where it came
 // from).
-void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
+void real_write(CorvaneInterfaceModelNode* node, gpointer sink) {
+    auto& out = *static_cast<corvane::brennic::JsonSink*>(sink);
     auto* d = priv(CORVANE_INTERFACE_MODEL_IMAGE(node));
-    json_builder_begin_object(builder);
-    corvane_brennic_contracts_serialization_ijson_serializer_serialize(
-        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), builder, G_OBJECT(node));
+    out.begin_object();
+    corvane::model::write_properties(node, out);
     if (d->pixbuf) {
         gchar* buffer = nullptr;
         gsize size = 0;
         corvane::Error error;
         if (gdk_pixbuf_save_to_buffer(d->pixbuf.get(), &buffer, &size, "png", error.out(), nullptr)) {
             corvane::CString data(g_base64_encode(reinterpret_cast<const guchar*>(buffer), size));
-            json_builder_set_member_name(builder, "picture");
-            json_builder_add_string_value(builder, data.get());
+            out.member("picture");
+            out.string(data.get());
         } else {
             main_log(LogLevel::Warning, "%s:%d: Failed to keep the picture: %s", CORVANE_FILE_NAME, __LINE__,
                      error->message);
         }
         g_free(buffer);
     }
-    json_builder_set_member_name(builder, "style");
-    corvane_interface_model_style_save(corvane_interface_model_node_get_style(node), builder);
-    json_builder_end_object(builder);
+    out.member("style");
+    corvane::model::write_style(corvane_interface_model_node_get_style(node), out);
+    out.end_object();
 }
 
 // The picture kept in the model file (base64 PNG data); false with the error when it is none.
@@ -234,7 +234,7 @@ static void corvane_interface_model_image_class_init(CorvaneInterfaceModelImageC
     auto* node_class = CORVANE_INTERFACE_MODEL_NODE_CLASS(klass);
     node_class->initialize = real_initialize;
     node_class->draw_content = real_draw_content;
-    node_class->save = real_save;
+    node_class->write = real_write;
     node_class->load = real_load;
     node_class->load_document = real_load_document;
     const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);

@@ -137,21 +137,21 @@ void real_move(CorvaneInterfaceModelNode* node, double x, double y, double dx, d
     }
 }
 
-void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
-    json_builder_begin_object(builder);
-    corvane_brennic_contracts_serialization_ijson_serializer_serialize(
-        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), builder, G_OBJECT(node));
+void real_write(CorvaneInterfaceModelNode* node, gpointer sink) {
+    auto& out = *static_cast<corvane::brennic::JsonSink*>(sink);
+    out.begin_object();
+    corvane::model::write_properties(node, out);
     std::string text;
     for (const Point& p : priv(CORVANE_INTERFACE_MODEL_LINE(node))->points) {
         corvane::CString one(corvane_interface_model_line_point_to_string(&p));
         if (!text.empty()) text += ' ';
         text += one.get();
     }
-    json_builder_set_member_name(builder, "points");
-    json_builder_add_string_value(builder, text.c_str());
-    json_builder_set_member_name(builder, "style");
-    corvane_interface_model_style_save(corvane_interface_model_node_get_style(node), builder);
-    json_builder_end_object(builder);
+    out.member("points");
+    out.string(text.c_str());
+    out.member("style");
+    corvane::model::write_style(corvane_interface_model_node_get_style(node), out);
+    out.end_object();
 }
 
 // A whole number of a point's text; what cannot be read counts as 0.
@@ -264,7 +264,7 @@ static void corvane_interface_model_line_class_init(CorvaneInterfaceModelLineCla
     node_class->move = real_move;
     node_class->load = real_load;
     node_class->load_document = real_load_document;
-    node_class->save = real_save;
+    node_class->write = real_write;
     const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
     props[PROP_ARROW_BEGIN] =
         g_param_spec_enum("arrow-begin", nullptr, nullptr, CORVANE_INTERFACE_MODEL_TYPE_ARROW_KIND, 0, rw);

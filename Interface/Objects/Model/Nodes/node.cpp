@@ -57,35 +57,15 @@ struct CorvaneInterfaceModelNodePrivate {
 };
 
 namespace {
-using SerializeFn = void (*)(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder*, GObject*);
-SerializeFn default_serialize = nullptr;
-
 // The library's members of every property but "mode": selection, hover and editing are what the
 // user is doing on the canvas, not part of the model, so a file (or a copied node) never holds them.
-void serialize_without_mode(CorvaneBrennicContractsSerializationIJsonSerializer* self, JsonBuilder* builder,
-                            GObject* object) {
-    if (!default_serialize) return;
-    auto all = corvane::adopt(json_builder_new());
-    json_builder_begin_object(all.get());
-    default_serialize(self, all.get(), object);
-    json_builder_end_object(all.get());
-    JsonNode* root = json_builder_get_root(all.get());
-    if (!root) return;
-    JsonObject* members = json_node_get_object(root);
-    GList* names = json_object_get_members(members);
-    for (GList* m = names; m; m = m->next) {
-        const char* name = static_cast<const char*>(m->data);
-        if (g_str_equal(name, "mode")) continue;
-        json_builder_set_member_name(builder, name);
-        json_builder_add_value(builder, json_node_copy(json_object_get_member(members, name)));
-    }
-    g_list_free(names);
-    json_node_unref(root);
+void serialize_without_mode(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder* builder, GObject* object) {
+    corvane::brennic::JsonBuilderSink sink(builder);
+    corvane::brennic::write_stored(object, sink, "mode");
 }
 }  // namespace
 
 static void serializer_init(CorvaneBrennicContractsSerializationIJsonSerializerInterface* iface) {
-    default_serialize = iface->serialize;
     iface->serialize = serialize_without_mode;
 }
 
@@ -190,13 +170,13 @@ void real_load_document(CorvaneInterfaceModelNode* self, gconstpointer document,
     corvane::model::load_node_document(self, corvane::model::document_of(document), corvane::model::value_of(json));
 }
 
-void real_save(CorvaneInterfaceModelNode* self, JsonBuilder* builder) {
-    json_builder_begin_object(builder);
-    corvane_brennic_contracts_serialization_ijson_serializer_serialize(
-        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(self), builder, G_OBJECT(self));
-    json_builder_set_member_name(builder, "style");
-    corvane_interface_model_style_save(style_of(self), builder);
-    json_builder_end_object(builder);
+void real_write(CorvaneInterfaceModelNode* self, gpointer sink) {
+    auto& out = *static_cast<corvane::brennic::JsonSink*>(sink);
+    out.begin_object();
+    corvane::model::write_properties(self, out);
+    out.member("style");
+    corvane::model::write_style(style_of(self), out);
+    out.end_object();
 }
 
 }  // namespace
@@ -275,7 +255,7 @@ static void corvane_interface_model_node_class_init(CorvaneInterfaceModelNodeCla
     klass->resize = real_resize;
     klass->load = real_load;
     klass->load_document = real_load_document;
-    klass->save = real_save;
+    klass->write = real_write;
     const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
     props[PROP_ID] = g_param_spec_int("id", nullptr, nullptr, G_MININT, G_MAXINT, 0, rw);
     props[PROP_STYLE] = g_param_spec_object("style", nullptr, nullptr, CORVANE_INTERFACE_MODEL_TYPE_STYLE, rw);
@@ -406,7 +386,18 @@ bool corvane::model::load_document(CorvaneInterfaceModelNode* self, const corvan
 void corvane_interface_model_node_save(CorvaneInterfaceModelNode* self, JsonBuilder* builder) {
     CHECK(self);
     g_return_if_fail(JSON_IS_BUILDER(builder));
-    if (KLASS(self)->save) KLASS(self)->save(self, builder);
+    corvane::brennic::JsonBuilderSink sink(builder);
+    corvane::model::write_node(self, sink);
+}
+
+void corvane::model::write_node(CorvaneInterfaceModelNode* self, corvane::brennic::JsonSink& sink) {
+    CHECK(self);
+    if (KLASS(self)->write) KLASS(self)->write(self, &sink);
+}
+
+void corvane::model::write_properties(CorvaneInterfaceModelNode* self, corvane::brennic::JsonSink& sink) {
+    CHECK(self);
+    corvane::brennic::write_stored(G_OBJECT(self), sink, "mode");
 }
 
 void corvane_interface_model_node_redraw(CorvaneInterfaceModelNode* self) {

@@ -27,7 +27,10 @@ struct _CorvaneInterfaceModelNodeClass {
     void (*resize)(CorvaneInterfaceModelNode* self, CorvaneInterfaceModelSizeDirection direction, gdouble dx,
                    gdouble dy);
     void (*load)(CorvaneInterfaceModelNode* self, JsonObject* json);
-    void (*save)(CorvaneInterfaceModelNode* self, JsonBuilder* builder);
+    // Writes the node's object of the model file into `sink`, a corvane::brennic::JsonSink* (see
+    // corvane::model::write_node): into a builder for corvane_interface_model_node_save, straight
+    // into the text of the document when a model is saved.
+    void (*write)(CorvaneInterfaceModelNode* self, gpointer sink);
     // The same as `load` with an object of a document read by JsonDocument, without a json-glib
     // tree: `document` is a const corvane::brennic::JsonDocument*, `json` one of its object values
     // (see corvane::model::load_document). Used only for a class whose `load` was set by the same
@@ -98,8 +101,14 @@ G_END_DECLS
 
 #ifdef __cplusplus
 #include "Brennic/Helpers/json_document.hpp"
+#include "Brennic/Helpers/json_sink.hpp"
 
 namespace corvane::model {
+// The same as corvane_interface_model_node_save, into a builder or straight into text.
+void write_node(CorvaneInterfaceModelNode* self, corvane::brennic::JsonSink& sink);
+// The members of the node's own properties that every node's object begins with (all stored
+// properties but "mode"), into the object `sink` has open.
+void write_properties(CorvaneInterfaceModelNode* self, corvane::brennic::JsonSink& sink);
 // Loads `self` from `json`, an object of `document`, as `load` loads the json-glib tree of the same
 // object. False, loading nothing, when the node's class reads only json-glib trees.
 bool load_document(CorvaneInterfaceModelNode* self, const corvane::brennic::JsonDocument& document,

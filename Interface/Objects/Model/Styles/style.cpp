@@ -251,32 +251,33 @@ void real_apply_font(CorvaneInterfaceModelStyle* self) {
     d->font_serial++;
 }
 
-void add_color(JsonBuilder* builder, const char* member, const GdkRGBA& color) {
+void add_color(corvane::brennic::JsonSink& out, const char* member, const GdkRGBA& color) {
     corvane::CString text(corvane_interface_helpers_color_helper_color_text_from_rgba(&color, TRUE));
-    json_builder_set_member_name(builder, member);
-    json_builder_add_string_value(builder, text.get());
+    out.member(member);
+    out.string(text.get());
 }
 
-void real_save(CorvaneInterfaceModelStyle* self, JsonBuilder* builder) {
+void real_write(CorvaneInterfaceModelStyle* self, gpointer sink) {
+    auto& out = *static_cast<corvane::brennic::JsonSink*>(sink);
     auto* d = priv(self);
-    json_builder_begin_object(builder);
-    json_builder_set_member_name(builder, "padding");
-    json_builder_add_int_value(builder, d->padding);
-    json_builder_set_member_name(builder, "opacity");
-    json_builder_add_int_value(builder, d->opacity);
-    add_color(builder, "fill_color", d->fill);
+    out.begin_object();
+    out.member("padding");
+    out.integer(d->padding);
+    out.member("opacity");
+    out.integer(d->opacity);
+    add_color(out, "fill_color", d->fill);
     corvane::CString dash(corvane_interface_model_line_dash_to_string(d->dash.get()));
-    json_builder_set_member_name(builder, "line_dash");
-    json_builder_add_string_value(builder, dash.get());
-    json_builder_set_member_name(builder, "line_width");
-    json_builder_add_int_value(builder, d->line_width);
-    add_color(builder, "line_color", d->line);
-    json_builder_set_member_name(builder, "font_name");
-    json_builder_add_string_value(builder, d->font_name.c_str());
-    json_builder_set_member_name(builder, "font_size");
-    json_builder_add_int_value(builder, d->font_size);
-    add_color(builder, "font_color", d->font);
-    json_builder_end_object(builder);
+    out.member("line_dash");
+    out.string(dash.get());
+    out.member("line_width");
+    out.integer(d->line_width);
+    add_color(out, "line_color", d->line);
+    out.member("font_name");
+    out.string(d->font_name.c_str());
+    out.member("font_size");
+    out.integer(d->font_size);
+    add_color(out, "font_color", d->font);
+    out.end_object();
 }
 
 // One member of a style object: `number` is its number (cut to an int) or null, `string` its
@@ -377,7 +378,7 @@ static void corvane_interface_model_style_class_init(CorvaneInterfaceModelStyleC
     klass->draw_editing = real_draw_editing;
     klass->apply_font = real_apply_font;
     klass->load = real_load;
-    klass->save = real_save;
+    klass->write = real_write;
     const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
     props[PROP_PADDING] = g_param_spec_int("padding", nullptr, nullptr, G_MININT, G_MAXINT, 5, rw);
     props[PROP_OPACITY] = g_param_spec_int("opacity", nullptr, nullptr, G_MININT, G_MAXINT, 100, rw);
@@ -468,7 +469,13 @@ void corvane_interface_model_style_apply_font(CorvaneInterfaceModelStyle* self) 
 void corvane_interface_model_style_save(CorvaneInterfaceModelStyle* self, JsonBuilder* builder) {
     CHECK(self);
     g_return_if_fail(JSON_IS_BUILDER(builder));
-    if (KLASS(self)->save) KLASS(self)->save(self, builder);
+    corvane::brennic::JsonBuilderSink sink(builder);
+    corvane::model::write_style(self, sink);
+}
+
+void corvane::model::write_style(CorvaneInterfaceModelStyle* self, corvane::brennic::JsonSink& sink) {
+    CHECK(self);
+    if (KLASS(self)->write) KLASS(self)->write(self, &sink);
 }
 
 void corvane_interface_model_style_load(CorvaneInterfaceModelStyle* self, JsonObject* json_style) {

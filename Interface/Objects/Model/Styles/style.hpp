@@ -27,7 +27,9 @@ struct _CorvaneInterfaceModelStyleClass {
     void (*draw_editing)(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInterfaceModelNode* node);
     void (*apply_font)(CorvaneInterfaceModelStyle* self);
     void (*load)(CorvaneInterfaceModelStyle* self, JsonObject* json_style);
-    void (*save)(CorvaneInterfaceModelStyle* self, JsonBuilder* builder);
+    // Writes the style's object of the model file into `sink`, a corvane::brennic::JsonSink*
+    // (see corvane::model::write_style).
+    void (*write)(CorvaneInterfaceModelStyle* self, gpointer sink);
     gpointer padding[8];
 };
 
@@ -87,10 +89,13 @@ G_END_DECLS
 
 #ifdef __cplusplus
 #include "Brennic/Helpers/json_document.hpp"
+#include "Brennic/Helpers/json_sink.hpp"
 
 struct CanvasLink;
 
 namespace corvane::model {
+// The same as corvane_interface_model_style_save, into a builder or straight into text.
+void write_style(CorvaneInterfaceModelStyle* self, corvane::brennic::JsonSink& sink);
 // A weak link to `canvas` shared by all nodes and styles on it (a new reference): one weak
 // reference on the canvas instead of one per node (GObject grows and searches its weak references
 // one entry at a time). `linked_canvas` is the canvas until it goes, then NULL.

@@ -1,7 +1,8 @@
 // The index editor on the test server: an index is loaded into the pages, changed and saved; the
 // server holds the result; a CREATE the server refuses keeps the stored index; CONCURRENTLY
-// rebuilds beside the stored index; the "index" row commands move, add and remove elements. Typing
-// into an editor's entries is an edit from the first key on.
+// rebuilds beside the stored index; the "index" row commands move, add and remove elements; an
+// editor of many rows closes quietly. Typing into an editor's entries is an edit from the first key
+// on.
 #include "tests/Interface/Objects/editor_support.hpp"
 
 #include <algorithm>
@@ -594,5 +595,97 @@ TEST(IndexEditor, SwitchingToThePreviewPrintsNoToolkitWarning) {
         panel_widget_close(PANEL_WIDGET(view));
         spin_for(100);
     }
+    EXPECT_EQ(watch.seen(), std::vector<std::string>{});
+}
+
+// An index editor whose list holds two hundred rows, a name typed into one of its cells, is closed
+// from its tab: the toolkit and the program warn of nothing, the server's index
+// is as it was, and the next editor opened on it reads it and saves an edit.
+TEST(IndexEditor, AnEditorOfManyRowsClosesQuietlyAndTheNextOneWorks) {
+    OpenedWorkspace o({"CREATE TABLE t (a int, b int, c int)", "CREATE INDEX t_abc ON t (a, b, c)"});
+    WarningWatch watch;
+    auto open_editor = [&]() -> CorvaneInterfaceObjectsIndexView* {
+        auto* page = corvane_interface_contracts_ide_iworkspace_build_page(o.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW, "t_abc",
+                                                                           "corvane-object-index", o.db.name().c_str(), "public", "t_abc", "t", FALSE);
+        if (!CORVANE_INTERFACE_OBJECTS_IS_INDEX_VIEW(page)) return nullptr;
+        auto* view = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(page);
+        const bool read = spin_until([&] {
+            auto* columns = corvane_interface_objects_index_view_get_columns(view);
+            return gtk_notebook_get_n_pages(view->book_main) == 4 && columns &&
+                   g_list_model_get_n_items(G_LIST_MODEL(gtk_column_view_get_model(columns))) == 3;
+        }, kEditorOutcome);
+        if (!read) return nullptr;
+        panel_widget_raise(PANEL_WIDGET(view));
+        return spin_until([&] { return o.current() == G_OBJECT(view); }, 5000) ? view : nullptr;
+    };
+    auto elements_of = [](CorvaneInterfaceObjectsIndexView* view) {
+        return corvane_interface_objects_index_general_postgre_sql_get_elements(
+            CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(gtk_notebook_get_nth_page(view->book_main, 0)));
+    };
+    const std::string stored = o.db.exec("SELECT pg_get_indexdef('t_abc'::regclass)");
+
+    auto* first = open_editor();
+    ASSERT_TRUE(first);
+    GListStore* elements = elements_of(first);
+    for (int i = 0; i < 200; i++) {
+        auto item = adopt(gtk_string_object_new("b"));
+        g_list_store_append(elements, item.get());
+        if (i % 20 == 19) spin_for(10);
+    }
+    GtkWidget* grid = GTK_WIDGET(corvane_interface_objects_index_view_get_columns(first));
+    auto cells = [&] {
+        int n = 0;
+        std::function<void(GtkWidget*)> count = [&](GtkWidget* w) {
+            if (CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(w)) n++;
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) count(c);
+        };
+        count(grid);
+        return n;
+    };
+    ASSERT_TRUE(spin_until([&] { return cells() >= 5 * 100; }, 15000)) << "the list makes the cells of many rows: " << cells();
+    // A name typed into the first row's cell, the caret still in it.
+    GtkWidget* name = find_widget(grid, [](GtkWidget* w) {
+        return CORVANE_INTERFACE_WIDGETS_IS_NAME_CHOOSER(w) && corvane_interface_widgets_name_chooser_get_has_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(w));
+    });
+    ASSERT_TRUE(name);
+    GtkEditable* entry = corvane_interface_widgets_name_chooser_get_entry(CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(name));
+    ASSERT_TRUE(gtk_widget_grab_focus(GTK_WIDGET(entry)));
+    gtk_editable_set_text(entry, "c");
+    spin_for(50);
+
+    GWeakRef gone;
+    g_weak_ref_init(&gone, first);
+    panel_widget_set_modified(PANEL_WIDGET(first), FALSE);
+    panel_widget_close(PANEL_WIDGET(first));
+    // Off the window (or freed), and a while of the main loop for what the close left to do.
+    EXPECT_TRUE(spin_until([&] {
+        GObject* object = G_OBJECT(g_weak_ref_get(&gone));
+        const bool off = !object || !gtk_widget_get_root(GTK_WIDGET(object));
+        if (object) g_object_unref(object);
+        return off;
+    }, 15000)) << "the editor is closed";
+    g_weak_ref_clear(&gone);
+    spin_for(500);
+    EXPECT_EQ(o.db.exec("SELECT pg_get_indexdef('t_abc'::regclass)"), stored);
+
+    auto* next = open_editor();
+    ASSERT_TRUE(next);
+    GListStore* rows = elements_of(next);
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(rows)); i++) {
+            auto item = adopt(GTK_STRING_OBJECT(g_list_model_get_item(G_LIST_MODEL(rows), i)));
+            out.push_back(gtk_string_object_get_string(item.get()));
+        }
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a", "b", "c"}));
+    g_list_store_remove(rows, 1);
+    corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(gtk_notebook_get_nth_page(next->book_main, 0)));
+    ASSERT_TRUE(o.activate("index.save"));
+    EXPECT_TRUE(spin_until([&] { return o.db.exec("SELECT pg_get_indexdef('t_abc'::regclass)") == "CREATE INDEX t_abc ON public.t USING btree (a, c)"; },
+                           30000))
+        << o.db.exec("SELECT pg_get_indexdef('t_abc'::regclass)");
+    spin_for(200);
     EXPECT_EQ(watch.seen(), std::vector<std::string>{});
 }

@@ -61,6 +61,116 @@ void load_text(Diagram* d, const std::string& text, double x, double y, GError**
     corvane_interface_model_serialization_load_from_text(d, text.c_str(), x, y, error);
 }
 
+// The document of the small model below (its version left out).
+const char* const kSmallModel = R"json({
+  "nodes" : [
+    {
+      "id" : 1,
+      "kind" : 1,
+      "name" : "orders \"2024\"",
+      "comment" : "",
+      "zindex" : 50,
+      "left" : 40.0,
+      "top" : 60.0,
+      "width" : 200.0,
+      "height" : 120.0,
+      "folded" : false,
+      "loaded" : false,
+      "schema" : "",
+      "style" : {
+        "padding" : 5,
+        "opacity" : 100,
+        "fill_color" : "#3783c064",
+        "line_dash" : "",
+        "line_width" : 2,
+        "line_color" : "#0000ff64",
+        "font_name" : "Sans",
+        "font_size" : 11,
+        "font_color" : "#00000064"
+      },
+      "table" : {
+        "attributes" : {        },
+        "columns" : [
+          {
+            "name" : "id",
+            "attributes" : {            },
+            "raw-type" : "integer",
+            "is-primary-key" : true
+          },
+          {
+            "name" : "placed",
+            "attributes" : {            },
+            "raw-type" : "timestamp with time zone",
+            "selected" : true
+          }
+        ],
+        "constraints" : [],
+        "indexes" : [],
+        "rules" : [],
+        "triggers" : [],
+        "options" : {        }
+      }
+    },
+    {
+      "id" : 2,
+      "kind" : 3,
+      "name" : "",
+      "comment" : "",
+      "zindex" : 50,
+      "left" : 240.5,
+      "top" : 100.0,
+      "width" : 200.0,
+      "height" : 120.0,
+      "folded" : false,
+      "loaded" : false,
+      "arrow-begin" : 9,
+      "arrow-end" : 10,
+      "schema" : "",
+      "field-source" : null,
+      "field-target" : null,
+      "entity-source" : null,
+      "entity-target" : null,
+      "points" : "300,100 300,160",
+      "style" : {
+        "padding" : 5,
+        "opacity" : 100,
+        "fill_color" : "#3783c064",
+        "line_dash" : "",
+        "line_width" : 2,
+        "line_color" : "#0000ff64",
+        "font_name" : "Sans",
+        "font_size" : 11,
+        "font_color" : "#00000064"
+      }
+    },
+    {
+      "id" : 3,
+      "kind" : 4,
+      "name" : "",
+      "comment" : "",
+      "zindex" : 50,
+      "left" : -7.0,
+      "top" : 0.10000000000000001,
+      "width" : 200.0,
+      "height" : 120.0,
+      "folded" : false,
+      "loaded" : false,
+      "text" : "Ships\tdaily\n<b>café</b>",
+      "style" : {
+        "padding" : 5,
+        "opacity" : 40,
+        "fill_color" : "#7f3fff1e",
+        "line_dash" : "",
+        "line_width" : 2,
+        "line_color" : "#0000ff64",
+        "font_name" : "Sans",
+        "font_size" : 11,
+        "font_color" : "#00000064"
+      }
+    }
+  ]
+})json";
+
 }  // namespace
 
 TEST(ModelDocument, EveryKindComesBackAsItWasSaved) {
@@ -162,6 +272,48 @@ TEST(ModelDocument, AnEmptyDiagramWritesVersionAndAnEmptyNodeList) {
     json_node_unref(root);
     // Written pretty with four spaces.
     EXPECT_NE(test::read_file(content).find("\n    \"version\""), std::string::npos);
+}
+
+// A small model's document, byte for byte as model files have always held it: the members of each
+// kind in their order, numbers, colours and nesting as written. Read back, it writes the same text.
+TEST(ModelDocument, ASmallModelIsWrittenAsItAlwaysWas) {
+    auto diagram = new_diagram();
+    Diagram* d = diagram.get();
+    auto* table = CORVANE_INTERFACE_MODEL_TABLE(place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 40, 60));
+    corvane_interface_model_node_set_name(CORVANE_INTERFACE_MODEL_NODE(table), "orders \"2024\"");
+    corvane_interface_model_table_append_column(table, "id", "integer", TRUE, FALSE);
+    corvane_interface_model_table_append_column(table, "placed", "timestamp with time zone", FALSE, TRUE);
+    auto* relation = CORVANE_INTERFACE_MODEL_LINE(place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION, 240.5, 100));
+    corvane_interface_model_line_append_point(relation, 300, 100);
+    corvane_interface_model_line_append_point(relation, 300, 160);
+    corvane_interface_model_line_set_arrow_end(relation, CORVANE_INTERFACE_MODEL_ARROW_KIND_ONE_MANY);
+    auto* note = place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, -7, 0.1);
+    corvane_interface_model_note_set_text(CORVANE_INTERFACE_MODEL_NOTE(note), "Ships\tdaily\n<b>café</b>");
+    auto* style = corvane_interface_model_node_get_style(note);
+    corvane_interface_model_style_set_opacity(style, 40);
+    GdkRGBA fill{0.5, 0.25, 1, 0.3};
+    corvane_interface_model_style_set_fill_color(style, &fill);
+    int id = 1;
+    for (int i = 0; i < count(d); i++) {
+        corvane_interface_model_node_set_id(at(d, i), id++);
+        corvane_interface_model_node_set_width(at(d, i), 200);
+        corvane_interface_model_node_set_height(at(d, i), 120);
+    }
+    // The version is the running program's: left out.
+    auto without_version = [](const char* text) {
+        std::string s = text;
+        const size_t from = s.find("\n  \"version\" : \""), to = s.find('\n', from + 1);
+        return from == std::string::npos || to == std::string::npos ? s : s.erase(from, to - from);
+    };
+    CString text(corvane_interface_model_serialization_save_as_text(nodes_of(d)));
+    EXPECT_EQ(without_version(text.get()), kSmallModel);
+
+    auto copy = new_diagram();
+    load_text(copy.get(), text.get(), 0, 0);
+    ASSERT_EQ(count(copy.get()), 3);
+    for (int i = 0; i < count(d); i++) corvane_interface_model_node_set_id(at(copy.get(), i), i + 1);
+    CString again(corvane_interface_model_serialization_save_as_text(nodes_of(copy.get())));
+    EXPECT_EQ(std::string(again.get()), std::string(text.get()));
 }
 
 TEST(ModelDocument, TheReaderTakesEveryArrayMemberInOrder) {
