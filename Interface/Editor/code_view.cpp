@@ -1604,6 +1604,9 @@ static void corvane_interface_editor_code_view_class_init(CorvaneInterfaceEditor
 static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeView* self) {
     auto* p = corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
+    // The overview map measures the lines around the caret too when the view jumps far (see
+    // center_caret).
+    if (self->editor && self->overview) corvane::editor::set_overview(GTK_TEXT_VIEW(self->editor), GTK_TEXT_VIEW(self->overview));
     p->overlay = child<GtkOverlay>(self, "overlay");
     p->revealer_search = child<GtkRevealer>(self, "revealer_search");
     p->revealer_goto = child<GtkRevealer>(self, "revealer_goto");

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -970,8 +971,59 @@ void place_cursor(GtkTextView* view, GtkTextBuffer* buffer, int line, int column
         while (!gtk_text_iter_ends_line(&it) && !gtk_text_iter_is_end(&it) && g_unichar_isspace(gtk_text_iter_get_char(&it)))
             gtk_text_iter_forward_char(&it);
     gtk_text_buffer_place_cursor(buffer, &it);
-    gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+    center_caret(view);
     keep_caret_in_sight(view);
+}
+
+namespace {
+
+// The view's own scroll glides to the caret over a few frames. Far into a long text whose lines are
+// not all measured yet, each of those frames shows other lines halfway (laid out anew, in the view
+// and in the overview map), and the measuring of the lines above ends the glide before it arrives,
+// so that the view scrolls again and again. So once the view has measured the lines around the
+// caret (the scroll asks for that first), it is put there at once.
+gboolean land_on_caret(gpointer data) {
+    auto* view = GTK_TEXT_VIEW(data);
+    g_object_set_data(G_OBJECT(view), "corvane-caret-landing", nullptr);
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+    if (!buffer || !adjustment || !gtk_widget_get_mapped(GTK_WIDGET(view))) return G_SOURCE_REMOVE;
+    GdkRectangle visible, caret;
+    gtk_text_view_get_visible_rect(view, &visible);
+    if (visible.height <= 0) return G_SOURCE_REMOVE;
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
+    gtk_text_view_get_iter_location(view, &it, &caret);
+    // The caret's line in the middle, as the scroll asked.
+    const int top = caret.y + caret.height / 2 - visible.height / 2;
+    if (std::abs(top - visible.y) > caret.height) gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) + (top - visible.y));
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void set_overview(GtkTextView* view, GtkTextView* overview) {
+    g_object_set_data(G_OBJECT(view), "corvane-overview", overview);
+}
+
+void center_caret(GtkTextView* view) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    if (!buffer) return;
+    gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+    // The overview map places itself by the share of the view's height above the top, over the
+    // lines it has measured; the lines it has not measured yet take no room. Shown over the edge of
+    // those it measured, it would find the lines on screen to span the rest of the text, and ask
+    // for all of them to be highlighted in one frame (seconds on a text of a million lines). Its
+    // own scroll to the caret measures the lines around it first, so that it shows them there.
+    auto* overview = static_cast<GtkTextView*>(g_object_get_data(G_OBJECT(view), "corvane-overview"));
+    if (overview && gtk_widget_get_visible(GTK_WIDGET(overview)) && gtk_text_view_get_buffer(overview) == buffer)
+        gtk_text_view_scroll_to_mark(overview, gtk_text_buffer_get_insert(buffer), 0.0, TRUE, 0.0, 0.5);
+    constexpr const char* kKey = "corvane-caret-landing";
+    if (g_object_get_data(G_OBJECT(view), kKey)) return;
+    // Right after the view measured the lines around the caret (GTK_PRIORITY_RESIZE - 2), before
+    // the next frame.
+    g_object_set_data(G_OBJECT(view), kKey, GINT_TO_POINTER(1));
+    g_idle_add_full(GTK_PRIORITY_RESIZE - 1, land_on_caret, g_object_ref(view), g_object_unref);
 }
 
 namespace {
@@ -1023,7 +1075,7 @@ gboolean look_again(gpointer data) {
         if (sight->steady > 0 && height_kept) return G_SOURCE_REMOVE;
         sight->steady = 0;
         // No frame came of the last scroll (the view found nothing to move): ask again now and then.
-        if (++sight->waits % 10 == 0) gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+        if (++sight->waits % 10 == 0) center_caret(view);
         return G_SOURCE_CONTINUE;
     }
     sight->frame = frame;
@@ -1034,7 +1086,7 @@ gboolean look_again(gpointer data) {
     // Shown, then not, with the text's height unchanged: the user scrolled away, which it leaves be.
     if (sight->steady > 0 && height_kept) return G_SOURCE_REMOVE;
     sight->steady = 0;
-    gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+    center_caret(view);
     return G_SOURCE_CONTINUE;
 }
 

@@ -83,5 +83,9 @@ void place_cursor(GtkTextView* view, GtkTextBuffer* buffer, int line, int column
 // Scrolls the caret back into the middle of `view` for a moment after it was placed, until the
 // lines above it have been measured and it stays on screen (a long text of wrapped lines).
 void keep_caret_in_sight(GtkTextView* view);
+// Scrolls the view so that the caret's line is in its middle, without gliding there.
+void center_caret(GtkTextView* view);
+// The overview map beside `view` (a view of the same text that follows its scrolling).
+void set_overview(GtkTextView* view, GtkTextView* overview);
 
 }  // namespace corvane::editor
