@@ -327,8 +327,8 @@ void attach_views(Self* self, bool keep_place) {
     if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), GTK_TEXT_BUFFER(buffer.get()));
     GtkTextMark* top = std::exchange(p->detached_top, nullptr);
     if (self->editor)
-        gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(self->editor), keep_place && top ? top : gtk_text_buffer_get_insert(GTK_TEXT_BUFFER(buffer.get())),
-                                     0, keep_place, 0, 0);
+        corvane::editor::scroll_at_once(GTK_TEXT_VIEW(self->editor),
+                                        keep_place && top ? top : gtk_text_buffer_get_insert(GTK_TEXT_BUFFER(buffer.get())), 0, keep_place, 0, 0);
     if (top) gtk_text_buffer_delete_mark(GTK_TEXT_BUFFER(buffer.get()), top);
 }
 

@@ -977,26 +977,49 @@ void place_cursor(GtkTextView* view, GtkTextBuffer* buffer, int line, int column
 
 namespace {
 
-// The view's own scroll glides to the caret over a few frames. Far into a long text whose lines are
-// not all measured yet, each of those frames shows other lines halfway (laid out anew, in the view
-// and in the overview map), and the measuring of the lines above ends the glide before it arrives,
-// so that the view scrolls again and again. So once the view has measured the lines around the
-// caret (the scroll asks for that first), it is put there at once.
-gboolean land_on_caret(gpointer data) {
-    auto* view = GTK_TEXT_VIEW(data);
-    g_object_set_data(G_OBJECT(view), "corvane-caret-landing", nullptr);
+// The view's own scroll glides to its place over a few frames. Far into a long text whose lines
+// are not all measured yet, each of those frames shows other lines halfway (laid out anew, in the
+// view and in the overview map), and the measuring of the lines above ends the glide before it
+// arrives, so that the view scrolls again and again. So once the view has measured the lines around
+// the place (the scroll asks for that first), it is put there at once.
+struct Landing {
+    Ref<GObject> view;
+    GtkTextMark* mark = nullptr;  // the place, in the view's text
+    double margin = 0, yalign = 0;
+    bool align = false;
+    ~Landing() {
+        if (mark && !gtk_text_mark_get_deleted(mark)) gtk_text_buffer_delete_mark(gtk_text_mark_get_buffer(mark), mark);
+        if (mark) g_object_unref(mark);
+    }
+};
+
+constexpr const char* kLanding = "corvane-view-landing";
+
+gboolean land(gpointer data) {
+    auto* landing = static_cast<Landing*>(data);
+    auto* view = GTK_TEXT_VIEW(landing->view.get());
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
     GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
-    if (!buffer || !adjustment || !gtk_widget_get_mapped(GTK_WIDGET(view))) return G_SOURCE_REMOVE;
-    GdkRectangle visible, caret;
+    if (!buffer || buffer != gtk_text_mark_get_buffer(landing->mark) || !adjustment || !gtk_widget_get_mapped(GTK_WIDGET(view)))
+        return G_SOURCE_REMOVE;
+    GdkRectangle visible, place;
     gtk_text_view_get_visible_rect(view, &visible);
     if (visible.height <= 0) return G_SOURCE_REMOVE;
     GtkTextIter it;
-    gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
-    gtk_text_view_get_iter_location(view, &it, &caret);
-    // The caret's line in the middle, as the scroll asked.
-    const int top = caret.y + caret.height / 2 - visible.height / 2;
-    if (std::abs(top - visible.y) > caret.height) gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) + (top - visible.y));
+    gtk_text_buffer_get_iter_at_mark(buffer, &it, landing->mark);
+    gtk_text_view_get_iter_location(view, &it, &place);
+    // Where the scroll asked for it: aligned, or just on screen inside the margin.
+    const int margin = int(visible.height * landing->margin);
+    int top = visible.y;
+    if (landing->align) {
+        top = int(place.y + place.height * landing->yalign - (visible.height - 2 * margin) * landing->yalign) - margin;
+        if (std::abs(top - visible.y) <= place.height) top = visible.y;
+    } else if (place.y < visible.y + margin) {
+        top = place.y - margin;
+    } else if (place.y + place.height > visible.y + visible.height - margin) {
+        top = place.y + place.height - visible.height + margin;
+    }
+    if (top != visible.y) gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) + (top - visible.y));
     return G_SOURCE_REMOVE;
 }
 
@@ -1006,24 +1029,39 @@ void set_overview(GtkTextView* view, GtkTextView* overview) {
     g_object_set_data(G_OBJECT(view), "corvane-overview", overview);
 }
 
-void center_caret(GtkTextView* view) {
+void scroll_at_once(GtkTextView* view, GtkTextMark* mark, double within_margin, bool use_align, double xalign, double yalign) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
-    if (!buffer) return;
-    gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+    if (!buffer || gtk_text_mark_get_buffer(mark) != buffer) return;
+    gtk_text_view_scroll_to_mark(view, mark, within_margin, use_align, xalign, yalign);
     // The overview map places itself by the share of the view's height above the top, over the
     // lines it has measured; the lines it has not measured yet take no room. Shown over the edge of
     // those it measured, it would find the lines on screen to span the rest of the text, and ask
     // for all of them to be highlighted in one frame (seconds on a text of a million lines). Its
-    // own scroll to the caret measures the lines around it first, so that it shows them there.
+    // own scroll to the place measures the lines around it first, so that it shows them there.
     auto* overview = static_cast<GtkTextView*>(g_object_get_data(G_OBJECT(view), "corvane-overview"));
     if (overview && gtk_widget_get_visible(GTK_WIDGET(overview)) && gtk_text_view_get_buffer(overview) == buffer)
-        gtk_text_view_scroll_to_mark(overview, gtk_text_buffer_get_insert(buffer), 0.0, TRUE, 0.0, 0.5);
-    constexpr const char* kKey = "corvane-caret-landing";
-    if (g_object_get_data(G_OBJECT(view), kKey)) return;
-    // Right after the view measured the lines around the caret (GTK_PRIORITY_RESIZE - 2), before
-    // the next frame.
-    g_object_set_data(G_OBJECT(view), kKey, GINT_TO_POINTER(1));
-    g_idle_add_full(GTK_PRIORITY_RESIZE - 1, land_on_caret, g_object_ref(view), g_object_unref);
+        gtk_text_view_scroll_to_mark(overview, mark, 0.0, TRUE, 0.0, 0.5);
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(buffer, &it, mark);
+    auto* landing = new Landing{retain(G_OBJECT(view))};
+    landing->mark = GTK_TEXT_MARK(g_object_ref(gtk_text_buffer_create_mark(buffer, nullptr, &it, TRUE)));
+    landing->margin = within_margin;
+    landing->align = use_align;
+    landing->yalign = yalign;
+    // Right after the view measured the lines around the place (GTK_PRIORITY_RESIZE - 2), before
+    // the next frame; the last place asked for wins.
+    if (auto source = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(view), kLanding))) g_source_remove(source);
+    const guint source = g_idle_add_full(GTK_PRIORITY_RESIZE - 1, land, landing, [](gpointer data) {
+        auto* landing = static_cast<Landing*>(data);
+        g_object_set_data(landing->view.get(), kLanding, nullptr);
+        delete landing;
+    });
+    g_object_set_data(G_OBJECT(view), kLanding, GUINT_TO_POINTER(source));
+}
+
+void center_caret(GtkTextView* view) {
+    if (GtkTextBuffer* buffer = gtk_text_view_get_buffer(view))
+        scroll_at_once(view, gtk_text_buffer_get_insert(buffer), 0.25, true, 1.0, 0.5);
 }
 
 namespace {

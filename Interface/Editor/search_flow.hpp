@@ -85,6 +85,9 @@ void place_cursor(GtkTextView* view, GtkTextBuffer* buffer, int line, int column
 void keep_caret_in_sight(GtkTextView* view);
 // Scrolls the view so that the caret's line is in its middle, without gliding there.
 void center_caret(GtkTextView* view);
+// As gtk_text_view_scroll_to_mark, but the view is put in its place at once instead of gliding
+// there (vertically), and the overview map shows the lines around the mark.
+void scroll_at_once(GtkTextView* view, GtkTextMark* mark, double within_margin, bool use_align, double xalign, double yalign);
 // The overview map beside `view` (a view of the same text that follows its scrolling).
 void set_overview(GtkTextView* view, GtkTextView* overview);
 
