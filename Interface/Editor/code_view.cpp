@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -27,6 +28,10 @@ constexpr guint kCssPriority = 600;
 }  // namespace
 
 struct CodeViewFilling;
+struct CodeViewPinned {
+    corvane::Ref<GtkWidget> part;
+    int width = -1, height = -1;
+};
 
 struct CorvaneInterfaceEditorCodeViewPrivate {
     // Template children of the bars.
@@ -68,8 +73,17 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     std::string folded_language;
     bool language_away = false;  // and bracket matching off with it
     // The language is away too while a Replace All, or its undo or redo, changes the text with the
-    // views away (see views_away).
+    // views away (see views_away): `bulk_away` from when the views are asked away until they are
+    // back, `bulk_language_out` once the language has actually gone. The views go a step at a time
+    // (`away_source`, `away_step`; `bulk_tags` the highlighting's marks still to take off the text,
+    // `bulk_line` the line they are taken off from next).
     bool bulk_away = false;
+    bool bulk_language_out = false;
+    guint away_source = 0;
+    int away_step = 0;
+    std::vector<std::string> bulk_tags;  // by name
+    int bulk_line = 0;
+    int bulk_lines_per_slice = 2000;
     Ref<GtkSourceSearchContext> search;
     Ref<CorvaneBrennicContractsSettingEditorSetting> setting;
     gulong setting_handler = 0;
@@ -108,6 +122,14 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     // the text at the top of the view then, and whether the text took typing.
     int detached = 0;
     Ref<GtkSourceBuffer> held;
+    // The empty text the views show meanwhile: a source buffer in the text's style scheme, so that
+    // the views keep their style (a view whose scheme changes restyles itself, and a restyled view
+    // lays out every line of its text again).
+    Ref<GtkSourceBuffer> stand_in;
+    // The gutters' parts keep their width while the views show the empty text (the line numbers'
+    // width follows the count of lines, and a view whose text area changes width lays out every
+    // line again): each part, and the size it asked for before.
+    std::vector<CodeViewPinned> pinned;
     GtkTextMark* detached_top = nullptr;
     bool detached_editable = true;
     // A large file going into the buffer a slice at a time (see fill_some), and the bar that shows
@@ -149,6 +171,7 @@ void detach_views(Self* self);
 void attach_views(Self* self, bool keep_place = true);
 void views_away(Self* self, corvane::editor::Away why);
 void views_back(Self* self, corvane::editor::Away why);
+bool views_settled(Self* self, bool now);
 void show_load_bar(Self* self, bool shown);
 struct Replay {
     bool active = false;
@@ -176,6 +199,7 @@ SearchWidgets search_widgets(Self* self) {
         if (away) views_away(self, why);
         else views_back(self, why);
     };
+    w.views_settled = [self](bool now) { return views_settled(self, now); };
     w.progress = [self](double fraction) {
         auto* p = priv(self);
         if (p->bulk_away && p->load_progress) gtk_progress_bar_set_fraction(p->load_progress, fraction);
@@ -219,11 +243,58 @@ void end_bulk(Self* self, bool taken_back) {
     g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
 }
 
+// The empty text the views show while away from the buffer, in the buffer's style scheme.
+GtkTextBuffer* stand_in(Self* self) {
+    auto* p = priv(self);
+    if (!p->stand_in) {
+        p->stand_in = adopt(gtk_source_buffer_new(nullptr));
+        gtk_source_buffer_set_highlight_syntax(p->stand_in.get(), FALSE);
+        gtk_source_buffer_set_highlight_matching_brackets(p->stand_in.get(), FALSE);
+    }
+    GtkSourceStyleScheme* scheme = self->buffer ? gtk_source_buffer_get_style_scheme(self->buffer) : nullptr;
+    if (gtk_source_buffer_get_style_scheme(p->stand_in.get()) != scheme) gtk_source_buffer_set_style_scheme(p->stand_in.get(), scheme);
+    return GTK_TEXT_BUFFER(p->stand_in.get());
+}
+
+// The gutters' parts keep the width they have with the text while the views show the empty one;
+// the line numbers take the width of `lines` lines' numbers.
+void pin_gutters(Self* self, int lines) {
+    auto* p = priv(self);
+    if (!self->editor) return;
+    const bool first = p->pinned.empty();
+    size_t at = 0;
+    for (auto side : {GTK_TEXT_WINDOW_LEFT, GTK_TEXT_WINDOW_RIGHT}) {
+        GtkWidget* gutter = GTK_WIDGET(gtk_source_view_get_gutter(self->editor, side));
+        for (GtkWidget* part = gtk_widget_get_first_child(gutter); part; part = gtk_widget_get_next_sibling(part), at++) {
+            if (first) {
+                CodeViewPinned pin{corvane::retain(part)};
+                gtk_widget_get_size_request(part, &pin.width, &pin.height);
+                p->pinned.push_back(std::move(pin));
+            }
+            if (at >= p->pinned.size() || p->pinned[at].part.get() != part || !gtk_widget_get_visible(part)) continue;
+            int width = gtk_widget_get_width(part);
+            // As the line numbers measure themselves: the count of lines, two digits at least.
+            if (g_str_equal(G_OBJECT_TYPE_NAME(part), "GtkSourceGutterRendererLines")) {
+                const std::string count = std::to_string(std::max(lines, 99));
+                int size = 0;
+                gtk_source_gutter_renderer_text_measure_markup(GTK_SOURCE_GUTTER_RENDERER_TEXT(part), count.c_str(), &size, nullptr);
+                width = size + 2 * gtk_source_gutter_renderer_get_xpad(GTK_SOURCE_GUTTER_RENDERER(part));
+            }
+            gtk_widget_set_size_request(part, std::max(p->pinned[at].width, width), p->pinned[at].height);
+        }
+    }
+}
+
+void unpin_gutters(Self* self) {
+    for (auto& pin : std::exchange(priv(self)->pinned, {})) gtk_widget_set_size_request(pin.part.get(), pin.width, pin.height);
+}
+
 // The views let go of the text while a large file goes in piece by piece: each would follow every
 // piece (its layout, the overview map, the gutters), which takes far longer than the pieces
 // themselves (minutes for a script of 50 MB). Meanwhile they show an empty text that takes no
 // typing; then they take the text back, showing the same place. Asked again while away, they stay
-// away until the last asker lets go.
+// away until the last asker lets go. Whatever makes a view lay out all of its lines again (taking
+// or giving back typing, a change of style) is done while it shows the empty text.
 void detach_views(Self* self) {
     auto* p = priv(self);
     if (p->detached++ > 0 || !self->editor || !self->buffer) return;
@@ -235,8 +306,9 @@ void detach_views(Self* self) {
     p->detached_top = gtk_text_buffer_create_mark(buffer, nullptr, &top, TRUE);
     p->held = corvane::retain(self->buffer);
     p->detached_editable = gtk_text_view_get_editable(GTK_TEXT_VIEW(self->editor));
-    if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), nullptr);
-    gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), nullptr);
+    if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), stand_in(self));
+    pin_gutters(self, gtk_text_buffer_get_line_count(buffer));
+    gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), stand_in(self));
     gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor), FALSE);
 }
 
@@ -247,18 +319,20 @@ void attach_views(Self* self, bool keep_place) {
     auto buffer = std::move(p->held);
     if (!buffer) return;
     if (self->editor) {
-        gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), GTK_TEXT_BUFFER(buffer.get()));
         gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor), p->detached_editable);
+        stand_in(self);  // in the scheme the text has now
+        gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->editor), GTK_TEXT_BUFFER(buffer.get()));
     }
+    unpin_gutters(self);
     if (self->overview) gtk_text_view_set_buffer(GTK_TEXT_VIEW(self->overview), GTK_TEXT_BUFFER(buffer.get()));
     GtkTextMark* top = std::exchange(p->detached_top, nullptr);
     if (self->editor)
-        gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(self->editor), keep_place && top ? top : gtk_text_buffer_get_insert(GTK_TEXT_BUFFER(buffer.get())),
-                                     0, keep_place, 0, 0);
+        corvane::editor::scroll_at_once(GTK_TEXT_VIEW(self->editor),
+                                        keep_place && top ? top : gtk_text_buffer_get_insert(GTK_TEXT_BUFFER(buffer.get())), 0, keep_place, 0, 0);
     if (top) gtk_text_buffer_delete_mark(GTK_TEXT_BUFFER(buffer.get()), top);
 }
 
-bool language_out(Self* self) { return priv(self)->language_away || priv(self)->bulk_away; }
+bool language_out(Self* self) { return priv(self)->language_away || priv(self)->bulk_language_out; }
 
 // The language leaves the buffer, or comes back to it, once a reason to keep it away (lines cut, a
 // bulk change under way) came or the last one went; `was_out`: whether it was away before. While
@@ -291,18 +365,111 @@ void apply_language(Self* self, bool was_out) {
 // (each changed line laid out again, in the view and the overview map); so would the highlighting,
 // which walks its list of the text's parts at every change: the language is away meanwhile, and
 // highlights the text again once it is back.
+//
+// Each of these steps walks all the lines of a large text, so they go one main loop turn after
+// the other: the overview map lets go, then the view; then the highlighting's marks (the parts of
+// the text that are comments, strings and so on, laid over all of it) come off a slice of lines
+// at a time, so that the language leaves an unmarked text at once. The changes wait until
+// views_settled says the views are away.
+bool bulk_step(Self* self);
+
+gboolean bulk_steps(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    const gint64 until = g_get_monotonic_time() + 8000;
+    // One step that walks every line per turn; slices of marks for what is left of the turn.
+    do {
+        if (!bulk_step(self)) {
+            p->away_source = 0;
+            return G_SOURCE_REMOVE;
+        }
+    } while (p->away_step == 2 && g_get_monotonic_time() < until);
+    return G_SOURCE_CONTINUE;
+}
+
+// The highlighting's marks laid over the whole text (its parts by kind), which the language would
+// take off all at once when it goes.
+std::vector<std::string> marks_over_text(GtkTextBuffer* buffer) {
+    std::vector<std::string> tags;
+    gtk_text_tag_table_foreach(gtk_text_buffer_get_tag_table(buffer), [](GtkTextTag* tag, gpointer data) {
+        gchar* name = nullptr;
+        g_object_get(tag, "name", &name, nullptr);
+        if (name && g_str_has_prefix(name, "gtksourceview:context-classes:"))
+            static_cast<std::vector<std::string>*>(data)->push_back(name);
+        g_free(name);
+    }, &tags);
+    return tags;
+}
+
+// The next step of taking the views away; false once they are away.
+bool bulk_step(Self* self) {
+    auto* p = priv(self);
+    GtkTextBuffer* buffer = text_buffer(self);
+    switch (p->away_step) {
+    case 0:
+        p->away_step = 1;
+        detach_views(self);
+        return true;
+    case 1:
+        p->away_step = 2;
+        p->bulk_tags = language_out(self) ? std::vector<std::string>() : marks_over_text(buffer);
+        p->bulk_line = 0;
+        return true;
+    case 2: {
+        const int lines = gtk_text_buffer_get_line_count(buffer);
+        if (!p->bulk_tags.empty() && p->bulk_line < lines) {
+            const gint64 t0 = g_get_monotonic_time();
+            GtkTextIter from, to;
+            gtk_text_buffer_get_iter_at_line(buffer, &from, p->bulk_line);
+            const int next = std::min(lines, p->bulk_line + p->bulk_lines_per_slice);
+            if (next >= lines) gtk_text_buffer_get_end_iter(buffer, &to);
+            else gtk_text_buffer_get_iter_at_line(buffer, &to, next);
+            GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer);
+            for (const std::string& name : p->bulk_tags)
+                if (GtkTextTag* tag = gtk_text_tag_table_lookup(table, name.c_str())) gtk_text_buffer_remove_tag(buffer, tag, &from, &to);
+            p->bulk_line = next;
+            const gint64 took = std::max<gint64>(1, g_get_monotonic_time() - t0);
+            p->bulk_lines_per_slice = int(std::clamp<gint64>(gint64(p->bulk_lines_per_slice) * 2000 / took, 100, 500000));
+            return true;
+        }
+        p->bulk_tags.clear();
+        p->away_step = 3;
+        const bool was = language_out(self);
+        p->bulk_language_out = true;
+        apply_language(self, was);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
 void views_away(Self* self, corvane::editor::Away why) {
     auto* p = priv(self);
-    detach_views(self);
-    const bool was = language_out(self);
+    if (p->bulk_away) return;
     p->bulk_away = true;
-    apply_language(self, was);
+    p->away_step = 0;
     show_load_bar(self, true);
     using corvane::editor::Away;
     gtk_label_set_text(p->load_label, why == Away::Replacing ? _("Replacing all matches") :
                                       why == Away::Undoing   ? _("Undoing Replace All")
                                                              : _("Redoing Replace All"));
     gtk_progress_bar_set_fraction(p->load_progress, 0);
+    // Between the window's frames and the views' layout of lines off screen, as the changes.
+    p->away_source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, bulk_steps, self, nullptr);
+}
+
+// Whether the views are away and the text may change; `now`: whatever is left of taking them away
+// is done at once.
+bool views_settled(Self* self, bool now) {
+    auto* p = priv(self);
+    if (!p->bulk_away) return true;
+    if (now) {
+        while (bulk_step(self)) {
+        }
+        if (p->away_source) g_source_remove(std::exchange(p->away_source, 0));
+    }
+    return p->away_step >= 3;
 }
 
 // The views take the text back: after a Replace All they show the place they showed; after its undo
@@ -310,10 +477,15 @@ void views_away(Self* self, corvane::editor::Away why) {
 void views_back(Self* self, corvane::editor::Away why) {
     auto* p = priv(self);
     if (!p->bulk_away) return;
+    if (p->away_source) g_source_remove(std::exchange(p->away_source, 0));
+    p->bulk_tags.clear();
     show_load_bar(self, false);
     p->bulk_away = false;
-    apply_language(self, true);
-    attach_views(self, why == corvane::editor::Away::Replacing);
+    const bool was = language_out(self);
+    p->bulk_language_out = false;
+    apply_language(self, was);
+    if (p->away_step >= 1) attach_views(self, why == corvane::editor::Away::Replacing);
+    p->away_step = 0;
     // The view offers undo and redo as the history's state changes, which it did while away.
     if (self->editor) {
         const bool editable = gtk_text_view_get_editable(GTK_TEXT_VIEW(self->editor));
@@ -485,6 +657,7 @@ struct LoadJob {
     bool readonly = false;
     bool mixed_endings = false;
     std::vector<int> long_lines;  // the lines (from 0) longer than kFoldAt characters
+    int lines = 1;                // as the buffer counts them
 };
 
 struct SaveJob {
@@ -501,7 +674,7 @@ constexpr int kFoldAt = 10000;
 
 // The lines of `text` (numbered from 0, as the buffer numbers them: CR LF, LF and CR each end one)
 // holding more than kFoldAt characters.
-std::vector<int> long_lines_of(std::string_view text) {
+std::vector<int> long_lines_of(std::string_view text, int* count = nullptr) {
     std::vector<int> out;
     int line = 0;
     size_t chars = 0;
@@ -517,6 +690,7 @@ std::vector<int> long_lines_of(std::string_view text) {
         }
     }
     if (chars > size_t(kFoldAt)) out.push_back(line);
+    if (count) *count = line + 1;
     return out;
 }
 
@@ -582,7 +756,7 @@ bool read_file(LoadJob& job, GError** error) {
         return false;
     }
     job.mixed_endings = has_mixed_endings(job.text);
-    job.long_lines = long_lines_of(job.text);
+    job.long_lines = long_lines_of(job.text, &job.lines);
     return true;
 }
 
@@ -865,10 +1039,13 @@ void start_filling(Self* self, std::unique_ptr<LoadJob> job, Ref<GTask> task) {
         p->search.reset();
     }
     CString name(g_file_get_basename(job->location.get()));
+    const int job_lines = job->lines;
     fill->job = std::move(job);
     fill->task = std::move(task);
     block_tracking(self);
     detach_views(self);
+    // The line numbers take their width for the whole text now, while the views show the empty one.
+    pin_gutters(self, job_lines);
     GtkTextBuffer* buffer = text_buffer(self);
     gtk_text_buffer_begin_irreversible_action(buffer);
     gtk_text_buffer_set_text(buffer, "", 0);
@@ -1280,6 +1457,7 @@ void dispose(GObject* obj) {
     auto* p = priv(self);
     stop_counting_widest(self);
     stop_filling(self);
+    if (p->away_source) g_source_remove(std::exchange(p->away_source, 0));
     // The controller's providers, key handlers and call tip hang on the source view: they go first.
     if (p->intellisense) g_object_run_dispose(G_OBJECT(p->intellisense.get()));
     p->intellisense.reset();
@@ -1426,6 +1604,9 @@ static void corvane_interface_editor_code_view_class_init(CorvaneInterfaceEditor
 static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeView* self) {
     auto* p = corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
+    // The overview map measures the lines around the caret too when the view jumps far (see
+    // center_caret).
+    if (self->editor && self->overview) corvane::editor::set_overview(GTK_TEXT_VIEW(self->editor), GTK_TEXT_VIEW(self->overview));
     p->overlay = child<GtkOverlay>(self, "overlay");
     p->revealer_search = child<GtkRevealer>(self, "revealer_search");
     p->revealer_goto = child<GtkRevealer>(self, "revealer_goto");

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -217,6 +218,7 @@ struct ReplaceAll {
     gboolean brackets = FALSE;
     bool failed = false;     // the replacement text could not be used (nothing replaced)
     bool views_away = false;
+    bool hurry = false;      // the rest is done at once (see settle)
     int id = 0;              // which Replace All this is, in the marks of its steps (see History)
     int groups = 0;          // the steps of undo made so far
     // Reading: the text so far and the next line to read.
@@ -409,6 +411,7 @@ bool replay_step(GtkTextBuffer* buffer) {
 void finish_replay(GtkTextBuffer* buffer) {
     History& h = history_of(buffer);
     if (!h.replay_source) return;
+    if (h.away && h.w.views_settled) h.w.views_settled(true);
     while (replay_step(buffer)) {
     }
     end_replay(buffer);
@@ -416,6 +419,8 @@ void finish_replay(GtkTextBuffer* buffer) {
 
 gboolean replay_some(gpointer data) {
     auto* buffer = GTK_TEXT_BUFFER(data);
+    // The views first go away, which takes a few turns of the main loop.
+    if (History& h = history_of(buffer); h.away && h.w.views_settled && !h.w.views_settled(false)) return G_SOURCE_CONTINUE;
     const gint64 until = g_get_monotonic_time() + 8000;
     bool more = true;
     do more = replay_step(buffer);
@@ -468,6 +473,7 @@ void arrows_when_counted(const SearchWidgets& w) {
     auto* wait = new Wait{w};
     wait->w.bulk = nullptr;
     wait->w.views = nullptr;
+    wait->w.views_settled = nullptr;
     wait->w.progress = nullptr;
     wait->view = hold(w.view);
     wait->buffer = hold(w.buffer);
@@ -740,6 +746,8 @@ gboolean replace_some(gpointer data) {
         finish_replace_all(job, true);
         return G_SOURCE_REMOVE;
     }
+    // The views first go away, which takes a few turns of the main loop.
+    if (job->views_away && w.views_settled && !w.views_settled(job->hurry)) return G_SOURCE_CONTINUE;
     const gint64 until = g_get_monotonic_time() + 8000;
     gtk_text_buffer_begin_user_action(w.buffer);
     const int mark = put_mark(w.buffer, job->id, job->groups);
@@ -870,6 +878,7 @@ void settle(GtkTextBuffer* buffer, GtkSourceSearchContext* context) {
         if (auto* job = static_cast<ReplaceAll*>(g_object_get_data(G_OBJECT(context), kReplaceAll)); job && job->phase == Phase::Applying) {
             if (job->source) g_source_remove(job->source);
             job->source = 0;
+            job->hurry = true;
             // The slices that are left, one after the other (the last one ends the job).
             while (replace_some(job) == G_SOURCE_CONTINUE) {
             }
@@ -962,8 +971,97 @@ void place_cursor(GtkTextView* view, GtkTextBuffer* buffer, int line, int column
         while (!gtk_text_iter_ends_line(&it) && !gtk_text_iter_is_end(&it) && g_unichar_isspace(gtk_text_iter_get_char(&it)))
             gtk_text_iter_forward_char(&it);
     gtk_text_buffer_place_cursor(buffer, &it);
-    gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+    center_caret(view);
     keep_caret_in_sight(view);
+}
+
+namespace {
+
+// The view's own scroll glides to its place over a few frames. Far into a long text whose lines
+// are not all measured yet, each of those frames shows other lines halfway (laid out anew, in the
+// view and in the overview map), and the measuring of the lines above ends the glide before it
+// arrives, so that the view scrolls again and again. So once the view has measured the lines around
+// the place (the scroll asks for that first), it is put there at once.
+struct Landing {
+    Ref<GObject> view;
+    GtkTextMark* mark = nullptr;  // the place, in the view's text
+    double margin = 0, yalign = 0;
+    bool align = false;
+    ~Landing() {
+        if (mark && !gtk_text_mark_get_deleted(mark)) gtk_text_buffer_delete_mark(gtk_text_mark_get_buffer(mark), mark);
+        if (mark) g_object_unref(mark);
+    }
+};
+
+constexpr const char* kLanding = "corvane-view-landing";
+
+gboolean land(gpointer data) {
+    auto* landing = static_cast<Landing*>(data);
+    auto* view = GTK_TEXT_VIEW(landing->view.get());
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+    if (!buffer || buffer != gtk_text_mark_get_buffer(landing->mark) || !adjustment || !gtk_widget_get_mapped(GTK_WIDGET(view)))
+        return G_SOURCE_REMOVE;
+    GdkRectangle visible, place;
+    gtk_text_view_get_visible_rect(view, &visible);
+    if (visible.height <= 0) return G_SOURCE_REMOVE;
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(buffer, &it, landing->mark);
+    gtk_text_view_get_iter_location(view, &it, &place);
+    // Where the scroll asked for it: aligned, or just on screen inside the margin.
+    const int margin = int(visible.height * landing->margin);
+    int top = visible.y;
+    if (landing->align) {
+        top = int(place.y + place.height * landing->yalign - (visible.height - 2 * margin) * landing->yalign) - margin;
+        if (std::abs(top - visible.y) <= place.height) top = visible.y;
+    } else if (place.y < visible.y + margin) {
+        top = place.y - margin;
+    } else if (place.y + place.height > visible.y + visible.height - margin) {
+        top = place.y + place.height - visible.height + margin;
+    }
+    if (top != visible.y) gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) + (top - visible.y));
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void set_overview(GtkTextView* view, GtkTextView* overview) {
+    g_object_set_data(G_OBJECT(view), "corvane-overview", overview);
+}
+
+void scroll_at_once(GtkTextView* view, GtkTextMark* mark, double within_margin, bool use_align, double xalign, double yalign) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    if (!buffer || gtk_text_mark_get_buffer(mark) != buffer) return;
+    gtk_text_view_scroll_to_mark(view, mark, within_margin, use_align, xalign, yalign);
+    // The overview map places itself by the share of the view's height above the top, over the
+    // lines it has measured; the lines it has not measured yet take no room. Shown over the edge of
+    // those it measured, it would find the lines on screen to span the rest of the text, and ask
+    // for all of them to be highlighted in one frame (seconds on a text of a million lines). Its
+    // own scroll to the place measures the lines around it first, so that it shows them there.
+    auto* overview = static_cast<GtkTextView*>(g_object_get_data(G_OBJECT(view), "corvane-overview"));
+    if (overview && gtk_widget_get_visible(GTK_WIDGET(overview)) && gtk_text_view_get_buffer(overview) == buffer)
+        gtk_text_view_scroll_to_mark(overview, mark, 0.0, TRUE, 0.0, 0.5);
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(buffer, &it, mark);
+    auto* landing = new Landing{retain(G_OBJECT(view))};
+    landing->mark = GTK_TEXT_MARK(g_object_ref(gtk_text_buffer_create_mark(buffer, nullptr, &it, TRUE)));
+    landing->margin = within_margin;
+    landing->align = use_align;
+    landing->yalign = yalign;
+    // Right after the view measured the lines around the place (GTK_PRIORITY_RESIZE - 2), before
+    // the next frame; the last place asked for wins.
+    if (auto source = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(view), kLanding))) g_source_remove(source);
+    const guint source = g_idle_add_full(GTK_PRIORITY_RESIZE - 1, land, landing, [](gpointer data) {
+        auto* landing = static_cast<Landing*>(data);
+        g_object_set_data(landing->view.get(), kLanding, nullptr);
+        delete landing;
+    });
+    g_object_set_data(G_OBJECT(view), kLanding, GUINT_TO_POINTER(source));
+}
+
+void center_caret(GtkTextView* view) {
+    if (GtkTextBuffer* buffer = gtk_text_view_get_buffer(view))
+        scroll_at_once(view, gtk_text_buffer_get_insert(buffer), 0.25, true, 1.0, 0.5);
 }
 
 namespace {
@@ -1015,7 +1113,7 @@ gboolean look_again(gpointer data) {
         if (sight->steady > 0 && height_kept) return G_SOURCE_REMOVE;
         sight->steady = 0;
         // No frame came of the last scroll (the view found nothing to move): ask again now and then.
-        if (++sight->waits % 10 == 0) gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+        if (++sight->waits % 10 == 0) center_caret(view);
         return G_SOURCE_CONTINUE;
     }
     sight->frame = frame;
@@ -1026,7 +1124,7 @@ gboolean look_again(gpointer data) {
     // Shown, then not, with the text's height unchanged: the user scrolled away, which it leaves be.
     if (sight->steady > 0 && height_kept) return G_SOURCE_REMOVE;
     sight->steady = 0;
-    gtk_text_view_scroll_to_mark(view, gtk_text_buffer_get_insert(buffer), 0.25, TRUE, 1.0, 0.5);
+    center_caret(view);
     return G_SOURCE_CONTINUE;
 }
 

@@ -29,6 +29,9 @@ struct SearchWidgets {
     // changes it (`away`, saying which), and to give it back (not `away`); none: the views follow
     // each change. `progress` says how far the change got meanwhile (0 to 1).
     std::function<void(bool away, Away why)> views;
+    // Whether the views asked away are away (they may take a few turns of the main loop), so that
+    // the text may change; `now`: they go at once. None: at once.
+    std::function<bool(bool now)> views_settled;
     std::function<void(double fraction)> progress;
     explicit operator bool() const { return view && buffer && context; }
 };
@@ -80,5 +83,12 @@ void place_cursor(GtkTextView* view, GtkTextBuffer* buffer, int line, int column
 // Scrolls the caret back into the middle of `view` for a moment after it was placed, until the
 // lines above it have been measured and it stays on screen (a long text of wrapped lines).
 void keep_caret_in_sight(GtkTextView* view);
+// Scrolls the view so that the caret's line is in its middle, without gliding there.
+void center_caret(GtkTextView* view);
+// As gtk_text_view_scroll_to_mark, but the view is put in its place at once instead of gliding
+// there (vertically), and the overview map shows the lines around the mark.
+void scroll_at_once(GtkTextView* view, GtkTextMark* mark, double within_margin, bool use_align, double xalign, double yalign);
+// The overview map beside `view` (a view of the same text that follows its scrolling).
+void set_overview(GtkTextView* view, GtkTextView* overview);
 
 }  // namespace corvane::editor

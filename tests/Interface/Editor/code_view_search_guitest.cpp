@@ -438,6 +438,48 @@ TEST_F(CodeViewBars, GoToLineParsing) {
     }
 }
 
+// Far into a long text whose lines the views have not all measured yet: the view shows the line
+// at once, and the overview map beside it shows the lines around it, not a stretch that would run
+// from the lines it has measured to the end of the text.
+TEST_F(CodeViewBars, GoToTheLastLineOfALongTextShowsItThereAndInTheOverview) {
+    gtk_widget_set_visible(GTK_WIDGET(view->overview), TRUE);
+    constexpr int kLines = 200000;
+    std::string text;
+    text.reserve(size_t(kLines) * 40);
+    for (int i = 1; i <= kLines; ++i) text += "SELECT " + std::to_string(i) + " FROM items WHERE id = 7;\n";
+    text += "-- the end";
+    corvane_interface_editor_code_view_set_text(view, text.c_str());
+    spin_for(100);
+    gtk_editable_set_text(GTK_EDITABLE(goto_entry()), std::to_string(kLines + 1).c_str());
+    gtk_revealer_set_reveal_child(part<GtkRevealer>("revealer_goto"), TRUE);
+    g_signal_emit_by_name(goto_entry(), "activate");
+    auto* editor = GTK_TEXT_VIEW(view->editor);
+    auto on_screen = [&](GtkTextView* v) {
+        GdkRectangle visible, caret;
+        gtk_text_view_get_visible_rect(v, &visible);
+        GtkTextIter it;
+        gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
+        gtk_text_view_get_iter_location(v, &it, &caret);
+        return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
+    };
+    ASSERT_TRUE(spin_until([&] { return on_screen(editor); }));
+    spin_for(200);
+    EXPECT_TRUE(on_screen(editor));
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
+    EXPECT_EQ(gtk_text_iter_get_line(&it), kLines);
+    // The lines the map shows, from its top to its bottom: a screenful of its small ones.
+    auto* map = GTK_TEXT_VIEW(view->overview);
+    GdkRectangle shown;
+    gtk_text_view_get_visible_rect(map, &shown);
+    ASSERT_GT(shown.height, 0);
+    GtkTextIter top, bottom;
+    gtk_text_view_get_line_at_y(map, &top, shown.y, nullptr);
+    gtk_text_view_get_line_at_y(map, &bottom, shown.y + shown.height - 1, nullptr);
+    EXPECT_GE(gtk_text_iter_get_line(&bottom), kLines - 1);
+    EXPECT_LT(gtk_text_iter_get_line(&bottom) - gtk_text_iter_get_line(&top), shown.height);
+}
+
 TEST_F(CodeViewBars, EntryKeysStepAndMoveFocus) {
     auto* search_keys = part<GObject>("search_keys");
     auto* replace_keys = part<GObject>("replace_keys");
