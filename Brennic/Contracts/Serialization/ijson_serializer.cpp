@@ -130,14 +130,15 @@ bool read_value(JsonNode* node, GValue* value) {
     return set_number(value, fundamental, whole, i, d);
 }
 
-// The same as read_value, for a member read by JsonDocument.
+// The same as read_value, for a member read by JsonDocument. A string is not copied: the value
+// lives no longer than the document, and the property copies what it keeps.
 bool read_document_value(const corvane::brennic::JsonDocument::Value& v, GValue* value) {
     using Kind = corvane::brennic::JsonDocument::Kind;
     GType fundamental = G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value));
     if (fundamental == G_TYPE_STRING) {
         if (v.kind == Kind::Null) { g_value_set_string(value, nullptr); return true; }
         if (v.kind != Kind::String) return false;
-        g_value_set_string(value, v.string);
+        g_value_set_static_string(value, v.string);
         return true;
     }
     if (fundamental == G_TYPE_BOOLEAN) {
