@@ -240,16 +240,23 @@ private:
             const auto* m = doc_.member(style, member);
             if (!m) continue;
             bool fits = m->kind == JsonDocument::Kind::String;
-            if (fits && g_str_has_suffix(member, "_color")) {
-                GdkRGBA rgba;
-                const std::string color(m->string, std::min<size_t>(std::strlen(m->string), 7));
-                fits = gdk_rgba_parse(&rgba, color.c_str());
-            }
+            if (fits && g_str_has_suffix(member, "_color")) fits = color_reads(m->string);
             if (!fits) {
                 CString text(g_strdup_printf(_("its style's \"%s\" cannot be read"), member));
                 say(text.get());
             }
         }
+    }
+
+    // Whether the colour of a style's member reads (its first seven bytes, "#rrggbb"). A model's
+    // nodes share a few colours: those that read are kept, not parsed again for every node.
+    bool color_reads(const char* text) {
+        const std::string color(text, std::min<size_t>(std::strlen(text), 7));
+        if (std::find(colors_.begin(), colors_.end(), color) != colors_.end()) return true;
+        GdkRGBA rgba;
+        if (!gdk_rgba_parse(&rgba, color.c_str())) return false;
+        if (colors_.size() < 32) colors_.push_back(color);
+        return true;
     }
 
     void say(const char* what) { problems_.push_back(problem(position_, name_, what)); }
@@ -265,6 +272,7 @@ private:
     size_t position_ = 0;
     std::string name_;
     std::vector<std::string> problems_;
+    std::vector<std::string> colors_;  // colours that read
     std::map<int, Ref<Node>> prototypes_;
 };
 
