@@ -753,10 +753,28 @@ struct ReadSpec {
     GType element = G_TYPE_INVALID;
     bool map = false, skip = false, handled = false;
     bool shared = false;  // a string property whose values are interned (p_shared_string)
-    // Of a shared string property, the last value read and its interned copy: a value repeats from
-    // object to object (the types of columns), and interning looks it up under a global lock.
-    std::string last_text;
-    const char* last_interned = nullptr;
+    // Whether g_param_value_validate can change a value read for it: a plain string property
+    // without character sets or folding takes any text, a plain boolean property either value.
+    bool validates = true;
+    // Of a shared string property, the values read last and their interned copies: a few values
+    // repeat from object to object (the types of columns), and interning looks each up under a
+    // global lock.
+    std::vector<std::pair<std::string, const char*>> interned;
+    size_t next_interned = 0;  // the entry the next new value replaces once the list is full
+
+    const char* intern(const char* text) {
+        for (const auto& [seen, copy] : interned)
+            if (seen == text) return copy;
+        constexpr size_t kKept = 32;
+        const char* copy = g_intern_string(text);
+        if (interned.size() < kKept) {
+            interned.emplace_back(text, copy);
+        } else {
+            interned[next_interned] = {text, copy};
+            next_interned = (next_interned + 1) % kKept;
+        }
+        return copy;
+    }
 };
 
 struct NameHash {
@@ -765,6 +783,14 @@ struct NameHash {
 };
 
 using ReadSpecs = std::unordered_map<std::string, ReadSpec, NameHash, std::equal_to<>>;
+
+// What the reader knows of a class: whether it reads its objects itself (a meta class that can
+// be made), the class (held for good) and its members as met so far.
+struct ReadClass {
+    bool own = false;
+    GObjectClass* klass = nullptr;
+    ReadSpecs specs;
+};
 
 ReadSpec read_spec_of(GObjectClass* klass, const char* name) {
     ReadSpec r;
@@ -779,6 +805,12 @@ ReadSpec read_spec_of(GObjectClass* klass, const char* name) {
     r.element = meta::list_element(r.p);
     r.map = meta::is_map(r.p);
     r.shared = g_param_spec_get_qdata(r.p, meta::shared_quark()) != nullptr;
+    if (G_PARAM_SPEC_TYPE(r.p) == G_TYPE_PARAM_STRING) {
+        auto* string = G_PARAM_SPEC_STRING(r.p);
+        r.validates = string->cset_first || string->cset_nth || string->null_fold_if_empty || string->ensure_non_null;
+    } else if (G_PARAM_SPEC_TYPE(r.p) == G_TYPE_PARAM_BOOLEAN) {
+        r.validates = false;
+    }
     if (r.element || r.map) {
         r.handled = true;
         return r;
@@ -803,11 +835,7 @@ bool scalar_value(ReadSpec& spec, const JsonDocument& doc, const JsonDocument::V
         if (v.kind != JKind::String) return false;
         g_value_init(out, p->value_type);
         if (spec.shared) {
-            if (!spec.last_interned || spec.last_text != v.string) {
-                spec.last_interned = g_intern_string(v.string);
-                spec.last_text = v.string;
-            }
-            g_value_set_interned_string(out, spec.last_interned);
+            g_value_set_interned_string(out, spec.intern(v.string));
         } else if (!*v.string) {
             g_value_set_static_string(out, "");
         } else {
@@ -833,7 +861,7 @@ bool scalar_value(ReadSpec& spec, const JsonDocument& doc, const JsonDocument::V
         default: g_value_unset(out); return false;
         }
     }
-    if (g_param_value_validate(p, out)) {
+    if (spec.validates && g_param_value_validate(p, out)) {
         g_value_unset(out);
         return false;
     }
@@ -880,25 +908,38 @@ struct Member {
     const ReadSpec* spec;
     const JsonDocument::Value* value;
     GValue scalar;
+    bool typed;  // of a list of objects: whether an item names its class
 };
 
 GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Value& object) {
     static GMutex lock;
-    static GHashTable* cache = g_hash_table_new(g_direct_hash, g_direct_equal);  // GType -> ReadSpecs*
-    if (!G_TYPE_IS_OBJECT(type) || G_TYPE_IS_ABSTRACT(type) || !g_type_is_a(type, CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT))
+    static GHashTable* cache = g_hash_table_new(g_direct_hash, g_direct_equal);  // GType -> ReadClass* (kept for good)
+    // The class read last on this thread: the items of a list are of one class.
+    static thread_local std::pair<GType, ReadClass*> last{G_TYPE_INVALID, nullptr};
+    g_mutex_lock(&lock);
+    ReadClass* known = last.first == type ? last.second : nullptr;
+    if (!known) {
+        known = static_cast<ReadClass*>(g_hash_table_lookup(cache, GSIZE_TO_POINTER(type)));
+        if (!known) {
+            known = new ReadClass;
+            known->own = G_TYPE_IS_OBJECT(type) && !G_TYPE_IS_ABSTRACT(type) &&
+                        g_type_is_a(type, CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+            if (known->own) known->klass = static_cast<GObjectClass*>(g_type_class_ref(type));
+            g_hash_table_insert(cache, GSIZE_TO_POINTER(type), known);
+        }
+        last = {type, known};
+    }
+    if (!known->own) {
+        g_mutex_unlock(&lock);
         return read_by_json_glib(type, doc, object);
-    auto* klass = static_cast<GObjectClass*>(g_type_class_ref(type));
+    }
+    GObjectClass* klass = known->klass;
+    ReadSpecs* specs = &known->specs;
     // The members of the objects being read, this one's from `base` on (list items read below
     // add theirs after): one buffer for a whole document instead of one per object.
     static thread_local std::vector<Member> members;
     const size_t base = members.size();
     bool plain = true, shared = false;
-    g_mutex_lock(&lock);
-    auto* specs = static_cast<ReadSpecs*>(g_hash_table_lookup(cache, GSIZE_TO_POINTER(type)));
-    if (!specs) {
-        specs = new ReadSpecs;
-        g_hash_table_insert(cache, GSIZE_TO_POINTER(type), specs);
-    }
     for (const auto* m = doc.begin(object); m != doc.end(object) && plain; m++) {
         auto found = specs->find(std::string_view(m->key));
         if (found == specs->end()) found = specs->emplace(m->key, read_spec_of(klass, m->key)).first;
@@ -908,13 +949,16 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
             plain = false;
             break;
         }
-        Member member{spec, m, G_VALUE_INIT};
+        Member member{spec, m, G_VALUE_INIT, false};
         if (spec->element) {
             plain = m->kind == JKind::Array;
             if (plain && spec->element != G_TYPE_STRING) {
-                GType t;
-                for (const auto* item = doc.begin(*m); item != doc.end(*m) && plain; item++)
-                    if (item->kind == JKind::Object) plain = item_type(doc, *item, spec->element, &t);
+                for (const auto* item = doc.begin(*m); item != doc.end(*m) && plain; item++) {
+                    if (item->kind != JKind::Object) continue;
+                    const JsonDocument::Value* named = doc.member(*item, "g-type");
+                    plain = !named || named->kind == JKind::String;
+                    member.typed = member.typed || named;
+                }
             }
         } else if (spec->map) {
             plain = m->kind == JKind::Object;
@@ -928,7 +972,6 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         for (size_t i = base; i < members.size(); i++)
             if (G_IS_VALUE(&members[i].scalar)) g_value_unset(&members[i].scalar);
         members.resize(base);
-        g_type_class_unref(klass);
         return read_by_json_glib(type, doc, object);
     }
     // Of a meta class (checked above): its private part is taken without a type check for each
@@ -965,8 +1008,8 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
                 gint n = 0;
                 for (const auto* item = doc.begin(v); item != doc.end(v); item++) {
                     if (item->kind != JKind::Object) continue;
-                    GType t;
-                    item_type(doc, *item, element, &t);
+                    GType t = element;
+                    if (m->typed) item_type(doc, *item, element, &t);
                     if (GObject* read = read_object(t, doc, *item)) items[n++] = read;
                 }
                 if (n > 0) {
@@ -991,7 +1034,6 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         }
     }
     members.resize(base);
-    g_type_class_unref(klass);
     return made;
 }
 

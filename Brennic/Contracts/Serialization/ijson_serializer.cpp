@@ -130,14 +130,15 @@ bool read_value(JsonNode* node, GValue* value) {
     return set_number(value, fundamental, whole, i, d);
 }
 
-// The same as read_value, for a member read by JsonDocument.
+// The same as read_value, for a member read by JsonDocument. A string is not copied: the value
+// lives no longer than the document, and the property copies what it keeps.
 bool read_document_value(const corvane::brennic::JsonDocument::Value& v, GValue* value) {
     using Kind = corvane::brennic::JsonDocument::Kind;
     GType fundamental = G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value));
     if (fundamental == G_TYPE_STRING) {
         if (v.kind == Kind::Null) { g_value_set_string(value, nullptr); return true; }
         if (v.kind != Kind::String) return false;
-        g_value_set_string(value, v.string);
+        g_value_set_static_string(value, v.string);
         return true;
     }
     if (fundamental == G_TYPE_BOOLEAN) {
@@ -192,6 +193,9 @@ void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, Json
 
 namespace {
 
+// The watch of the deserialize under way on this thread, if any.
+thread_local corvane::brennic::UnreadableWatch* watching = nullptr;
+
 // The members of an object of a document looked for by name, each from the one after the last
 // found: a document written by serialize holds them in the order of the properties, so that each
 // is found at the first try.
@@ -245,6 +249,9 @@ void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSeri
         json_node_unref(node);
         return;
     }
+    UnreadableWatch* watch = watching;
+    if (watch && (watch->object_ != object || watch->seen_)) watch = nullptr;
+    if (watch) watch->seen_ = true;
     InOrder members(document, json);
     g_object_freeze_notify(object);
     for (GParamSpec* pspec : stored_specs(object)) {
@@ -254,10 +261,16 @@ void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSeri
         g_value_init(&value, pspec->value_type);
         if (read_document_value(*member, &value) && !g_param_value_validate(pspec, &value))
             write_stored_value(object, pspec, &value);
+        else if (watch)
+            watch->members_.push_back(pspec);
         g_value_unset(&value);
     }
     g_object_thaw_notify(object);
 }
+
+corvane::brennic::UnreadableWatch::UnreadableWatch(GObject* object) : object_(object), outer_(watching) { watching = this; }
+
+corvane::brennic::UnreadableWatch::~UnreadableWatch() { watching = outer_; }
 
 std::vector<GParamSpec*> corvane::brennic::unreadable_members(const JsonDocument& document, const JsonDocument::Value& json,
                                                              GObject* object) {

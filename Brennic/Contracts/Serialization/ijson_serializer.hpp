@@ -53,5 +53,28 @@ void deserialize(CorvaneBrennicContractsSerializationIJsonSerializer* self, cons
 // The properties of `object` that the default deserialize would leave as they are although `json`
 // has a member for them: a member of the wrong JSON type, or a number its property cannot hold.
 std::vector<GParamSpec*> unreadable_members(const JsonDocument& document, const JsonDocument::Value& json, GObject* object);
+
+// While one lives, the first deserialize of `object` from a document on this thread lists what
+// unreadable_members would list of the same members, as it reads them: a reader that must know
+// both converts and checks each member once. seen() is false when no such reading took place (a
+// class that reads json-glib trees, or did not read the object at all).
+class UnreadableWatch {
+public:
+    explicit UnreadableWatch(GObject* object);
+    ~UnreadableWatch();
+    UnreadableWatch(const UnreadableWatch&) = delete;
+    UnreadableWatch& operator=(const UnreadableWatch&) = delete;
+
+    bool seen() const { return seen_; }
+    const std::vector<GParamSpec*>& members() const { return members_; }
+
+private:
+    friend void deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, const JsonDocument&,
+                            const JsonDocument::Value&, GObject*);
+    GObject* object_;
+    UnreadableWatch* outer_;
+    bool seen_ = false;
+    std::vector<GParamSpec*> members_;
+};
 }  // namespace corvane::brennic
 #endif

@@ -112,39 +112,36 @@ public:
     explicit DocumentCheck(const JsonDocument& doc) : doc_(doc) {}
 
     void element(const JsonDocument::Value& element, size_t position) {
-        position_ = position;
-        name_.clear();
-        if (element.kind != JsonDocument::Kind::Object) return say(_("it is not an object"));
-        if (const auto* name = doc_.member(element, "name"); name && name->kind == JsonDocument::Kind::String)
-            name_ = name->string;
-        const auto* kind = doc_.member(element, "kind");
-        if (!kind) return say(_("it says not what it is (no \"kind\")"));
-        if (kind->kind != JsonDocument::Kind::Integer || kind->integer < CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE ||
-            kind->integer > CORVANE_INTERFACE_MODEL_NODE_KIND_BUBBLE)
-            return say(_("its \"kind\" is no kind of node"));
-        Node* node = prototype(CorvaneInterfaceModelNodeKind(kind->integer));
-        for (GParamSpec* spec : corvane::brennic::unreadable_members(doc_, element, G_OBJECT(node))) {
-            CString text(g_strdup_printf(_("\"%s\" is not %s"), spec->name, expected(spec->value_type)));
-            say(text.get());
-        }
-        if (const auto* style = doc_.member(element, "style")) check_style(*style);
-        const char* meta = kind->integer == CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE ? "table"
-                           : kind->integer == CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW ? "view"
-                                                                                       : nullptr;
-        if (meta) {
-            // A definition written as null (a table that had none) reads as it was written.
-            const auto* definition = doc_.member(element, meta);
-            if (!definition || (definition->kind != JsonDocument::Kind::Object && definition->kind != JsonDocument::Kind::Null)) {
-                CString text(g_strdup_printf(_("its definition (\"%s\") is missing"), meta));
-                say(text.get());
-            }
-        }
-        for (const char* text_member : {"points", "picture"})
-            if (const auto* m = doc_.member(element, text_member); m && m->kind != JsonDocument::Kind::String) {
-                CString text(g_strdup_printf(_("\"%s\" is not %s"), text_member, _("text")));
-                say(text.get());
-            }
+        const auto* kind = head(element, position);
+        if (!kind) return;
+        members(element, *kind);
+        tail(element, *kind);
     }
+
+    // The node at `position` checked as element() checks it, and read while the document has no
+    // problem and its own check lets it: `read(kind, unreadable)` reads it under a watch of its
+    // stored members, filling `unreadable` and saying whether the watch saw them read (else they
+    // are checked apart, as element() does). The problems are listed as element() lists them.
+    template <typename Read>
+    void read_element(const JsonDocument::Value& element, size_t position, const Read& read) {
+        if (!problems_.empty()) return this->element(element, position);
+        const auto* kind = head(element, position);
+        if (!kind) return;
+        tail(element, *kind);
+        if (!problems_.empty()) {
+            // The stored members come first in the list.
+            std::vector<std::string> later;
+            later.swap(problems_);
+            members(element, *kind);
+            for (auto& line : later) problems_.push_back(std::move(line));
+            return;
+        }
+        std::vector<GParamSpec*> unreadable;
+        if (!read(*kind, unreadable)) return members(element, *kind);
+        for (GParamSpec* spec : unreadable) say_unreadable(spec);
+    }
+
+    bool clean() const { return problems_.empty(); }
 
     bool failed(GError** error) const { return refuse_document(problems_, error); }
 
@@ -174,6 +171,53 @@ public:
     }
 
 private:
+    // The node's name and kind: its kind, or NULL once its problem is said.
+    const JsonDocument::Value* head(const JsonDocument::Value& element, size_t position) {
+        position_ = position;
+        name_.clear();
+        if (element.kind != JsonDocument::Kind::Object) return say(_("it is not an object")), nullptr;
+        if (const auto* name = doc_.member(element, "name"); name && name->kind == JsonDocument::Kind::String)
+            name_ = name->string;
+        const auto* kind = doc_.member(element, "kind");
+        if (!kind) return say(_("it says not what it is (no \"kind\")")), nullptr;
+        if (kind->kind != JsonDocument::Kind::Integer || kind->integer < CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE ||
+            kind->integer > CORVANE_INTERFACE_MODEL_NODE_KIND_BUBBLE)
+            return say(_("its \"kind\" is no kind of node")), nullptr;
+        return kind;
+    }
+
+    // The members that hold the node's stored properties, as a node of its kind reads them.
+    void members(const JsonDocument::Value& element, const JsonDocument::Value& kind) {
+        Node* node = prototype(CorvaneInterfaceModelNodeKind(kind.integer));
+        for (GParamSpec* spec : corvane::brennic::unreadable_members(doc_, element, G_OBJECT(node))) say_unreadable(spec);
+    }
+
+    void say_unreadable(GParamSpec* spec) {
+        CString text(g_strdup_printf(_("\"%s\" is not %s"), spec->name, expected(spec->value_type)));
+        say(text.get());
+    }
+
+    // Its style, its definition (of a table or a view) and its members held as text.
+    void tail(const JsonDocument::Value& element, const JsonDocument::Value& kind) {
+        if (const auto* style = doc_.member(element, "style")) check_style(*style);
+        const char* meta = kind.integer == CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE ? "table"
+                           : kind.integer == CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW ? "view"
+                                                                                     : nullptr;
+        if (meta) {
+            // A definition written as null (a table that had none) reads as it was written.
+            const auto* definition = doc_.member(element, meta);
+            if (!definition || (definition->kind != JsonDocument::Kind::Object && definition->kind != JsonDocument::Kind::Null)) {
+                CString text(g_strdup_printf(_("its definition (\"%s\") is missing"), meta));
+                say(text.get());
+            }
+        }
+        for (const char* text_member : {"points", "picture"})
+            if (const auto* m = doc_.member(element, text_member); m && m->kind != JsonDocument::Kind::String) {
+                CString text(g_strdup_printf(_("\"%s\" is not %s"), text_member, _("text")));
+                say(text.get());
+            }
+    }
+
     static const char* expected(GType type) {
         switch (G_TYPE_FUNDAMENTAL(type)) {
         case G_TYPE_STRING: return _("text");
@@ -196,16 +240,23 @@ private:
             const auto* m = doc_.member(style, member);
             if (!m) continue;
             bool fits = m->kind == JsonDocument::Kind::String;
-            if (fits && g_str_has_suffix(member, "_color")) {
-                GdkRGBA rgba;
-                const std::string color(m->string, std::min<size_t>(std::strlen(m->string), 7));
-                fits = gdk_rgba_parse(&rgba, color.c_str());
-            }
+            if (fits && g_str_has_suffix(member, "_color")) fits = color_reads(m->string);
             if (!fits) {
                 CString text(g_strdup_printf(_("its style's \"%s\" cannot be read"), member));
                 say(text.get());
             }
         }
+    }
+
+    // Whether the colour of a style's member reads (its first seven bytes, "#rrggbb"). A model's
+    // nodes share a few colours: those that read are kept, not parsed again for every node.
+    bool color_reads(const char* text) {
+        const std::string color(text, std::min<size_t>(std::strlen(text), 7));
+        if (std::find(colors_.begin(), colors_.end(), color) != colors_.end()) return true;
+        GdkRGBA rgba;
+        if (!gdk_rgba_parse(&rgba, color.c_str())) return false;
+        if (colors_.size() < 32) colors_.push_back(color);
+        return true;
     }
 
     void say(const char* what) { problems_.push_back(problem(position_, name_, what)); }
@@ -221,6 +272,7 @@ private:
     size_t position_ = 0;
     std::string name_;
     std::vector<std::string> problems_;
+    std::vector<std::string> colors_;  // colours that read
     std::map<int, Ref<Node>> prototypes_;
 };
 
@@ -282,31 +334,47 @@ JsonObject* node_object(const JsonDocument& doc, const JsonDocument::Value& elem
     return object;
 }
 
-// The same as read_nodes, from a document read by JsonDocument.
-void read_nodes(CorvaneInterfaceModelCanvas* canvas, const JsonDocument& doc, double x, double y, GeeArrayList* into) {
+// The same as read_nodes, from a document read by JsonDocument, checked by `check` as it is read:
+// once something does not read, the nodes read are taken out of `into` again and the rest is
+// only checked. False when the check failed.
+bool read_nodes(CorvaneInterfaceModelCanvas* canvas, const JsonDocument& doc, double x, double y, GeeArrayList* into,
+                DocumentCheck& check) {
+    const int before = model::node_count(into);
     Reading reading{canvas, into};
     MetasRead later{&doc, {}};
     MetasRead* outer = std::exchange(metas_read, &later);
     const JsonDocument::Value& root = doc.root();
+    size_t position = 0;
     for (const auto* member = doc.begin(root); member != doc.end(root); member++) {
         if (member->kind != JsonDocument::Kind::Array) continue;
-        for (const auto* element = doc.begin(*member); element != doc.end(*member); element++) {
-            if (element->kind != JsonDocument::Kind::Object) continue;
-            const JsonDocument::Value* k = doc.member(*element, "kind");
-            const gint64 kind = k && k->kind == JsonDocument::Kind::Integer ? k->integer : 0;
-            reading.take(kind, [&](Node* node) {
-                // Straight from the document, unless the node's class reads only json-glib trees.
-                if (model::load_document(node, doc, *element)) return;
-                later.metas.clear();
-                JsonObject* object = node_object(doc, *element, later);
-                corvane_interface_model_node_load(node, object);
-                json_object_unref(object);
+        for (const auto* element = doc.begin(*member); element != doc.end(*member); element++, position++) {
+            check.read_element(*element, position, [&](const JsonDocument::Value& kind, std::vector<GParamSpec*>& unreadable) {
+                bool seen = false;
+                reading.take(kind.integer, [&](Node* node) {
+                    corvane::brennic::UnreadableWatch watch(G_OBJECT(node));
+                    // Straight from the document, unless the node's class reads only json-glib trees.
+                    if (!model::load_document(node, doc, *element)) {
+                        later.metas.clear();
+                        JsonObject* object = node_object(doc, *element, later);
+                        corvane_interface_model_node_load(node, object);
+                        json_object_unref(object);
+                    }
+                    seen = watch.seen();
+                    unreadable = watch.members();
+                });
+                return seen;
             });
         }
     }
     later.metas.clear();
     metas_read = outer;
+    if (!check.clean()) {
+        for (int i = model::node_count(into) - 1; i >= before; i--)
+            g_object_unref(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(into), i));
+        return false;
+    }
     reading.finish(x, y);
+    return true;
 }
 
 // The parsed document's root object (a new reference of the parser's root), or NULL with the error.
@@ -391,8 +459,8 @@ bool read_text(CorvaneInterfaceModelCanvas* canvas, char* text, size_t length, d
     const JsonDocument::Result result = doc.parse(text, length);
     const int before = model::node_count(into);
     if (result == JsonDocument::Result::Ok) {
-        if (!check_document(doc, error)) return false;
-        read_nodes(canvas, doc, x, y, into);
+        DocumentCheck check(doc);
+        if (!read_nodes(canvas, doc, x, y, into, check)) return check.failed(error), false;
         if (refuse_pictures(into, before, error)) return false;
         if (whole_model) {
             const JsonDocument::Value* list = doc.member(doc.root(), "nodes");

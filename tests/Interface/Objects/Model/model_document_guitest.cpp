@@ -625,6 +625,44 @@ TEST(ModelDocument, BrokenDocumentsFailCleanly) {
     }
 }
 
+// A damaged document is refused with each node's problems in the order of the document, and of
+// a node its stored members first, then its style, its definition and its text members; nothing
+// of it is added, however far into it the damage is, and the nodes there stay as they were.
+TEST(ModelDocument, ADamagedDocumentIsRefusedWithEveryProblemInOrderAndAddsNothing) {
+    const std::string head = "Its content does not read as saved, so it was not opened (nothing of it is changed):";
+    struct Case {
+        const char* text;
+        const char* problems;
+    };
+    const Case cases[] = {
+        {R"({"nodes": [{"kind": 11, "name": "fine"}, {"kind": 11, "name": "a", "left": "x", "zindex": 4294967296,
+             "style": {"opacity": "y"}, "points": 3}, {"kind": 11, "top": true}]})",
+         "\nNode 2 (a): \"zindex\" is not a whole number in its range.\nNode 2 (a): \"left\" is not a number."
+         "\nNode 2 (a): its style's \"opacity\" is not a number.\nNode 2 (a): \"points\" is not text."
+         "\nNode 3: \"top\" is not a number."},
+        {R"({"nodes": [{"kind": 11, "name": "b", "folded": 1}, {"name": "c"}, {"kind": 1, "name": "t"}, "n"]})",
+         "\nNode 1 (b): \"folded\" is not true or false.\nNode 2 (c): it says not what it is (no \"kind\")."
+         "\nNode 3 (t): its definition (\"table\") is missing.\nNode 4: it is not an object."},
+        {R"({"nodes": [{"kind": 1, "name": "t", "table": {"name": "t"}, "style": {"fill_color": "nothing"}},
+             {"kind": 11, "width": "w"}], "more": [{"kind": 11, "height": []}]})",
+         "\nNode 1 (t): its style's \"fill_color\" cannot be read.\nNode 2: \"width\" is not a number."
+         "\nNode 3: \"height\" is not a number."},
+    };
+    auto diagram = new_diagram();
+    load_text(diagram.get(), R"({"nodes": [{"kind": 11, "name": "kept"}]})", 0, 0);
+    ASSERT_EQ(count(diagram.get()), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GError* error = nullptr;
+        EXPECT_FALSE(corvane_interface_model_serialization_load_from_text(diagram.get(), c.text, 10, 10, &error));
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(std::string(error->message), head + c.problems);
+        g_error_free(error);
+        ASSERT_EQ(count(diagram.get()), 1);
+        EXPECT_STREQ(corvane_interface_model_node_get_name(at(diagram.get(), 0)), "kept");
+    }
+}
+
 // The model document's text goes through the guarded reader, from a file or from the clipboard:
 // nesting hidden behind a single-quoted quote or between comments is refused as plain nesting is,
 // a FIFO or a device in the file's place fails at once, and nothing is read. A big file within the
