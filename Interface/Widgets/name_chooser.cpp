@@ -25,7 +25,11 @@ struct CorvaneInterfaceWidgetsNameChooserPrivate {
     GtkWidget* search = nullptr;
     GtkWidget* scrolled = nullptr;
     GtkWidget* list = nullptr;
-    GtkFilterListModel* shown = nullptr;  // owned by `selection`
+    GtkFilterListModel* shown = nullptr;  // owned by `rows`
+    // What the list makes rows for: the names shown, or only the first of them while the list drops
+    // down (the rest follow in the next turn of the main loop). Owned by `selection`.
+    GtkSliceListModel* rows = nullptr;
+    guint growing = 0;  // the source that gives the list the rest of the names shown
     GtkSingleSelection* selection = nullptr;
     GtkStringFilter* filter = nullptr;    // owned by `shown`
     GtkEventController* keys = nullptr;         // on the entry or the button
@@ -48,6 +52,11 @@ constexpr guint kIncrementalAbove = 5000;
 // The search field shows for a list longer than a glance takes in.
 constexpr guint kSearchAbove = 8;
 constexpr int kListHeight = 320;
+// A list of many names (over five times this) drops down with rows for this many first names only,
+// more than its height holds, and makes the others' rows in the next turn of the main loop: the
+// list makes rows well ahead of the ones in view (a couple of hundred), and making them all while
+// it drops down would hold the main loop up too long.
+constexpr guint kFirstRows = 40;
 
 const char* string_at(GListModel* model, guint position, corvane::Ref<GObject>& hold) {
     hold = corvane::adopt(G_OBJECT(g_list_model_get_item(model, position)));
@@ -85,9 +94,18 @@ void entry_changed(GtkEditable* entry, Self* self) {
 
 // ---- the list ------------------------------------------------------------------------------------
 
+// The list's rows for all the names shown, at once.
+void grow(Self* self) {
+    auto* p = priv(self);
+    if (p->growing) g_source_remove(p->growing);
+    p->growing = 0;
+    if (p->rows && gtk_slice_list_model_get_size(p->rows) != G_MAXUINT) gtk_slice_list_model_set_size(p->rows, G_MAXUINT);
+}
+
 // Selects the shown name at `position` and brings it into view.
 void select_shown(Self* self, guint position) {
     auto* p = priv(self);
+    if (position >= gtk_slice_list_model_get_size(p->rows)) grow(self);
     const guint n = g_list_model_get_n_items(G_LIST_MODEL(p->selection));
     if (n == 0) return;
     position = std::min(position, n - 1);
@@ -139,6 +157,7 @@ void search_activated(GtkSearchEntry* search, Self* self) {
         select_shown(self, 0);
     }
     gtk_filter_list_model_set_incremental(p->shown, FALSE);
+    grow(self);
     if (gtk_single_selection_get_selected(p->selection) == GTK_INVALID_LIST_POSITION) select_shown(self, 0);
     guint position = gtk_single_selection_get_selected(p->selection);
     if (position == GTK_INVALID_LIST_POSITION) return;
@@ -151,6 +170,7 @@ void search_stopped(GtkSearchEntry*, Self* self) { gtk_popover_popdown(GTK_POPOV
 gboolean search_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, Self* self) {
     if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)) return FALSE;
     auto* p = priv(self);
+    grow(self);
     guint selected = gtk_single_selection_get_selected(p->selection);
     const guint n = g_list_model_get_n_items(G_LIST_MODEL(p->selection));
     if (n == 0) return FALSE;
@@ -192,6 +212,8 @@ void popover_closed(GtkPopover*, Self* self) {
     }
     // The list lets go of the names while it is closed: a list of names that many choosers share
     // is watched only by the one open.
+    if (p->growing) g_source_remove(p->growing);
+    p->growing = 0;
     if (p->shown) gtk_filter_list_model_set_model(p->shown, nullptr);
 }
 
@@ -222,7 +244,8 @@ void make_popover(Self* self) {
     gtk_string_filter_set_ignore_case(p->filter, TRUE);
     gtk_string_filter_set_match_mode(p->filter, GTK_STRING_FILTER_MATCH_MODE_SUBSTRING);
     p->shown = gtk_filter_list_model_new(nullptr, GTK_FILTER(p->filter));
-    p->selection = gtk_single_selection_new(G_LIST_MODEL(p->shown));
+    p->rows = gtk_slice_list_model_new(G_LIST_MODEL(p->shown), 0, G_MAXUINT);
+    p->selection = gtk_single_selection_new(G_LIST_MODEL(p->rows));
     gtk_single_selection_set_can_unselect(p->selection, FALSE);
     GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
     g_signal_connect(factory, "setup", G_CALLBACK(row_setup), nullptr);
@@ -247,7 +270,9 @@ void open_list(Self* self, const char* typed) {
     g_signal_emit(self, signals[SIGNAL_OPENING], 0);
     make_popover(self);
     GListModel* names = p->names.get();
-    gtk_filter_list_model_set_incremental(p->shown, g_list_model_get_n_items(names) > kIncrementalAbove);
+    const guint n_names = g_list_model_get_n_items(names);
+    gtk_filter_list_model_set_incremental(p->shown, n_names > kIncrementalAbove);
+    gtk_slice_list_model_set_size(p->rows, n_names > kFirstRows * 5 ? kFirstRows : G_MAXUINT);
     gtk_filter_list_model_set_model(p->shown, names);
     gtk_editable_set_text(GTK_EDITABLE(p->search), typed ? typed : "");
     gtk_string_filter_set_search(p->filter, typed ? typed : "");
@@ -258,6 +283,13 @@ void open_list(Self* self, const char* typed) {
     gtk_popover_popup(GTK_POPOVER(p->popover));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p->button), TRUE);
     select_shown(self, typed ? 0 : value_position(self));
+    if (gtk_slice_list_model_get_size(p->rows) != G_MAXUINT && !p->growing)
+        p->growing = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) -> gboolean {
+            auto* self = CORVANE_INTERFACE_WIDGETS_NAME_CHOOSER(data);
+            priv(self)->growing = 0;
+            grow(self);
+            return G_SOURCE_REMOVE;
+        }, self, nullptr);
     if (gtk_widget_get_visible(p->search)) {
         gtk_widget_grab_focus(p->search);
         gtk_editable_set_position(GTK_EDITABLE(p->search), -1);
@@ -404,6 +436,8 @@ void dispose(GObject* object) {
         if (instance) g_signal_handlers_disconnect_by_data(instance, object);
     p->keys = p->search_keys = nullptr;
     p->button = p->entry = p->search = p->list = p->label = p->scrolled = nullptr;
+    if (p->growing) g_source_remove(p->growing);
+    p->growing = 0;
     if (p->popover) {
         g_signal_handlers_disconnect_by_data(p->popover, object);
         gtk_widget_unparent(p->popover);
@@ -411,6 +445,7 @@ void dispose(GObject* object) {
     }
     g_clear_object(&p->selection);
     p->shown = nullptr;
+    p->rows = nullptr;
     p->filter = nullptr;
     if (p->box) {
         gtk_widget_unparent(p->box);
