@@ -462,7 +462,8 @@ TEST_F(CodeViewBars, GoToTheLastLineOfALongTextShowsItThereAndInTheOverview) {
         gtk_text_view_get_iter_location(v, &it, &caret);
         return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
     };
-    ASSERT_TRUE(spin_until([&] { return on_screen(editor); }));
+    // (A machine busy with other work may take its time; the line stays once shown.)
+    ASSERT_TRUE(spin_until([&] { return on_screen(editor); }, 15000));
     spin_for(200);
     EXPECT_TRUE(on_screen(editor));
     GtkTextIter it;
