@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     // `bulk_line` the line they are taken off from next).
     bool bulk_away = false;
     bool bulk_language_out = false;
+    // And while a large file goes in a slice at a time (see fill_some): the highlighter would read
+    // each slice between the slices, for about as long as the slices take, for text no view shows
+    // yet. It reads the text once it is all in.
+    bool filling_language_out = false;
     guint away_source = 0;
     int away_step = 0;
     std::vector<std::string> bulk_tags;  // by name
@@ -332,7 +337,10 @@ void attach_views(Self* self, bool keep_place) {
     if (top) gtk_text_buffer_delete_mark(GTK_TEXT_BUFFER(buffer.get()), top);
 }
 
-bool language_out(Self* self) { return priv(self)->language_away || priv(self)->bulk_language_out; }
+bool language_out(Self* self) {
+    auto* p = priv(self);
+    return p->language_away || p->bulk_language_out || p->filling_language_out;
+}
 
 // The language leaves the buffer, or comes back to it, once a reason to keep it away (lines cut, a
 // bulk change under way) came or the last one went; `was_out`: whether it was away before. While
@@ -694,6 +702,61 @@ std::vector<int> long_lines_of(std::string_view text, int* count = nullptr) {
     return out;
 }
 
+// long_lines_of for a text without CR: its lines are found with memchr, and only a line of more
+// bytes than kFoldAt (a character takes a byte at least) has its characters counted.
+std::vector<int> long_lf_lines_of(std::string_view text, int* count) {
+    std::vector<int> out;
+    int line = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (;;) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* stop = eol ? eol : end;
+        if (stop - p > kFoldAt) {
+            size_t chars = 0;
+            for (const char* c = p; c < stop; ++c) chars += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+            if (chars > size_t(kFoldAt)) out.push_back(line);
+        }
+        if (!eol) break;
+        ++line;
+        p = eol + 1;
+    }
+    *count = line + 1;
+    return out;
+}
+
+// g_utf8_validate over `text`, with the runs of ASCII (the bulk of a script) skipped eight bytes at
+// a time; the rest is checked by GLib a window at a time. `bad` as g_utf8_validate sets it.
+bool valid_utf8(std::string_view text, const char** bad) {
+    constexpr guint64 kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            guint64 w;
+            std::memcpy(&w, p, 8);
+            // A byte over 0x7F, or a NUL, ends the run.
+            if ((w & kHigh) || ((w - kOnes) & ~w & kHigh)) break;
+            p += 8;
+        }
+        if (p == end) break;
+        const size_t window = std::min<size_t>(size_t(end - p), 4096);
+        const char* stop = nullptr;
+        if (g_utf8_validate_len(p, window, &stop)) {
+            p += window;
+            continue;
+        }
+        // A character cut by the window's end is checked whole from the next window.
+        if (p + window < end && stop > p && p + window - stop < 4) {
+            p = stop;
+            continue;
+        }
+        *bad = stop;
+        return false;
+    }
+    return true;
+}
+
 // Whether `text` ends its lines in more than one way (CR LF, a lone LF, a lone CR).
 bool has_mixed_endings(std::string_view text) {
     int kinds = 0;
@@ -744,7 +807,7 @@ bool read_file(LoadJob& job, GError** error) {
     }
     // Text views hold valid UTF-8 without NUL characters.
     const char* bad = nullptr;
-    if (!g_utf8_validate(job.text.data(), gssize(job.text.size()), &bad)) {
+    if (!valid_utf8(job.text, &bad)) {
         const gsize at = gsize(bad - job.text.data());
         if (bad < job.text.data() + job.text.size() && *bad == '\0')
             g_set_error(error, G_CONVERT_ERROR, G_CONVERT_ERROR_ILLEGAL_SEQUENCE,
@@ -755,8 +818,14 @@ bool read_file(LoadJob& job, GError** error) {
                         _("The file is not valid %s text (at byte %" G_GSIZE_FORMAT ")."), job.charset.c_str(), at);
         return false;
     }
-    job.mixed_endings = has_mixed_endings(job.text);
-    job.long_lines = long_lines_of(job.text, &job.lines);
+    // Most scripts end their lines with LF alone: one look for a CR tells so.
+    if (!std::memchr(job.text.data(), '\r', job.text.size())) {
+        job.mixed_endings = false;
+        job.long_lines = long_lf_lines_of(job.text, &job.lines);
+    } else {
+        job.mixed_endings = has_mixed_endings(job.text);
+        job.long_lines = long_lines_of(job.text, &job.lines);
+    }
     return true;
 }
 
@@ -901,7 +970,7 @@ void loaded(Self* self, const std::string& charset, bool mixed, const std::vecto
 }  // namespace
 
 // A file too large to go into the buffer in one step (it would hold the window for seconds): it goes
-// in a slice at a time, each a few milliseconds, with the views away from the buffer and a bar
+// in a slice at a time, each up to 30 ms, with the views away from the buffer and a bar
 // saying how far it got, so that the window draws and answers meanwhile. The text takes no typing
 // until it is all in. The bytes stay with the job until then.
 struct CodeViewFilling {
@@ -962,14 +1031,24 @@ void end_filling(Self* self) {
     show_load_bar(self, false);
 }
 
-// One slice: text into the buffer for a few milliseconds; the last one completes the load.
+// The language comes back once a filling ended, unless long lines keep it away.
+void language_back(Self* self) {
+    auto* p = priv(self);
+    const bool was = language_out(self);
+    p->filling_language_out = false;
+    apply_language(self, was);
+}
+
+// One slice: text into the buffer for up to 30 ms; the last one completes the load. Every slice
+// costs a frame and a turn of the main loop besides: slices of a few milliseconds spent about as
+// long between them as in them, while 30 ms still lets the window draw and answer at once.
 gboolean fill_some(gpointer data) {
     auto* self = static_cast<Self*>(data);
     auto* p = priv(self);
     CodeViewFilling* fill = p->filling.get();
     GtkTextBuffer* buffer = text_buffer(self);
     const std::string_view text = fill->job->text;
-    const gint64 until = g_get_monotonic_time() + 8000;
+    const gint64 until = g_get_monotonic_time() + 30000;
     size_t want = 16 * 1024;
     do {
         const size_t end = slice_end(text, fill->done, want);
@@ -994,6 +1073,7 @@ gboolean fill_some(gpointer data) {
     const std::vector<int> long_lines = std::move(fill->job->long_lines);
     end_filling(self);
     loaded(self, charset, mixed, long_lines);
+    language_back(self);
     attach_views(self, false);
     g_task_return_boolean(task.get(), TRUE);
     return G_SOURCE_REMOVE;
@@ -1006,6 +1086,7 @@ void stop_filling(Self* self) {
     if (!p->filling) return;
     auto task = std::move(p->filling->task);
     end_filling(self);
+    language_back(self);
     unblock_tracking(self);
     attach_views(self, false);
     if (task) g_task_return_new_error(task.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED, "%s", _("The file was not read to its end."));
@@ -1049,6 +1130,10 @@ void start_filling(Self* self, std::unique_ptr<LoadJob> job, Ref<GTask> task) {
     GtkTextBuffer* buffer = text_buffer(self);
     gtk_text_buffer_begin_irreversible_action(buffer);
     gtk_text_buffer_set_text(buffer, "", 0);
+    // Away once the text is empty: there are no marks left to take off it.
+    const bool was = language_out(self);
+    p->filling_language_out = true;
+    apply_language(self, was);
     show_load_bar(self, true);
     CString says(g_strdup_printf(_("Opening “%s”"), corvane::str_or(name.get())));
     gtk_label_set_text(p->load_label, says.get());

@@ -454,6 +454,117 @@ TEST_F(CodeView, AFailedLoadKeepsTheTextAndTracking) {
     EXPECT_EQ(counter.changed, 1);
 }
 
+// The check of a file's bytes: characters of several bytes after long runs of ASCII and across
+// every place a check could stop at, and bad bytes anywhere, found at their own byte.
+TEST_F(CodeView, ALoadFindsTheFirstBadByteWhereverItIs) {
+    TempDir dir;
+    auto repeat = [](const std::string& piece, size_t times) {
+        std::string out;
+        for (size_t i = 0; i < times; i++) out += piece;
+        return out;
+    };
+    const std::string ascii(1001, 'a');
+    const std::string euros = repeat("\xe2\x82\xac", 2000);            // three bytes each
+    const std::string faces = repeat("\xf0\x9f\x98\x80", 1500);         // four bytes each
+    struct Case {
+        const char* name;
+        std::string bytes;
+        long bad;  // the byte the error names; -1: the file loads
+    };
+    const Case cases[] = {
+        {"three-byte characters", ascii + euros + "\n" + ascii, -1},
+        {"four-byte characters", "x" + faces + ascii + faces, -1},
+        {"mixed after ASCII", ascii + "caf\xc3\xa9 " + euros + " \xc3\xa0" + ascii + "\n", -1},
+        {"a bad byte after ASCII", ascii + "\xff" + ascii, 1001},
+        {"a NUL after ASCII", std::string(37, 'a') + std::string(1, '\0') + "b", 37},
+        {"a cut character at the end", ascii + euros.substr(0, euros.size() - 1), long(ascii.size() + euros.size() - 3)},
+        {"a bad second byte", repeat("\xe2\x82\xac", 1365) + "\xe2\xff" + ascii, 4095},
+        {"a bad byte far in", euros + ascii + "\xc3\xa9\x80" + ascii, long(euros.size() + ascii.size() + 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("case.sql");
+        write_file(path, c.bytes);
+        corvane_interface_editor_code_view_set_text(view, "before");
+        const std::string error = load(path);
+        if (c.bad < 0) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(whole_text(), c.bytes);
+        } else {
+            EXPECT_NE(error.find("at byte " + std::to_string(c.bad) + ")"), std::string::npos) << error;
+            EXPECT_EQ(whole_text(), "before");
+        }
+    }
+}
+
+// A file large enough to go in a slice at a time comes in whole, with its highlighting back once it
+// is in.
+TEST_F(CodeView, ALargeFileComesInWholeAndHighlighted) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; text.size() < 3 * 1024 * 1024; i++) text += "select " + std::to_string(i) + ", 'caf\xc3\xa9' from t; -- a comment\n";
+    const std::string path = dir.file("large.sql");
+    write_file(path, text);
+    ASSERT_EQ(load(path), "");
+    EXPECT_EQ(whole_text(), text);
+    EXPECT_EQ(cursor(), 0);
+    EXPECT_FALSE(corvane_interface_editor_code_view_get_dirty(view));
+    EXPECT_FALSE(gtk_text_buffer_get_can_undo(buffer())) << "a load is not an edit to undo";
+    GtkSourceLanguage* language = gtk_source_buffer_get_language(view->buffer);
+    ASSERT_NE(language, nullptr);
+    EXPECT_STREQ(gtk_source_language_get_id(language), "sql");
+    EXPECT_TRUE(gtk_source_buffer_get_highlight_syntax(view->buffer));
+    EXPECT_TRUE(gtk_text_view_get_editable(GTK_TEXT_VIEW(view->editor)));
+}
+
+// A long line in a large file is shown cut (and the text kept whole), with LF or CR LF line ends.
+TEST_F(CodeView, ALongLineInALargeFileIsShownCut) {
+    TempDir dir;
+    const std::string long_line = "select '" + std::string(12000, 'x') + "';";
+    struct Ending { const char* name; const char* chars; };
+    for (const Ending& ending : {Ending{"LF", "\n"}, Ending{"CR LF", "\r\n"}}) {
+        SCOPED_TRACE(ending.name);
+        // Each in an editor of its own, as a page opened for it.
+        GtkWindow* own = GTK_WINDOW(gtk_window_new());
+        gtk_window_set_default_size(own, 600, 400);
+        auto* editor = corvane_interface_editor_code_view_new();
+        gtk_window_set_child(own, GTK_WIDGET(editor));
+        gtk_window_present(own);
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(editor)); }));
+        std::string text;
+        for (int i = 0; text.size() < 3 * 1024 * 1024; i++) {
+            text += (i == 5000 ? long_line : "select " + std::to_string(i) + ";");
+            text += ending.chars;
+        }
+        const std::string path = dir.file(std::string("long-") + (ending.chars[0] == '\r' ? "crlf" : "lf") + ".sql");
+        write_file(path, text);
+        bool done = false;
+        corvane_interface_editor_code_view_load(editor, path.c_str(), [](GObject* source, GAsyncResult* result, gpointer data) {
+            Error error;
+            corvane_interface_editor_code_view_load_finish(CORVANE_INTERFACE_EDITOR_CODE_VIEW(source), result, error.out());
+            EXPECT_FALSE(error) << error->message;
+            *static_cast<bool*>(data) = true;
+        }, &done);
+        EXPECT_TRUE(spin_until([&] { return done; }));
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(editor->buffer), &a, &b);
+        CString whole(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(editor->buffer), &a, &b, TRUE));
+        EXPECT_EQ(std::string(whole.get()), text);
+        GtkWidget* bar = nullptr;
+        std::vector<GtkWidget*> todo{GTK_WIDGET(editor)};
+        while (!todo.empty() && !bar) {
+            GtkWidget* w = todo.back();
+            todo.pop_back();
+            if (g_strcmp0(gtk_widget_get_name(w), "fold_bar") == 0) bar = w;
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) todo.push_back(c);
+        }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(gtk_widget_get_visible(bar)) << "the long line is shown cut";
+        EXPECT_FALSE(corvane_interface_editor_code_view_get_dirty(editor));
+        gtk_window_destroy(own);
+    }
+}
+
 TEST_F(CodeView, EncodingChangeReloadsACleanFileAndOtherwiseOnlyMarks) {
     TempDir dir;
     write_file(dir.file("cafe.sql"), "caf\xc3\xa9");
