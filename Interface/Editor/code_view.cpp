@@ -1124,12 +1124,15 @@ void start_filling(Self* self, std::unique_ptr<LoadJob> job, Ref<GTask> task) {
     fill->job = std::move(job);
     fill->task = std::move(task);
     block_tracking(self);
+    GtkTextBuffer* buffer = text_buffer(self);
+    gtk_text_buffer_begin_irreversible_action(buffer);
+    // Emptied while the views still show the text: a view keeps what it made of the lines it drew,
+    // and hears of their end only while it shows the text; lines freed while it shows another would
+    // be looked up again when it draws this one next (the toolkit stops the program there).
+    gtk_text_buffer_set_text(buffer, "", 0);
     detach_views(self);
     // The line numbers take their width for the whole text now, while the views show the empty one.
     pin_gutters(self, job_lines);
-    GtkTextBuffer* buffer = text_buffer(self);
-    gtk_text_buffer_begin_irreversible_action(buffer);
-    gtk_text_buffer_set_text(buffer, "", 0);
     // Away once the text is empty: there are no marks left to take off it.
     const bool was = language_out(self);
     p->filling_language_out = true;

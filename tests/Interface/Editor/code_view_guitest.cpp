@@ -717,3 +717,44 @@ TEST(CodeViewWarmUp, RunsInIdleStepsOnceAndLetsGoOfTheSettings) {
     g_object_unref(view);
     corvane_interface_editor_code_view_warm_up_cancel();
 }
+
+// Large files opened one after the other in the same editor (a file reloaded, another opened in its
+// place): each is shown whole, and drawing the next after the last one's lines are gone does not
+// stop the program.
+TEST_F(CodeView, LargeFilesOpenedOneAfterTheOtherInOneEditorAreEachShown) {
+    TempDir dir;
+    GtkWindow* own = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(own, 600, 400);
+    auto* editor = corvane_interface_editor_code_view_new();
+    gtk_window_set_child(own, GTK_WIDGET(editor));
+    gtk_window_present(own);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(editor)); }));
+    const std::string long_line = "select '" + std::string(12000, 'x') + "';";
+    std::vector<std::string> texts;
+    for (int round = 0; round < 4; round++) {
+        SCOPED_TRACE(round);
+        std::string text;
+        for (int i = 0; text.size() < 3 * 1024 * 1024; i++) {
+            text += (i == 5000 && round % 2 ? long_line : "select " + std::to_string(i) + ";");
+            text += "\n";
+        }
+        const std::string path = dir.file("file" + std::to_string(round) + ".sql");
+        write_file(path, text);
+        bool done = false;
+        corvane_interface_editor_code_view_load(editor, path.c_str(), [](GObject* source, GAsyncResult* result, gpointer data) {
+            Error error;
+            corvane_interface_editor_code_view_load_finish(CORVANE_INTERFACE_EDITOR_CODE_VIEW(source), result, error.out());
+            EXPECT_FALSE(error) << error->message;
+            *static_cast<bool*>(data) = true;
+        }, &done);
+        ASSERT_TRUE(spin_until([&] { return done; }, 60000));
+        texts.push_back(std::move(text));
+    }
+    spin_for(500);
+    // The last one is the editor's text.
+    GtkTextIter a, b;
+    gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(editor->buffer), &a, &b);
+    CString whole(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(editor->buffer), &a, &b, TRUE));
+    EXPECT_EQ(std::string(whole.get()), texts.back());
+    gtk_window_destroy(own);
+}
