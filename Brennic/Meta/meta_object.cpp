@@ -1006,10 +1006,11 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
                 // of a list that grows item by item (a table has dozens of columns).
                 gpointer* items = v.count ? g_new(gpointer, v.count) : nullptr;
                 gint n = 0;
+                const bool typed = m->typed;  // `m` may move with the first item read
                 for (const auto* item = doc.begin(v); item != doc.end(v); item++) {
                     if (item->kind != JKind::Object) continue;
                     GType t = element;
-                    if (m->typed) item_type(doc, *item, element, &t);
+                    if (typed) item_type(doc, *item, element, &t);
                     if (GObject* read = read_object(t, doc, *item)) items[n++] = read;
                 }
                 if (n > 0) {

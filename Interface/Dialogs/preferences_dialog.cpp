@@ -364,18 +364,49 @@ gchar* scheme_label(AdwEnumListItem* item, gpointer) {
 // once the list is whole does it filter it (again a few at a time) and show it, and then it selects
 // the first family it has, which replaces the family of the font it was opened on: a change of the
 // size alone would switch the family (to "C059" where the URW fonts are installed). While it fills,
-// it has no family selected, and the more families the machine has, the longer that lasts. Once
-// the list is whole and filtered, the chooser is put back on the button's font (with the size the
-// user may have chosen meanwhile), unless the user picked another family, and on the next frame,
-// once the list is laid out, its row is scrolled into view.
+// it has no family selected, and the more families the machine has, the longer that lasts; on a
+// busy machine the first family may be selected some frames after the list is whole. So once the
+// list is whole and filtered, the chooser is kept on the button's font (with the size the user may
+// have chosen meanwhile) until it has stayed there for a while, unless the user has pressed a key or
+// a button in it since the list was whole (a family the user picks is theirs); once it is back on
+// the font, its row is scrolled into view on the next frame, when the list is laid out.
 struct FontReturn {
     Ref<GtkWidget> dialog;
     PangoFontDescription* wanted;
-    std::string automatic;  // the family the chooser went to by itself
-    bool moved = false;
-    bool returned = false;  // the chooser was put back on the button's font
+    bool whole = false;       // the list of families is whole and filtered
+    guint touches = 0;        // the user's presses in the chooser when the list became whole
+    guint returns = 0;        // times the chooser was put back on the button's font
+    bool scroll = false;      // the font's row is to be scrolled into view
+    gint64 settled_since = 0; // frame time since which the chooser is on the button's font
     ~FontReturn() { pango_font_description_free(wanted); }
 };
+
+// The user's key and button presses in a font chooser, counted on the chooser, which its button
+// keeps between openings.
+constexpr const char* kTouches = "corvane-font-chooser-touches";
+
+guint touches_of(GtkWidget* dialog) { return GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(dialog), kTouches)); }
+
+void count_touches(GtkWidget* dialog) {
+    if (g_object_get_data(G_OBJECT(dialog), "corvane-font-chooser-watched")) return;
+    g_object_set_data(G_OBJECT(dialog), "corvane-font-chooser-watched", GINT_TO_POINTER(1));
+    auto touched = [](GtkEventController* controller) {
+        GtkWidget* w = gtk_event_controller_get_widget(controller);
+        g_object_set_data(G_OBJECT(w), kTouches, GUINT_TO_POINTER(touches_of(w) + 1));
+    };
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    corvane::on(keys, "key-pressed", [touched](GtkEventControllerKey* c, guint, guint, GdkModifierType) {
+        touched(GTK_EVENT_CONTROLLER(c));
+        return FALSE;
+    });
+    gtk_widget_add_controller(dialog, keys);
+    GtkGesture* clicks = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(clicks), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(clicks), GTK_PHASE_CAPTURE);
+    corvane::on(clicks, "pressed", [touched](GtkGestureClick* c, int, double, double) { touched(GTK_EVENT_CONTROLLER(c)); });
+    gtk_widget_add_controller(dialog, GTK_EVENT_CONTROLLER(clicks));
+}
 
 // The chooser's list of families, with its models: the slice that grows a few at a time, the
 // filter over it and the selection.
@@ -416,37 +447,45 @@ std::string chosen_family(GtkWidget* dialog) {
     return family;
 }
 
-gboolean font_list_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
+gboolean font_list_tick(GtkWidget*, GdkFrameClock* clock, gpointer data) {
     auto* r = static_cast<FontReturn*>(data);
     GtkWidget* dialog = r->dialog.get();
     if (!gtk_widget_get_visible(dialog)) return G_SOURCE_REMOVE;
     FamilyList families = families_of(dialog);
-    if (r->returned) {
+    if (!r->whole) {
+        // The chooser ends the filling by opening its list to every family.
+        if (families.slice && gtk_slice_list_model_get_size(families.slice) != G_MAXUINT) return G_SOURCE_CONTINUE;
+        if (families.filter && gtk_filter_list_model_get_pending(families.filter) > 0) return G_SOURCE_CONTINUE;
+        r->whole = true;
+        r->touches = touches_of(dialog);
+    }
+    if (touches_of(dialog) != r->touches) return G_SOURCE_REMOVE;  // the user's choice from here on
+    if (r->scroll) {
+        r->scroll = false;
         guint position = families.selection ? gtk_single_selection_get_selected(families.selection) : GTK_INVALID_LIST_POSITION;
         if (position != GTK_INVALID_LIST_POSITION) gtk_widget_activate_action(families.view, "list.scroll-to-item", "u", position);
-        return G_SOURCE_REMOVE;
     }
-    std::string now = chosen_family(dialog);
+    const std::string now = chosen_family(dialog);
     const char* wanted = pango_font_description_get_family(r->wanted);
-    if (!r->moved && wanted && !now.empty() && g_ascii_strcasecmp(now.c_str(), wanted) != 0) {
-        r->moved = true;
-        r->automatic = now;
+    const gint64 time = gdk_frame_clock_get_frame_time(clock);
+    if (!wanted) return G_SOURCE_REMOVE;
+    if (!now.empty() && g_ascii_strcasecmp(now.c_str(), wanted) == 0) {
+        if (!r->settled_since) r->settled_since = time;
+        // A while on the font, over several frames: the chooser has done its own choosing.
+        return time - r->settled_since < 500 * G_TIME_SPAN_MILLISECOND ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
-    // The chooser ends the filling by opening its list to every family.
-    if (families.slice && gtk_slice_list_model_get_size(families.slice) != G_MAXUINT) return G_SOURCE_CONTINUE;
-    if (families.filter && gtk_filter_list_model_get_pending(families.filter) > 0) return G_SOURCE_CONTINUE;
-    if (now.empty() || (r->moved && now == r->automatic)) {
-        PangoFontDescription* desc = pango_font_description_copy(r->wanted);
-        PangoFontDescription* current = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog));
-        if (current && (pango_font_description_get_set_fields(current) & PANGO_FONT_MASK_SIZE))
-            pango_font_description_set_size(desc, pango_font_description_get_size(current));
-        if (current) pango_font_description_free(current);
-        gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(dialog), desc);
-        pango_font_description_free(desc);
-        r->returned = families.view != nullptr;
-        return r->returned ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-    }
-    return G_SOURCE_REMOVE;
+    r->settled_since = 0;
+    if (r->returns >= 5) return G_SOURCE_REMOVE;  // a family the chooser cannot show: left as it is
+    r->returns++;
+    PangoFontDescription* desc = pango_font_description_copy(r->wanted);
+    PangoFontDescription* current = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog));
+    if (current && (pango_font_description_get_set_fields(current) & PANGO_FONT_MASK_SIZE))
+        pango_font_description_set_size(desc, pango_font_description_get_size(current));
+    if (current) pango_font_description_free(current);
+    gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(dialog), desc);
+    pango_font_description_free(desc);
+    r->scroll = families.view != nullptr;
+    return G_SOURCE_CONTINUE;
 }
 
 GtkWidget* search_entry_of(GtkWidget* widget) {
@@ -470,6 +509,7 @@ void font_chooser_opened(GtkButton*, gpointer data) {
             GTK_ROOT(gtk_window_get_transient_for(GTK_WINDOW(window.get()))) != root)
             continue;
         if (GtkWidget* search = search_entry_of(window.get())) gtk_widget_grab_focus(search);
+        count_touches(window.get());
         auto* r = new FontReturn{window, gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button))};
         if (!r->wanted) {
             delete r;

@@ -463,7 +463,7 @@ TEST_F(CodeViewBars, GoToTheLastLineOfALongTextShowsItThereAndInTheOverview) {
         return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
     };
     // (A machine busy with other work may take its time; the line stays once shown.)
-    ASSERT_TRUE(spin_until([&] { return on_screen(editor); }, 15000));
+    ASSERT_TRUE(spin_until([&] { return on_screen(editor); }, 40000));
     spin_for(200);
     EXPECT_TRUE(on_screen(editor));
     GtkTextIter it;

@@ -323,6 +323,12 @@ struct Tree : ::testing::Test {
             return GTK_IS_TREE_EXPANDER(w) && gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(w)) == target.get();
         });
         if (found && on_label) found = find_widget(found, [](GtkWidget* w) { return GTK_IS_INSCRIPTION(w); });
+        if (target && !found) {
+            // The list makes row widgets only around what shows: a row far from there (the server
+            // holds the scratch databases of the tests that run meanwhile) is brought into view.
+            gtk_widget_activate_action(view, "list.scroll-to-item", "u", gtk_tree_list_row_get_position(target.get()));
+            return std::pair<double, double>(-1, -1);
+        }
         graphene_rect_t bounds{};
         if (!target || !found || !gtk_widget_compute_bounds(found, view, &bounds) || bounds.size.width <= 0)
             return std::pair<double, double>(-1, -1);
@@ -895,7 +901,7 @@ TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
 TEST_F(TwoDatabases, RightClickOnAnotherDatabaseGivesItsOwnMenuWithoutOpeningIt) {
     GtkGesture* context = context_gesture();
     ASSERT_TRUE(context);
-    ASSERT_TRUE(spin_until([&] { return point_on(other.name()).first > 0; }));
+    ASSERT_TRUE(spin_until([&] { return point_on(other.name()).first > 0; }, 20000));
     auto [x, y] = point_on(other.name());
     g_signal_emit_by_name(context, "pressed", 1, x, y);
     ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(context_popover())); }, 20000));

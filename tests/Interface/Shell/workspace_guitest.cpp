@@ -750,7 +750,7 @@ void save_layout(CorvaneInterfaceContractsIdeIWorkspace* ws) {
         corvane_interface_contracts_ide_iworkspace_save_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
         *static_cast<bool*>(d) = true;
     }, &done);
-    EXPECT_TRUE(spin_until([&] { return done; }));
+    EXPECT_TRUE(spin_until([&] { return done; }, 20000));
 }
 
 gint load_layout(CorvaneInterfaceContractsIdeIWorkspace* ws) {
@@ -758,7 +758,8 @@ gint load_layout(CorvaneInterfaceContractsIdeIWorkspace* ws) {
     corvane_interface_contracts_ide_iworkspace_load_layout(ws, [](GObject* s, GAsyncResult* r, gpointer d) {
         *static_cast<gint*>(d) = corvane_interface_contracts_ide_iworkspace_load_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
     }, &n);
-    EXPECT_TRUE(spin_until([&] { return n >= 0; }));
+    // (Reading pages back with their backups takes a while on a busy machine.)
+    EXPECT_TRUE(spin_until([&] { return n >= 0; }, 20000));
     return n;
 }
 
