@@ -653,8 +653,11 @@ void take_dataset(const ImportPtr& import, CorvaneBrennicMetaModelMetaDatabase* 
                                            views);
         }
     show_import_progress(import->diagram);
-    import->source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, place_some, new std::weak_ptr<DiagramImport>(import),
-                                     [](gpointer p) { delete static_cast<std::weak_ptr<DiagramImport>*>(p); });
+    // Not an idle: while the progress note's spinner asks for one frame after another, a machine
+    // whose frames take longer than the screen's refresh always has a frame due, and an idle would
+    // never run. A short timeout at the default priority leaves a frame its turn between two steps.
+    import->source = g_timeout_add_full(G_PRIORITY_DEFAULT, 1, place_some, new std::weak_ptr<DiagramImport>(import),
+                                        [](gpointer p) { delete static_cast<std::weak_ptr<DiagramImport>*>(p); });
 }
 
 void start_import(Diagram* self, CorvaneBrennicMetaModelMetaDatabase* given, model::DatasetRead read, model::ImportDone done) {

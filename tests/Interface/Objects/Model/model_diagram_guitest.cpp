@@ -306,6 +306,29 @@ bool overlap(const Box& a, const Box& b) { return a.l < b.r && b.l < a.r && a.t 
 // The first layout of imported entities shows every relationship: no foreign-key or view line
 // runs under an entity it does not join (before, entities stood in one row per schema, and a line
 // between two of them ran under every one between), and no entity covers another.
+// On a machine whose frames take longer than the screen's refresh (the import's spinner asks for
+// one frame after another), an import still lands.
+TEST_F(DiagramTest, AnImportLandsWhileEveryFrameTakesLongerThanTheRefresh) {
+    auto database = adopt(corvane_brennic_meta_model_meta_database_new_with_name("shop"));
+    auto schema = adopt(corvane_brennic_meta_model_meta_database_append(database.get(), "public"));
+    for (int i = 0; i < 40; i++) {
+        auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("shop", "public", ("t" + std::to_string(i)).c_str()));
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(schema.get())),
+                                    table.get());
+    }
+    int frames = 0;
+    const guint slow = gtk_widget_add_tick_callback(GTK_WIDGET(window), [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+        ++*static_cast<int*>(data);
+        g_usleep(30000);
+        return G_SOURCE_CONTINUE;
+    }, &frames, nullptr);
+    ASSERT_TRUE(test::spin_until([&] { return frames >= 3; }));  // the window is drawing slow frames
+    corvane_interface_model_diagram_import_from_model(diagram, database.get());
+    EXPECT_TRUE(test::spin_until([&] { return !model::diagram_importing(diagram); }, 15000)) << frames << " frames";
+    gtk_widget_remove_tick_callback(GTK_WIDGET(window), slow);
+    EXPECT_EQ(count(diagram), 40);
+}
+
 TEST_F(DiagramTest, TheFirstLayoutOfImportedEntitiesHidesNoLine) {
     std::vector<Shape::Table> hub = {{"public", "accounts", {}}};
     for (int i = 1; i <= 14; i++) hub.push_back({"public", "ledger_" + std::to_string(i), {"accounts"}});
