@@ -1139,9 +1139,12 @@ void keep_caret_in_sight(GtkTextView* view) {
     gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
     auto* sight = new Sight{retain(G_OBJECT(view)), gtk_text_iter_get_offset(&it)};
     sight->until = g_get_monotonic_time() + kLookFor;
-    // Just below the frames, so each look follows the layout the last frame made, and above the
-    // view's own measuring of the lines, which on a long text would hold it off until the end.
-    const guint source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 1, 50, look_again, sight, [](gpointer data) {
+    // Ahead of the frames and of the view's own measuring of the lines, which on a long text would
+    // hold it off until the end. Behind the frames it would never run while the window is kept
+    // drawing (the caret's blink, an animation) with frames slower than the screen's refresh: a
+    // frame is then always due. Each look still follows the layout the last frame made, as it
+    // compares the frame counter with the one it last saw.
+    const guint source = g_timeout_add_full(GDK_PRIORITY_REDRAW - 1, 50, look_again, sight, [](gpointer data) {
         auto* sight = static_cast<Sight*>(data);
         g_object_set_data(sight->view.get(), kKey, nullptr);
         delete sight;

@@ -481,6 +481,35 @@ TEST_F(CodeViewBars, GoToTheLastLineOfALongTextShowsItThereAndInTheOverview) {
     EXPECT_LT(gtk_text_iter_get_line(&bottom) - gtk_text_iter_get_line(&top), shown.height);
 }
 
+// A window kept drawing (an animation, the caret's blink) whose every frame takes longer than the
+// screen's refresh: a frame is always due, and what waits behind the frames never runs.
+TEST_F(CodeViewBars, GoToLineShowsTheLineWhileEveryFrameTakesLongerThanTheRefresh) {
+    constexpr int kLines = 50000;
+    std::string text;
+    for (int i = 1; i <= kLines; ++i) text += "SELECT " + std::to_string(i) + ";\n";
+    corvane_interface_editor_code_view_set_text(view, text.c_str());
+    int frames = 0;
+    const guint slow = gtk_widget_add_tick_callback(GTK_WIDGET(window), [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+        ++*static_cast<int*>(data);
+        g_usleep(30000);
+        return G_SOURCE_CONTINUE;
+    }, &frames, nullptr);
+    gtk_editable_set_text(GTK_EDITABLE(goto_entry()), std::to_string(kLines).c_str());
+    gtk_revealer_set_reveal_child(part<GtkRevealer>("revealer_goto"), TRUE);
+    g_signal_emit_by_name(goto_entry(), "activate");
+    auto* editor = GTK_TEXT_VIEW(view->editor);
+    auto on_screen = [&] {
+        GdkRectangle visible, caret;
+        gtk_text_view_get_visible_rect(editor, &visible);
+        GtkTextIter it;
+        gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
+        gtk_text_view_get_iter_location(editor, &it, &caret);
+        return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
+    };
+    EXPECT_TRUE(spin_until(on_screen, 15000)) << frames << " frames";
+    gtk_widget_remove_tick_callback(GTK_WIDGET(window), slow);
+}
+
 TEST_F(CodeViewBars, EntryKeysStepAndMoveFocus) {
     auto* search_keys = part<GObject>("search_keys");
     auto* replace_keys = part<GObject>("replace_keys");
