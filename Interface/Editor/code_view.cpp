@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Common/main_loop.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -464,7 +465,7 @@ void views_away(Self* self, corvane::editor::Away why) {
                                                              : _("Redoing Replace All"));
     gtk_progress_bar_set_fraction(p->load_progress, 0);
     // Between the window's frames and the views' layout of lines off screen, as the changes.
-    p->away_source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, bulk_steps, self, nullptr);
+    p->away_source = corvane::add_slices(GDK_PRIORITY_REDRAW + 2, bulk_steps, self);
 }
 
 // Whether the views are away and the text may change; `now`: whatever is left of taking them away
@@ -1143,7 +1144,7 @@ void start_filling(Self* self, std::unique_ptr<LoadJob> job, Ref<GTask> task) {
     gtk_progress_bar_set_fraction(p->load_progress, 0);
     p->filling = std::move(fill);
     // Below the window's frames and input, so that it draws and answers between the slices.
-    p->filling->source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fill_some, self, nullptr);
+    p->filling->source = corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, fill_some, self);
 }
 
 void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -1269,7 +1270,7 @@ void open_goto(Self* self) {
     gtk_editable_set_text(GTK_EDITABLE(p->entry_goto_line), current.get());
     show_goto_hint(self);
     if (p->widest_of != p->edits && !p->widest_source)
-        p->widest_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, count_widest, self, nullptr);
+        p->widest_source = corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, count_widest, self);
     gtk_revealer_set_reveal_child(p->revealer_goto, TRUE);
     // Selected before the entry takes the keyboard: an entry that gets the keyboard with nothing
     // selected starts its cursor blinking, and a selection made then, while the bar is not on

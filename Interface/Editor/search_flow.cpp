@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "Common/main_loop.hpp"
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
 #include "Common/task.hpp"
@@ -442,7 +443,7 @@ gboolean replay_some(gpointer data) {
 void replay_some_later(GtkTextBuffer* buffer) {
     replaying().push_back(buffer);
     // Between the window's frames and the views' layout of lines off screen, as the replacing.
-    history_of(buffer).replay_source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, replay_some, buffer, nullptr);
+    history_of(buffer).replay_source = corvane::add_slices(GDK_PRIORITY_REDRAW + 2, replay_some, buffer);
 }
 
 // The search context follows every change of its buffer, and counts and marks the matches of the
@@ -734,7 +735,7 @@ void searched(GObject*, GAsyncResult* result, gpointer data) {
     if (replace_some(job) == G_SOURCE_REMOVE) return;
     // Between the window's frames (which come first) and the views' layout of lines off screen
     // (which would take minutes for a large wrapped text, and starve anything below it).
-    job->source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, replace_some, job, nullptr);
+    job->source = corvane::add_slices(GDK_PRIORITY_REDRAW + 2, replace_some, job);
 }
 
 // Applying: replacements for a few milliseconds, from where the last slice stopped.
@@ -870,7 +871,7 @@ void replace_all(const SearchWidgets& w) {
     }), job);
     // The first slice at once: a short text is read before the window draws again.
     if (read_some(job) == G_SOURCE_REMOVE) return;
-    job->source = g_timeout_add_full(GDK_PRIORITY_REDRAW + 2, 0, read_some, job, nullptr);
+    job->source = corvane::add_slices(GDK_PRIORITY_REDRAW + 2, read_some, job);
 }
 
 void settle(GtkTextBuffer* buffer, GtkSourceSearchContext* context) {

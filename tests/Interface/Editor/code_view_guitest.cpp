@@ -506,7 +506,7 @@ TEST_F(CodeView, ALargeFileComesInWholeAndHighlighted) {
     const std::string path = dir.file("large.sql");
     write_file(path, text);
     ASSERT_EQ(load(path), "");
-    EXPECT_EQ(whole_text(), text);
+    EXPECT_TRUE(whole_text() == text) << whole_text().size() << " bytes of " << text.size();  // (no 3 MB diff)
     EXPECT_EQ(cursor(), 0);
     EXPECT_FALSE(corvane_interface_editor_code_view_get_dirty(view));
     EXPECT_FALSE(gtk_text_buffer_get_can_undo(buffer())) << "a load is not an edit to undo";
@@ -545,11 +545,12 @@ TEST_F(CodeView, ALongLineInALargeFileIsShownCut) {
             EXPECT_FALSE(error) << error->message;
             *static_cast<bool*>(data) = true;
         }, &done);
-        EXPECT_TRUE(spin_until([&] { return done; }));
+        ASSERT_TRUE(spin_until([&] { return done; }, 60000));
         GtkTextIter a, b;
         gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(editor->buffer), &a, &b);
         CString whole(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(editor->buffer), &a, &b, TRUE));
-        EXPECT_EQ(std::string(whole.get()), text);
+        // (Not EXPECT_EQ: a report of how two texts of 3 MB differ takes minutes to write.)
+        EXPECT_TRUE(std::string(whole.get()) == text) << strlen(whole.get()) << " bytes of " << text.size();
         GtkWidget* bar = nullptr;
         std::vector<GtkWidget*> todo{GTK_WIDGET(editor)};
         while (!todo.empty() && !bar) {

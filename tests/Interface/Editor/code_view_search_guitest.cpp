@@ -39,6 +39,27 @@ protected:
     bool focus_in(GtkWidget* w) const { return focus() && (focus() == w || gtk_widget_is_ancestor(focus(), w)); }
 };
 
+// Keeps the window drawing, each frame taking longer than the screen's refresh (an animation or a
+// caret's blink on a busy machine): a frame is then always due, and what waits behind the frames
+// never runs.
+class SlowFrames {
+public:
+    explicit SlowFrames(GtkWindow* window) : window_(window) {
+        tick_ = gtk_widget_add_tick_callback(GTK_WIDGET(window), [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+            ++*static_cast<int*>(data);
+            g_usleep(30000);
+            return G_SOURCE_CONTINUE;
+        }, &frames, nullptr);
+        EXPECT_TRUE(spin_until([&] { return frames >= 3; }));
+    }
+    ~SlowFrames() { gtk_widget_remove_tick_callback(GTK_WIDGET(window_), tick_); }
+    int frames = 0;
+
+private:
+    GtkWindow* window_;
+    guint tick_ = 0;
+};
+
 }  // namespace
 
 TEST_F(CodeViewBars, StartHiddenWithOptionsOffAndReplaceRowHidden) {
@@ -481,24 +502,28 @@ TEST_F(CodeViewBars, GoToTheLastLineOfALongTextShowsItThereAndInTheOverview) {
     EXPECT_LT(gtk_text_iter_get_line(&bottom) - gtk_text_iter_get_line(&top), shown.height);
 }
 
-// A window kept drawing (an animation, the caret's blink) whose every frame takes longer than the
-// screen's refresh: a frame is always due, and what waits behind the frames never runs.
-TEST_F(CodeViewBars, GoToLineShowsTheLineWhileEveryFrameTakesLongerThanTheRefresh) {
-    constexpr int kLines = 50000;
+// Work that goes on over many turns of the main loop while the window keeps drawing slow frames:
+// Go to Line far into a long text, a large file's open, a Replace All and its undo.
+TEST_F(CodeViewBars, LongWorkEndsWhileEveryFrameTakesLongerThanTheRefresh) {
+    TempDir dir;
     std::string text;
-    for (int i = 1; i <= kLines; ++i) text += "SELECT " + std::to_string(i) + ";\n";
-    corvane_interface_editor_code_view_set_text(view, text.c_str());
-    int frames = 0;
-    const guint slow = gtk_widget_add_tick_callback(GTK_WIDGET(window), [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
-        ++*static_cast<int*>(data);
-        g_usleep(30000);
-        return G_SOURCE_CONTINUE;
-    }, &frames, nullptr);
-    gtk_editable_set_text(GTK_EDITABLE(goto_entry()), std::to_string(kLines).c_str());
+    for (int i = 1; text.size() < 3 * 1024 * 1024; ++i) text += "SELECT needle_" + std::to_string(i) + " FROM t;\n";
+    const std::string path = dir.file("large.sql");
+    write_file(path, text);
+    SlowFrames slow(window);
+
+    bool loaded = false;
+    corvane_interface_editor_code_view_load(view, path.c_str(), [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; },
+                                            &loaded);
+    ASSERT_TRUE(spin_until([&] { return loaded; }, 20000)) << "the open stood still; " << slow.frames << " frames";
+    ASSERT_TRUE(whole_text() == text);
+
+    const int last = gtk_text_buffer_get_line_count(buffer()) - 1;
+    gtk_editable_set_text(GTK_EDITABLE(goto_entry()), std::to_string(last + 1).c_str());
     gtk_revealer_set_reveal_child(part<GtkRevealer>("revealer_goto"), TRUE);
     g_signal_emit_by_name(goto_entry(), "activate");
     auto* editor = GTK_TEXT_VIEW(view->editor);
-    auto on_screen = [&] {
+    auto caret_on_screen = [&] {
         GdkRectangle visible, caret;
         gtk_text_view_get_visible_rect(editor, &visible);
         GtkTextIter it;
@@ -506,8 +531,17 @@ TEST_F(CodeViewBars, GoToLineShowsTheLineWhileEveryFrameTakesLongerThanTheRefres
         gtk_text_view_get_iter_location(editor, &it, &caret);
         return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
     };
-    EXPECT_TRUE(spin_until(on_screen, 15000)) << frames << " frames";
-    gtk_widget_remove_tick_callback(GTK_WIDGET(window), slow);
+    EXPECT_TRUE(spin_until(caret_on_screen, 20000)) << "Go to Line stayed away from the line; " << slow.frames << " frames";
+
+    put_cursor(0);
+    type_search("needle");
+    type_replace("pin");
+    click("button_replace_all");
+    EXPECT_TRUE(spin_until([&] { return gtk_text_view_get_editable(editor) && whole_text().find("needle") == std::string::npos; }, 20000))
+        << "the Replace All stood still; " << slow.frames << " frames";
+    gtk_widget_activate_action(GTK_WIDGET(editor), "text.undo", nullptr);
+    EXPECT_TRUE(spin_until([&] { return gtk_text_view_get_editable(editor) && whole_text() == text; }, 20000))
+        << "its undo stood still; " << slow.frames << " frames";
 }
 
 TEST_F(CodeViewBars, EntryKeysStepAndMoveFocus) {

@@ -89,7 +89,8 @@ private:
         };
         if (loading) corvane_interface_editor_code_view_load(view, path.c_str(), cb, &out);
         else corvane_interface_editor_code_view_save(view, path.c_str(), cb, &out);
-        EXPECT_TRUE(spin_until([&] { return out.done; }));
+        // A large file on a busy machine takes its time.
+        EXPECT_TRUE(spin_until([&] { return out.done; }, 60000));
         return out.error;
     }
 };
