@@ -100,7 +100,7 @@ bool steady(GtkWidget* widget) {
         last = now;
         spin_for(50);
         return same >= 3;
-    });
+    }, 20000);  // a busy machine lays a window out slowly
 }
 
 struct QuickCollect {

@@ -4,6 +4,7 @@
 #include <gdk/x11/gdkx.h>
 #include <adwaita.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "Interface/Compat/notebook_tabs.hpp"
 #include "Interface/Compat/text_view_layout.hpp"
 #include "Interface/Compat/window_surfaces.hpp"
+
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 namespace {
 
@@ -55,7 +58,16 @@ bool gtk_tooltip_critical(const gchar* domain, const gchar* message) {
 }
 
 gboolean critical_is_fatal(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
-    return !gtk_tooltip_critical(domain, message);
+    if (gtk_tooltip_critical(domain, message)) return FALSE;
+    // Where it came from, as the test ends here: the sanitizer's own report when it is built in.
+    std::fprintf(stderr, "%s-CRITICAL: %s\n", domain ? domain : "", message ? message : "");
+    if (__sanitizer_print_stack_trace) {
+        __sanitizer_print_stack_trace();
+    } else {
+        void* frames[64];
+        backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    }
+    return TRUE;
 }
 
 // GDK's and GTK's messages: those are printed here (the default handler would end the program on them);
