@@ -36,6 +36,15 @@ protected:
         return {s, e};
     }
     GtkWidget* focus() const { return gtk_root_get_focus(GTK_ROOT(window)); }
+    // Whether the caret's line is wholly in the part of the text `v` shows.
+    bool caret_on_screen(GtkTextView* v) const {
+        GdkRectangle visible, caret;
+        gtk_text_view_get_visible_rect(v, &visible);
+        GtkTextIter it;
+        gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
+        gtk_text_view_get_iter_location(v, &it, &caret);
+        return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
+    }
     bool focus_in(GtkWidget* w) const { return focus() && (focus() == w || gtk_widget_is_ancestor(focus(), w)); }
 };
 
@@ -354,14 +363,6 @@ TEST_F(CodeViewBars, TheViewsLetGoOfTheTextWhileAReplaceAllItsUndoAndItsRedoChan
             return gtk_text_view_get_editable(editor) && whole_text() == expected;
         }, 120000);
     };
-    auto caret_on_screen = [&] {
-        GdkRectangle visible, caret;
-        gtk_text_view_get_visible_rect(editor, &visible);
-        GtkTextIter it;
-        gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
-        gtk_text_view_get_iter_location(editor, &it, &caret);
-        return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
-    };
     auto language = [&] { return std::string(corvane::str_or(corvane_interface_editor_code_view_get_language(view))); };
 
     click("button_replace_all");
@@ -378,13 +379,13 @@ TEST_F(CodeViewBars, TheViewsLetGoOfTheTextWhileAReplaceAllItsUndoAndItsRedoChan
     EXPECT_EQ(said, "Undoing Replace All");
     EXPECT_TRUE(language_went);
     EXPECT_EQ(language(), "SQL");
-    EXPECT_TRUE(spin_until([&] { return caret_on_screen(); }, 30000)) << "the caret is not on screen after the undo";
+    EXPECT_TRUE(spin_until([&] { return caret_on_screen(editor); }, 30000)) << "the caret is not on screen after the undo";
 
     gtk_widget_activate_action(GTK_WIDGET(editor), "text.redo", nullptr);
     ASSERT_TRUE(until_done(replaced)) << "the redo did not end";
     EXPECT_EQ(said, "Redoing Replace All");
     EXPECT_EQ(language(), "SQL");
-    EXPECT_TRUE(spin_until([&] { return caret_on_screen(); }, 30000)) << "the caret is not on screen after the redo";
+    EXPECT_TRUE(spin_until([&] { return caret_on_screen(editor); }, 30000)) << "the caret is not on screen after the redo";
 }
 
 TEST_F(CodeViewBars, ControlShortcutsOpenTheBars) {
@@ -475,18 +476,10 @@ TEST_F(CodeViewBars, GoToTheLastLineOfALongTextShowsItThereAndInTheOverview) {
     gtk_revealer_set_reveal_child(part<GtkRevealer>("revealer_goto"), TRUE);
     g_signal_emit_by_name(goto_entry(), "activate");
     auto* editor = GTK_TEXT_VIEW(view->editor);
-    auto on_screen = [&](GtkTextView* v) {
-        GdkRectangle visible, caret;
-        gtk_text_view_get_visible_rect(v, &visible);
-        GtkTextIter it;
-        gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
-        gtk_text_view_get_iter_location(v, &it, &caret);
-        return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
-    };
     // (A machine busy with other work may take its time; the line stays once shown.)
-    ASSERT_TRUE(spin_until([&] { return on_screen(editor); }, 40000));
+    ASSERT_TRUE(spin_until([&] { return caret_on_screen(editor); }, 40000));
     spin_for(200);
-    EXPECT_TRUE(on_screen(editor));
+    EXPECT_TRUE(caret_on_screen(editor));
     GtkTextIter it;
     gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
     EXPECT_EQ(gtk_text_iter_get_line(&it), kLines);
@@ -523,15 +516,7 @@ TEST_F(CodeViewBars, LongWorkEndsWhileEveryFrameTakesLongerThanTheRefresh) {
     gtk_revealer_set_reveal_child(part<GtkRevealer>("revealer_goto"), TRUE);
     g_signal_emit_by_name(goto_entry(), "activate");
     auto* editor = GTK_TEXT_VIEW(view->editor);
-    auto caret_on_screen = [&] {
-        GdkRectangle visible, caret;
-        gtk_text_view_get_visible_rect(editor, &visible);
-        GtkTextIter it;
-        gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
-        gtk_text_view_get_iter_location(editor, &it, &caret);
-        return visible.height > 0 && caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
-    };
-    EXPECT_TRUE(spin_until(caret_on_screen, 20000)) << "Go to Line stayed away from the line; " << slow.frames << " frames";
+    EXPECT_TRUE(spin_until([&] { return caret_on_screen(editor); }, 20000)) << "Go to Line stayed away from the line; " << slow.frames << " frames";
 
     put_cursor(0);
     type_search("needle");
