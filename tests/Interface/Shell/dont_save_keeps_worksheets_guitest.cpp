@@ -521,7 +521,10 @@ static bool save_through_dialog(GtkWidget* page, const std::string& folder, cons
             continue;
         }
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-        spin_until([&] { return done; }, 300);
+        // Over a file that is there, the chooser reads it before it asks: no second answer while it
+        // reads, or it asks twice and the second question comes after the chooser has gone (GTK
+        // then warns and fails the test).
+        spin_until([&] { return done || !visible_windows(GTK_TYPE_MESSAGE_DIALOG).empty(); }, 5000);
     }
     return done;
 }
