@@ -343,13 +343,19 @@ TEST(DumpRestore, ANastyNamesDatabaseRestoresEqualThroughPsqlAndTheExecutor) {
     std::string literal = "'";
     for (char c : name) literal += c == '\'' ? std::string("''") : std::string(1, c);
     literal += "'";
+    // (A session can come between the look and the rename: the server's own autovacuum, say.)
     PGconn* c = pg_connect("postgres");
+    std::string refused;
     ASSERT_TRUE(spin_until([&] {
         pg_exec(c, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = " + literal);
-        return pg_exec(c, "SELECT count(*) FROM pg_stat_activity WHERE datname = " + literal) == "0";
-    }));
+        if (pg_exec(c, "SELECT count(*) FROM pg_stat_activity WHERE datname = " + literal) != "0") return false;
+        PGresult* r = PQexec(c, ("ALTER DATABASE " + source.quoted() + " RENAME TO " + moved.quoted()).c_str());
+        const bool renamed = PQresultStatus(r) == PGRES_COMMAND_OK;
+        refused = PQresultErrorMessage(r);
+        PQclear(r);
+        return renamed;
+    }, 30000)) << refused;
     PQfinish(c);
-    admin("ALTER DATABASE " + source.quoted() + " RENAME TO " + moved.quoted());
     std::string errors;
     ASSERT_EQ(psql_file("postgres", file, &errors), 0) << errors << read_file(file);
     EXPECT_EQ(schema_dump(name), schema_before);
