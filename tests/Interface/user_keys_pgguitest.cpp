@@ -781,7 +781,9 @@ TEST_F(UserKeys, EscapeClosesTheConnectionDialogTheAssistantsAndTheDumpTool) {
     ASSERT_TRUE(click_real(host));
     send_real_key(host, GDK_KEY_End);
     type_real(host, "9");
-    ASSERT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(host))), "127.0.0.19");
+    // (A key reaches a busy test process late: under the sanitizers at a load of 30, over 2 s.)
+    ASSERT_TRUE(spin_until([&] { return std::string(gtk_editable_get_text(GTK_EDITABLE(host))) == "127.0.0.19"; }, 10000))
+        << gtk_editable_get_text(GTK_EDITABLE(host));
     send_real_key(host, GDK_KEY_Escape);
     GtkWidget* note = nullptr;
     ASSERT_TRUE(spin_until([&] { return (note = asked()) != nullptr; })) << "the question";
