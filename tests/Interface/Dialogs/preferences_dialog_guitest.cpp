@@ -937,7 +937,8 @@ TEST_F(PreferencesDialogTest, ChangingOnlyTheEditorFontSizeKeepsTheFamily) {
     ASSERT_TRUE(list);
     auto* families = GTK_SLICE_LIST_MODEL(gtk_filter_list_model_get_model(GTK_FILTER_LIST_MODEL(
         gtk_single_selection_get_model(GTK_SINGLE_SELECTION(gtk_list_view_get_model(GTK_LIST_VIEW(list)))))));
-    ASSERT_TRUE(spin_until([&] { return gtk_slice_list_model_get_size(families) == G_MAXUINT; }));
+    // (GTK fills the list a slice per frame: slow on a busy machine.)
+    ASSERT_TRUE(spin_until([&] { return gtk_slice_list_model_get_size(families) == G_MAXUINT; }, 30000));
     auto chosen_family = [&] {
         PangoFontDescription* desc = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(chooser));
         std::string f = desc ? str_or(pango_font_description_get_family(desc)) : "";
