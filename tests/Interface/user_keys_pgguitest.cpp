@@ -494,7 +494,7 @@ void UserKeys::builder_closes(const BuilderCloses& way) {
             if (way.button) {
                 GtkWidget* button = find_button(GTK_WIDGET(dialog), way.button);
                 ASSERT_TRUE(button);
-                ASSERT_TRUE(click_real(button));
+                click_real(button);  // (whether it landed is what the loop looks at)
             } else {
                 send_real_key(GTK_WIDGET(dialog), GDK_KEY_Escape);
             }

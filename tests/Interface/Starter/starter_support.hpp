@@ -143,7 +143,13 @@ struct Activated : ActivatedApp {
         return find_dialog([&](GtkWindow* w) { return title == corvane::str_or(gtk_window_get_title(w)); });
     }
     void close_toplevels() {
-        for (GtkWindow* w : dialogs()) gtk_window_destroy(w);
+        // Held while they go: a window closed may take others with it (its transient dialogs).
+        std::vector<GtkWindow*> held;
+        for (GtkWindow* w : dialogs()) held.push_back(GTK_WINDOW(g_object_ref(w)));
+        for (GtkWindow* w : held) {
+            gtk_window_destroy(w);
+            g_object_unref(w);
+        }
     }
 };
 
