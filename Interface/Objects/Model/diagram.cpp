@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Common/main_loop.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -653,11 +654,10 @@ void take_dataset(const ImportPtr& import, CorvaneBrennicMetaModelMetaDatabase* 
                                            views);
         }
     show_import_progress(import->diagram);
-    // Not an idle: while the progress note's spinner asks for one frame after another, a machine
-    // whose frames take longer than the screen's refresh always has a frame due, and an idle would
-    // never run. A short timeout at the default priority leaves a frame its turn between two steps.
-    import->source = g_timeout_add_full(G_PRIORITY_DEFAULT, 1, place_some, new std::weak_ptr<DiagramImport>(import),
-                                        [](gpointer p) { delete static_cast<std::weak_ptr<DiagramImport>*>(p); });
+    // Below the window's frames, so that it draws in between; a step kept waiting by frames that are
+    // always due (the progress note's spinner on a slow machine) still gets its turn.
+    import->source = corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, place_some, new std::weak_ptr<DiagramImport>(import),
+                                         [](gpointer p) { delete static_cast<std::weak_ptr<DiagramImport>*>(p); });
 }
 
 void start_import(Diagram* self, CorvaneBrennicMetaModelMetaDatabase* given, model::DatasetRead read, model::ImportDone done) {

@@ -48,27 +48,6 @@ protected:
     bool focus_in(GtkWidget* w) const { return focus() && (focus() == w || gtk_widget_is_ancestor(focus(), w)); }
 };
 
-// Keeps the window drawing, each frame taking longer than the screen's refresh (an animation or a
-// caret's blink on a busy machine): a frame is then always due, and what waits behind the frames
-// never runs.
-class SlowFrames {
-public:
-    explicit SlowFrames(GtkWindow* window) : window_(window) {
-        tick_ = gtk_widget_add_tick_callback(GTK_WIDGET(window), [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
-            ++*static_cast<int*>(data);
-            g_usleep(30000);
-            return G_SOURCE_CONTINUE;
-        }, &frames, nullptr);
-        EXPECT_TRUE(spin_until([&] { return frames >= 3; }));
-    }
-    ~SlowFrames() { gtk_widget_remove_tick_callback(GTK_WIDGET(window_), tick_); }
-    int frames = 0;
-
-private:
-    GtkWindow* window_;
-    guint tick_ = 0;
-};
-
 }  // namespace
 
 TEST_F(CodeViewBars, StartHiddenWithOptionsOffAndReplaceRowHidden) {
@@ -503,7 +482,7 @@ TEST_F(CodeViewBars, LongWorkEndsWhileEveryFrameTakesLongerThanTheRefresh) {
     for (int i = 1; text.size() < 3 * 1024 * 1024; ++i) text += "SELECT needle_" + std::to_string(i) + " FROM t;\n";
     const std::string path = dir.file("large.sql");
     write_file(path, text);
-    SlowFrames slow(window);
+    test::SlowFrames slow(window);
 
     bool loaded = false;
     corvane_interface_editor_code_view_load(view, path.c_str(), [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; },

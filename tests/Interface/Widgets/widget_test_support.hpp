@@ -88,4 +88,25 @@ inline size_t count_pixels(GdkTexture* texture, const std::function<bool(const R
     return n;
 }
 
+// Keeps the window drawing, each frame taking longer than the screen's refresh (an animation or a
+// caret's blink on a busy machine): a frame is then always due, and what waits behind the frames
+// never runs.
+class SlowFrames {
+public:
+    explicit SlowFrames(GtkWindow* window) : window_(window) {
+        tick_ = gtk_widget_add_tick_callback(GTK_WIDGET(window), [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+            ++*static_cast<int*>(data);
+            g_usleep(30000);
+            return G_SOURCE_CONTINUE;
+        }, &frames, nullptr);
+        EXPECT_TRUE(spin_until([&] { return frames >= 3; }));
+    }
+    ~SlowFrames() { gtk_widget_remove_tick_callback(GTK_WIDGET(window_), tick_); }
+    int frames = 0;
+
+private:
+    GtkWindow* window_;
+    guint tick_ = 0;
+};
+
 }  // namespace corvane::test

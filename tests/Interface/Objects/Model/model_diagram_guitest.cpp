@@ -316,16 +316,11 @@ TEST_F(DiagramTest, AnImportLandsWhileEveryFrameTakesLongerThanTheRefresh) {
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(schema.get())),
                                     table.get());
     }
-    int frames = 0;
-    const guint slow = gtk_widget_add_tick_callback(GTK_WIDGET(window), [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
-        ++*static_cast<int*>(data);
-        g_usleep(30000);
-        return G_SOURCE_CONTINUE;
-    }, &frames, nullptr);
-    ASSERT_TRUE(test::spin_until([&] { return frames >= 3; }));  // the window is drawing slow frames
-    corvane_interface_model_diagram_import_from_model(diagram, database.get());
-    EXPECT_TRUE(test::spin_until([&] { return !model::diagram_importing(diagram); }, 15000)) << frames << " frames";
-    gtk_widget_remove_tick_callback(GTK_WIDGET(window), slow);
+    {
+        test::SlowFrames slow(window);
+        corvane_interface_model_diagram_import_from_model(diagram, database.get());
+        EXPECT_TRUE(test::spin_until([&] { return !model::diagram_importing(diagram); }, 15000)) << slow.frames << " frames";
+    }
     EXPECT_EQ(count(diagram), 40);
 }
 
