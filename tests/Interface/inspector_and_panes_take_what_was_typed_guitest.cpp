@@ -188,6 +188,27 @@ TEST(InspectorAndPanesTakeWhatWasTyped, AColourIsStoredAsTypedOrRefusedWithTheRe
     EXPECT_EQ(colour_text(corvane_interface_model_style_get_line_color, stored.get()), t.shown("line_color"));
 }
 
+// Another window takes the keyboard while a colour is half typed (a busy desktop, a notification):
+// the field keeps what was typed, and the rest typed when the window has it again goes on from there.
+TEST(InspectorAndPanesTakeWhatWasTyped, AColourHalfTypedStaysWhenAnotherWindowTakesTheKeyboard) {
+    InspectedTable t;
+    t.type("fill_color", "#1020");
+    ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(t.window); }, 10000)) << "the window never had the keyboard";
+    GtkWindow* other = test::show_in_window(gtk_label_new("elsewhere"), 200, 100);
+    ASSERT_TRUE(spin_until([&] { return !gtk_window_is_active(t.window); }, 10000)) << "the other window never took the keyboard";
+    EXPECT_EQ(t.shown("fill_color"), "#1020");
+    gtk_window_destroy(other);
+    gtk_window_present(t.window);
+    spin_until([&] { return gtk_window_is_active(t.window); }, 10000);
+    GtkEditable* e = t.field("fill_color");
+    int position = gtk_editable_get_position(e);
+    gtk_editable_insert_text(e, "3040", -1, &position);
+    settle();
+    t.leave("fill_color");
+    EXPECT_EQ(colour_text(corvane_interface_model_style_get_fill_color, t.table), "#10203040");
+    EXPECT_EQ(t.shown("fill_color"), "#10203040");
+}
+
 // Numbers typed into position, size and style rows: a text that is no number, or a number outside
 // the row's range, is refused with the reason and the node keeps its value (no size makes it too
 // small to see); the row shows the stored value once it is left; the model file holds what the rows

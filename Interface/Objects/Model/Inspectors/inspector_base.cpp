@@ -593,7 +593,11 @@ void entry_settles(Base* self, GtkWidget* entry, Field field) {
     g_object_set_data(G_OBJECT(entry), "INSPECTOR.FIELD", GINT_TO_POINTER(int(field)));
     GtkEventController* focus = gtk_event_controller_focus_new();
     g_signal_connect(focus, "leave", G_CALLBACK(+[](GtkEventControllerFocus* c, gpointer page) {
-        entry_settled(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(c)), CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(page));
+        GtkWidget* w = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(c));
+        // The window losing the keyboard (another window taking it) leaves the field where it is:
+        // the text half typed stays, and the typing goes on there when the window comes back.
+        if (has_focus(GTK_EDITABLE(w))) return;
+        entry_settled(w, CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(page));
     }), self);
     gtk_widget_add_controller(entry, focus);
     if (GTK_IS_ENTRY(entry))
