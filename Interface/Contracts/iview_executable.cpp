@@ -585,8 +585,10 @@ gboolean corvane_interface_contracts_iview_executable_get_running(Self* self) {
 void corvane_interface_contracts_iview_executable_stop(Self* self) {
     CHECK(self);
     // Each run ends later, through its completion; the list is copied as a cancel may end one at once.
+    // The last first: a run waiting behind an earlier one is taken out of the connection's queue
+    // before the earlier one is stopped, or the connection would start it as soon as that ended.
     Runs runs = runs_of(self);
-    for (Run* run : runs) g_cancellable_cancel(run->cancel.get());
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) g_cancellable_cancel((*run)->cancel.get());
 }
 
 void corvane_interface_contracts_iview_executable_prepare_result_page_when_idle(Self* self) {

@@ -704,7 +704,7 @@ gboolean reveal_first_step(gpointer data) {
     }
     p->limit = next;
     emit(self, shown, 0, next - shown);
-    p->reveal_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
+    p->reveal_source = corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
     return G_SOURCE_REMOVE;
 }
 
@@ -729,7 +729,7 @@ void replace_all(Self* self, guint old_n, Apply apply) {
     emit(self, 0, old_n, p->limit);
     if (p->limit < full)
         p->reveal_source = split ? g_idle_add_full(G_PRIORITY_HIGH, reveal_first_step, self, nullptr)
-                                 : g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
+                                 : corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
     else
         p->limit = G_MAXUINT;
     notify_busy(self, before);
@@ -955,7 +955,7 @@ void start(Self* self, const SortOrder& order) {
     p->pending_order = order;
     p->reading = std::move(job);
     set_pending(self, true);
-    p->reading_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, read_slice, self, nullptr);
+    p->reading_source = corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, read_slice, self, nullptr);
 }
 
 // Sorts any model through the sorter's own comparison (items are asked for).

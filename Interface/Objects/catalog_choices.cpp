@@ -7,6 +7,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Widgets/name_chooser.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
+#include "Common/main_loop.hpp"
 
 namespace corvane::ui::choices {
 
@@ -213,7 +214,7 @@ template <typename Target> void fill_target(Target* target, Connection* connecti
             return;
         }
         if (!put_slice(*slices)) return;
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) -> gboolean {
+        corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) -> gboolean {
             return put_slice(*static_cast<std::shared_ptr<Slices<Target>>*>(data)->get()) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
         }, new std::shared_ptr<Slices<Target>>(slices), [](gpointer data) { delete static_cast<std::shared_ptr<Slices<Target>>*>(data); });
     });

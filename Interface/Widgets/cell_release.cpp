@@ -9,6 +9,7 @@
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
 #include "Common/ref.hpp"
+#include "Common/main_loop.hpp"
 
 namespace corvane::widgets {
 namespace {
@@ -93,7 +94,7 @@ gboolean release_slice(gpointer);
 
 void schedule() {
     // After drawing and input: the window answers between slices.
-    if (!source) source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, release_slice, nullptr, nullptr);
+    if (!source) source = corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, release_slice, nullptr, nullptr);
 }
 
 gboolean release_slice(gpointer) {

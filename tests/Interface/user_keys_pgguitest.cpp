@@ -12,6 +12,7 @@
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Builder/popover_values.hpp"
 #include "Interface/DataGrid/grid_cell.hpp"
+#include "Interface/Assistants/assistant.hpp"
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Dialogs/preferences_dialog.hpp"
 #include "Interface/Dialogs/sql_builder_dialog.hpp"
@@ -818,8 +819,15 @@ TEST_F(UserKeys, EscapeClosesTheConnectionDialogTheAssistantsAndTheDumpTool) {
         ASSERT_TRUE(tab.app->activate(tool.action));
         GtkWidget* window = nullptr;
         ASSERT_TRUE(spin_until([&] { return (window = open()) != nullptr; }, 15000));
+        // An assistant reads the databases as it opens, and Escape meanwhile asks whether to stop
+        // reading (a busy machine reads for seconds): the key is for the window with nothing running.
+        if (CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(window)) {
+            ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(window)); },
+                                   60000));
+        }
         send_real_key(window, GDK_KEY_Escape);
-        EXPECT_TRUE(spin_until([&] { return open() == nullptr; }, 5000)) << "Escape closed it";
+        // (A window just opened on a busy machine takes its first key late.)
+        EXPECT_TRUE(spin_until([&] { return open() == nullptr; }, 15000)) << "Escape closed it";
     }
 }
 

@@ -321,7 +321,7 @@ void feed_slice(Mapping* self) {
 void resume_feed(Mapping* self) {
     Feed& feed = *self->feed;
     if (feed.source || !feed.left() || !gtk_widget_get_mapped(GTK_WIDGET(self))) return;
-    feed.source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) -> gboolean {
+    feed.source = corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) -> gboolean {
         auto* mapping = static_cast<Mapping*>(data);
         if (gtk_widget_get_mapped(GTK_WIDGET(mapping))) feed_slice(mapping);
         if (mapping->feed->left() && gtk_widget_get_mapped(GTK_WIDGET(mapping))) return G_SOURCE_CONTINUE;

@@ -4,6 +4,7 @@
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Common/main_loop.hpp"
 
 // Rows shown at once when a new list is shown: about what a tab shows without scrolling.
 constexpr guint kFirst = 16;
@@ -204,7 +205,7 @@ void corvane_interface_objects_revealed_selection_end_replace(Self* self) {
     // The new list: its first rows now, the others in idle turns.
     p->limit = std::min(p->inner_n, kFirst);
     if (p->limit >= p->inner_n) p->limit = G_MAXUINT;
-    else p->source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, step, self, nullptr);
+    else p->source = corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, step, self, nullptr);
     emit(self, 0, 0, shown(self));
 }
 

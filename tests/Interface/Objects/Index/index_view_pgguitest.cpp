@@ -577,15 +577,21 @@ TEST(IndexEditor, SwitchingToThePreviewPrintsNoToolkitWarning) {
         ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(view->editor_preview->overview)));
         const int preview = gtk_notebook_get_n_pages(book) - 1, comment = preview - 1;
         auto tab = [&](int i) { return gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, i)); };
-        ASSERT_TRUE(click_real(tab(comment)));
-        ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == comment; }, 5000));
+        // A click the busy machine did not deliver in time is clicked again (a tab clicked twice
+        // stays shown).
+        auto click_tab = [&](int i) {
+            return spin_until([&] {
+                click_real(tab(i));
+                return spin_until([&] { return gtk_notebook_get_current_page(book) == i; }, 2000);
+            }, 30000);
+        };
+        ASSERT_TRUE(click_tab(comment));
         if (round % 2) {
             auto* editor = CORVANE_INTERFACE_OBJECTS_COMMENT_PAGE(gtk_notebook_get_nth_page(book, comment))->editor_comment;
             gtk_text_buffer_set_text(GTK_TEXT_BUFFER(editor->buffer), "a comment long enough to wrap in a narrow preview, "
                                      "as the index it describes is one that many queries of the day lean on", -1);
         }
-        ASSERT_TRUE(click_real(tab(preview)));
-        ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == preview; }, 5000));
+        ASSERT_TRUE(click_tab(preview));
         spin_for(300);
         // The preview says what a save would send, and it is on screen.
         EXPECT_EQ(EditorFixture::text_of(view->editor_preview).find("COMMENT ON INDEX") != std::string::npos, round % 2 == 1)

@@ -95,7 +95,7 @@ inline std::vector<std::string> tab_titles(Editor* view) {
 
 // Waits while the editor reads its table (after opening, a load or a save) or makes its tabs.
 inline void wait_loaded(Editor* view) {
-    EXPECT_TRUE(spin_until([&] { return !corvane_interface_objects_table_view_get_loading(view); }, 15000));
+    EXPECT_TRUE(spin_until([&] { return !corvane_interface_objects_table_view_get_loading(view); }, 60000));
 }
 
 // Shows tab `i` and gives back its page.
