@@ -520,6 +520,10 @@ static bool save_through_dialog(GtkWidget* page, const std::string& folder, cons
             spin_for(300);
             continue;
         }
+        // Still there a moment later: the chooser has settled (a busy machine finishes loading its
+        // first folder late, and it goes back there).
+        spin_for(300);
+        if (visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty() || chosen_path() != path) continue;
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
         // Over a file that is there, the chooser reads it before it asks: no second answer while it
         // reads, or it asks twice and the second question comes after the chooser has gone (GTK

@@ -813,10 +813,25 @@ TEST_F(DiagramTest, TheSaveDialogAddsTheModelSuffixAndCancellingOpenChangesNothi
         }));
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Save file");
         auto folder = adopt(g_file_new_for_path(dir.path().c_str()));
+        // The chooser settles on its folder a while after it shows (late on a busy machine, and
+        // then it goes back to the folder it first loaded): the place is given again until it
+        // holds for a moment.
+        const std::string typed_path = dir.file(c.typed);
+        auto chosen_path = [&] {
+            auto chosen = adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser)));
+            CString p(chosen ? g_file_get_path(chosen.get()) : nullptr);
+            return std::string(p ? p.get() : "");
+        };
         test::spin_for(300);
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.get(), nullptr);
-        test::spin_for(300);
-        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), c.typed);
+        for (int i = 0; i < 50; i++) {
+            if (chosen_path() == typed_path) {
+                test::spin_for(300);
+                if (chosen_path() == typed_path) break;
+            }
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.get(), nullptr);
+            gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), c.typed);
+            test::spin_for(300);
+        }
         // The chooser checks the name before it answers (slowly on a loaded machine): Save is
         // pressed again only while the chooser is still up and nothing came of the last press.
         auto answered = [&] { return exists(dir.file(c.saved)) || test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); };
