@@ -24,6 +24,7 @@
 #include "Interface/Widgets/toolbar.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/value_null.hpp"
+#include "Common/main_loop.hpp"
 
 namespace {
 
@@ -334,7 +335,7 @@ void refresh_after_paint(GdkFrameClock* clock, gpointer data) {
     g_signal_handler_disconnect(clock, p->refresh_paint);
     p->refresh_paint = 0;
     g_clear_object(&p->refresh_clock);
-    if (!p->refresh_idle) p->refresh_idle = g_idle_add_full(G_PRIORITY_LOW, refresh_step, data, nullptr);
+    if (!p->refresh_idle) p->refresh_idle = corvane::add_slices(G_PRIORITY_LOW, refresh_step, data, nullptr);
 }
 
 // Refreshes the cells left once the next frame is painted, or as soon as a view scrolls.

@@ -14,6 +14,7 @@
 #include "Interface/Objects/Index/index_view.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
+#include "tests/Interface/Widgets/widget_test_support.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -298,6 +299,19 @@ TEST(ExplorerView, TheGridShowsAndSelectsTheFilteredRows) {
     EXPECT_EQ(t.selected(), std::vector<std::string>({"beta", "a<b&c"}));
     EXPECT_EQ(search("be"), std::vector<std::string>({"beta"}));
     EXPECT_EQ(t.selected(), std::vector<std::string>({"beta"}));
+}
+
+// The rows beyond the screen get their names while the window keeps drawing frames slower than the
+// screen's refresh (a caret's blink or a spinner on a busy machine): their turns do not wait for the
+// frames to stop.
+TEST(ExplorerView, RowsBeyondTheScreenShowTheirRowsWhileEveryFrameIsSlow) {
+    Tab t;
+    t.db.exec("DO $$ BEGIN FOR i IN 1..150 LOOP EXECUTE format('CREATE TABLE %I (id int)', 'many_' || lpad(i::text, 3, '0')); END LOOP; END $$");
+    GtkWidget* grid = GTK_WIDGET(t.view()->view_detail);
+    test::SlowFrames slow(GTK_WINDOW(gtk_widget_get_root(grid)));
+    t.list("refresh");
+    ASSERT_EQ(t.rows().size(), 154u);
+    EXPECT_TRUE(spin_until([&] { return rows_hold_their_names(grid, t.rows()); }, 15000)) << slow.frames << " frames";
 }
 
 // A long list: the rows GTK keeps beyond the screen show their names too, after a new listing and
