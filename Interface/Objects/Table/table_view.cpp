@@ -25,7 +25,6 @@
 #include "Interface/Objects/work_page.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "Interface/Shell/kapplication.hpp"
-#include "Common/main_loop.hpp"
 
 using corvane::adopt;
 using corvane::CString;
@@ -397,7 +396,7 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
     if (GtkWidget* child = corvane_interface_objects_table_factory_build_page(self->book_main, p->vendor.c_str(), 0)) {
         p->next_tab = 1;
         if (p->next_tab < corvane_interface_objects_table_factory_count_pages(p->vendor.c_str()))
-            p->building = corvane::add_slices(G_PRIORITY_DEFAULT_IDLE, build_next_tab, self, nullptr);
+            p->building = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, build_next_tab, self, nullptr);
         load_table(self, nullptr);
         add_page(self, child);
     } else {
