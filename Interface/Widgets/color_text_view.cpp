@@ -10,6 +10,8 @@ using corvane::CString;
 
 struct CorvaneInterfaceWidgetsColorTextViewPrivate {
     bool at_end = true;  // the newest line is in view: a smaller pane keeps it there
+    double seen_value = 0;   // the scroll position at_end was judged on
+    double seen_bottom = 0;  // and the bottom it was judged against
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceWidgetsColorTextView, corvane_interface_widgets_color_text_view,
@@ -24,13 +26,25 @@ double bottom_of(GtkAdjustment* adjustment) {
 
 // The user's scrolling decides whether the pane follows its newest line.
 void scrolled_handler(GtkAdjustment* adjustment, gpointer data) {
-    priv(CORVANE_INTERFACE_WIDGETS_COLOR_TEXT_VIEW(data))->at_end = gtk_adjustment_get_value(adjustment) >= bottom_of(adjustment) - 1;
+    auto* p = priv(CORVANE_INTERFACE_WIDGETS_COLOR_TEXT_VIEW(data));
+    p->seen_value = gtk_adjustment_get_value(adjustment);
+    p->seen_bottom = bottom_of(adjustment);
+    p->at_end = p->seen_value >= p->seen_bottom - 1;
 }
 
 // The pane got smaller (or its text longer): a pane that showed its newest line shows it still.
 void resized_handler(GtkAdjustment* adjustment, gpointer data) {
-    if (priv(CORVANE_INTERFACE_WIDGETS_COLOR_TEXT_VIEW(data))->at_end && gtk_adjustment_get_value(adjustment) < bottom_of(adjustment))
-        gtk_adjustment_set_value(adjustment, bottom_of(adjustment));
+    auto* p = priv(CORVANE_INTERFACE_WIDGETS_COLOR_TEXT_VIEW(data));
+    // The text view lays out the lines a scroll brings into view before the scroll reaches this
+    // pane: a height that changes then comes with a position the pane has not seen yet, and
+    // whether the user left the end is judged on that position first.
+    const double value = gtk_adjustment_get_value(adjustment);
+    if (value != p->seen_value) {
+        p->at_end = value >= p->seen_bottom - 1;
+        p->seen_value = value;
+    }
+    if (p->at_end && value < bottom_of(adjustment)) gtk_adjustment_set_value(adjustment, bottom_of(adjustment));
+    p->seen_bottom = bottom_of(adjustment);
 }
 
 void linewrap_changed_handler(GtkToggleButton* button, gpointer data) {

@@ -42,6 +42,7 @@ constexpr const char* kFollow = "corvane-follow-end";
 struct Follow {
     guint tick = 0;
     double last_upper = -1;
+    double placed = -1;  // where the last frame put the view
     int still_frames = 0;
 };
 
@@ -53,11 +54,19 @@ gboolean follow_end_tick(GtkWidget* widget, GdkFrameClock*, gpointer) {
     if (!f) return G_SOURCE_REMOVE;
     GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(widget));
     double upper = gtk_adjustment_get_upper(adjustment);
-    double bottom = upper - gtk_adjustment_get_page_size(adjustment);
-    if (gtk_adjustment_get_value(adjustment) != bottom) gtk_adjustment_set_value(adjustment, bottom);
+    double page = gtk_adjustment_get_page_size(adjustment);
+    double value = gtk_adjustment_get_value(adjustment);
+    // The view went up from where the last frame put it while the text did not get shorter: the
+    // user scrolled (the view itself only ever goes down meanwhile, to keep its top line in place
+    // as the lines above it are laid out, or to a scroll to the end), and it stays there.
+    double bottom = upper - page;
+    const bool moved_by_user = f->placed >= 0 && value < f->placed - 1 && upper >= f->last_upper;
+    if (!moved_by_user && value != bottom) gtk_adjustment_set_value(adjustment, bottom);
     f->still_frames = upper == f->last_upper ? f->still_frames + 1 : 0;
     f->last_upper = upper;
-    if (f->still_frames < 3) return G_SOURCE_CONTINUE;
+    f->placed = gtk_adjustment_get_value(adjustment);
+    if (!moved_by_user && f->still_frames < 3) return G_SOURCE_CONTINUE;
+    f->placed = -1;
     f->tick = 0;
     return G_SOURCE_REMOVE;
 }
@@ -104,6 +113,7 @@ void append_colored_line(GtkTextView* view, int level, const char* message) {
         g_object_set_data_full(G_OBJECT(view), kFollow, f, [](gpointer d) { delete static_cast<Follow*>(d); });
     }
     f->still_frames = 0;
+    f->placed = -1;  // the new line's own scroll is not the user's
     if (!f->tick) f->tick = gtk_widget_add_tick_callback(GTK_WIDGET(view), follow_end_tick, nullptr, nullptr);
 }
 

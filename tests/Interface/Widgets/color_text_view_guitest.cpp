@@ -140,11 +140,12 @@ TEST(ColorTextView, TenThousandLinesStayEscapedAndScrolledToTheEnd) {
     gtk_text_iter_forward_to_line_end(&end);
     CString last(gtk_text_buffer_get_text(s.buffer(), &line, &end, FALSE));
     EXPECT_STREQ(last.get() + 15, "row 9999: a<b & c>d");
-    // The main loop keeps turning and the view reaches the last line.
+    // The main loop keeps turning and the view reaches the last line. (An idle runs once the text
+    // view has laid out every line, which under the sanitizers on a busy machine takes a while.)
     EXPECT_TRUE(test::spin_until([&] { return s.at_end(); }, 20000));
     bool ran = false;
     g_idle_add_once([](gpointer data) { *static_cast<bool*>(data) = true; }, &ran);
-    EXPECT_TRUE(test::spin_until([&] { return ran; }, 20000));
+    EXPECT_TRUE(test::spin_until([&] { return ran; }, 60000));
 }
 
 TEST(ColorTextView, RendersColouredLinesToPng) {
@@ -177,6 +178,21 @@ TEST(ColorTextView, RendersColouredLinesToPng) {
         std::string to = std::string(keep) + "/color_text_view.png";
         gdk_texture_save_to_png(texture.get(), to.c_str());
     }
+}
+
+// The pane follows its end while new lines are laid out; a user who scrolls up meanwhile is not
+// pulled back to the end.
+TEST(ColorTextView, ScrolledUpWhileNewLinesAreLaidOutItStaysWhereTheUserPutIt) {
+    Shown s;
+    for (int i = 0; i < 3000; i++) corvane_interface_widgets_color_text_view_append_colored_text(s.view, 1, "line %d", i);
+    // The view is on its way down: a part of the lines is laid out.
+    ASSERT_TRUE(test::spin_until([&] { return gtk_adjustment_get_value(s.vadjustment()) > 5000; }, 20000));
+    gtk_adjustment_set_value(s.vadjustment(), 0);
+    test::spin_for(500);
+    EXPECT_EQ(gtk_adjustment_get_value(s.vadjustment()), 0);
+    // A new line scrolls to the end again.
+    corvane_interface_widgets_color_text_view_append_colored_text(s.view, 1, "%s", "newest");
+    EXPECT_TRUE(test::spin_until([&] { return s.at_end(); }, 20000));
 }
 
 // Lines added while the pane is not shown (a worksheet showing its result page): when it is shown
