@@ -15,9 +15,17 @@ GQuark pending_quark() {
     return quark;
 }
 
-// A page the carousel has placed: it has a size of its own.
+// A page the carousel has placed, and a layout that has placed every page: the carousel keeps
+// its position within the pages' places as of its last layout, so a page added since (its place
+// still 0) would cut a scroll to any page short, down to the first one.
 bool laid_out(GtkWidget* carousel, GtkWidget* page) {
-    return gtk_widget_get_width(carousel) > 0 && gtk_widget_get_width(page) > 0;
+    if (gtk_widget_get_width(carousel) <= 0 || gtk_widget_get_width(page) <= 0) return false;
+    int n = 0;
+    g_autofree double* points = adw_swipeable_get_snap_points(ADW_SWIPEABLE(carousel), &n);
+    if (n != int(adw_carousel_get_n_pages(ADW_CAROUSEL(carousel)))) return false;
+    for (int i = 0; i < n; i++)
+        if (points[i] != double(i)) return false;
+    return true;
 }
 
 gboolean pending_tick(GtkWidget* carousel, GdkFrameClock*, gpointer data) {

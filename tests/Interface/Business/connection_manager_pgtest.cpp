@@ -270,9 +270,10 @@ std::vector<std::string> tables_in(CorvaneInterfaceIntelliSenseDataHost* host) {
 bool holds(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
-// The sessions the server lists on `db`, the test's own left out.
+// The client sessions the server lists on `db`, the test's own left out.
 std::string sessions_on(ScratchDb& db) {
-    return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                   "AND backend_type = 'client backend'");
 }
 std::string hold(Conn* conn, const std::string& database) {
     CString key(corvane_interface_business_connection_manager_hold_database_metadata(manager(), conn, database.c_str()));

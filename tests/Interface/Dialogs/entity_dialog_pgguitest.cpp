@@ -549,9 +549,11 @@ TEST(BuiltAsSeenModel, ImportedColumnsShowTheTypesTheServerFormats) {
 
 namespace {
 
-// The program's sessions on `db` as the server lists them (the test's own excluded).
+// The program's sessions on `db` as the server lists them (the test's own excluded, and the
+// server's own autovacuum workers, which come and go on a database just filled).
 std::string sessions_on(ScratchDb& db) {
-    return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                   "AND backend_type = 'client backend'");
 }
 
 }  // namespace

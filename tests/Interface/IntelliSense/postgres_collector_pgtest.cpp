@@ -221,7 +221,8 @@ TEST(PostgresCollector, UsesAConnectionOfItsOwnAndClosesIt) {
     auto conn = open_on(db.name());
     PGconn* check = pg_connect();
     char* lit = PQescapeLiteral(check, db.name().c_str(), db.name().size());
-    const std::string sessions = std::string("SELECT count(*) FROM pg_stat_activity WHERE datname = ") + lit;
+    const std::string sessions =
+        std::string("SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend' AND datname = ") + lit;
     PQfreemem(lit);
     // The user's connection waits on a lock the test holds; a collector sharing it would wait too.
     pg_exec(check, "SELECT pg_advisory_lock(4242)");

@@ -162,7 +162,8 @@ TEST(QueryReliability, ClosingTheTabDuringAStatementCancelsItWithoutWaiting) {
     EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tab.tabs()) == 0; }, 15000));
     EXPECT_TRUE(spin_until([&] { return db.exec(running) == "0"; }, 15000));
     EXPECT_TRUE(spin_until([&] {
-        return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()") == "0";
+        return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                       "AND backend_type = 'client backend'") == "0";
     }, 15000));
 }
 
