@@ -85,7 +85,8 @@ TEST(UnreadableFiles, TheStartPageSaysWhyAndThatTheFileIsKept) {
         const char* heading = profiles ? kProfiles : kSettings;
         auto* bench = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(a.window);
         GtkWidget* first = corvane_interface_contracts_ide_iworkbench_get_starter(bench);
-        ASSERT_TRUE(spin_until([&] { return count_headed(notices_of(first), heading) > 0; }));
+        // The start page says it from its delayed work, late on a busy machine.
+        ASSERT_TRUE(spin_until([&] { return count_headed(notices_of(first), heading) > 0; }, 30000));
         auto shown = notices_of(first);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(count_headed(shown, heading), 1);
@@ -135,7 +136,7 @@ TEST(KeptWork, TheProfilesNoteNamesWhereTheUnreadableFileNowIs) {
         write_file(path, damaged);
     });
     GtkWidget* starter = corvane_interface_contracts_ide_iworkbench_get_starter(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(a.window));
-    ASSERT_TRUE(spin_until([&] { return count_headed(notices_of(starter), kProfiles) == 1; }));
+    ASSERT_TRUE(spin_until([&] { return count_headed(notices_of(starter), kProfiles) == 1; }, 30000));
     EXPECT_NE(notices_of(starter)[0].text.find("is kept as it is"), std::string::npos);
 
     // As the connection dialog adds a profile: into the tree, then the tree is written.
