@@ -90,6 +90,13 @@ inline guint add_slices(int priority, GSourceFunc fn, gpointer data, GDestroyNot
     return s->main;
 }
 
+// Runs `fn` once on the main loop at `priority`, as idle_once does, but through add_slices: when
+// frames keep coming it gets its turn after kSliceWaitMs all the same.
+template <typename Fn> guint slice_once(Fn&& fn, int priority = G_PRIORITY_DEFAULT_IDLE) {
+    using F = std::decay_t<Fn>;
+    return add_slices(priority, &detail::once_cb<F>, new F(std::forward<Fn>(fn)), &detail::delete_cb<F>);
+}
+
 // Removes a source id and zeroes it.
 inline void remove_source(guint& id) { if (id) { g_source_remove(id); id = 0; } }
 

@@ -229,8 +229,9 @@ void source_changed(CorvaneInterfaceWidgetsNameChooser* chooser, Mapping* self) 
     const std::string name = corvane_interface_widgets_name_chooser_get_value(chooser);
     std::string text = name + "=" + name;
     // The row is replaced once the chooser has finished reporting the pick: the new row rebuilds the
-    // cells, the chooser among them, which must not go while it is still telling of it.
-    idle_once([mapping = retain(self), row = retain(G_OBJECT(item)), text] {
+    // cells, the chooser among them, which must not go while it is still telling of it. (Not from a
+    // plain idle: the search field's caret keeps the window drawing for seconds after the key.)
+    corvane::slice_once([mapping = retain(self), row = retain(G_OBJECT(item)), text] {
         const gint position = mapping->e.data_model ? find_row(mapping->e.data_model, row.get()) : -1;
         if (position >= 0) corvane_interface_assistants_transform_field_mapping_set_row(mapping.get(), guint(position), text.c_str());
     });

@@ -261,11 +261,16 @@ TEST(NoListStandsStill, TheFieldMappingOfThreeHundredColumnsPairsThemAllAndKeeps
     EXPECT_EQ(saved(), picked);
     EXPECT_EQ(offered(source_chooser).size(), 300u) << "the chooser offers every source column";
     EXPECT_EQ(saved(), picked) << "looking at the list picks nothing";
-    ASSERT_TRUE(pick(source_chooser, "c12"));
-    picked.replace(picked.find(";c9=c9;"), 7, ";c12=c12;");
-    EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << saved();
-    // The row, made again, shows the field picked.
-    EXPECT_TRUE(spin_until([&] { return chooser_of("c12=c12", false) && active_id(chooser_of("c12=c12", false)) == "c12"; }, 10000));
+    {
+        // While the window keeps drawing slow frames (the search field's caret blinks for seconds
+        // after the key; a busy machine draws slowly), the pick is taken all the same.
+        test::SlowFrames slow(window);
+        ASSERT_TRUE(pick(source_chooser, "c12"));
+        picked.replace(picked.find(";c9=c9;"), 7, ";c12=c12;");
+        EXPECT_TRUE(spin_until([&] { return saved() == picked; }, 10000)) << saved();
+        // The row, made again, shows the field picked.
+        EXPECT_TRUE(spin_until([&] { return chooser_of("c12=c12", false) && active_id(chooser_of("c12=c12", false)) == "c12"; }, 10000));
+    }
 
     gtk_window_destroy(window);
     spin_for(50);
