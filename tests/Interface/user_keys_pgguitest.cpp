@@ -821,9 +821,17 @@ TEST_F(UserKeys, EscapeClosesTheConnectionDialogTheAssistantsAndTheDumpTool) {
         ASSERT_TRUE(spin_until([&] { return (window = open()) != nullptr; }, 15000));
         // An assistant reads the databases as it opens, and Escape meanwhile asks whether to stop
         // reading (a busy machine reads for seconds): the key is for the window with nothing running.
+        // (The synchronisations read one side after the other: nothing has run for a second.)
         if (CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(window)) {
-            ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(window)); },
-                                   60000));
+            gint64 quiet_since = 0;
+            ASSERT_TRUE(spin_until([&] {
+                if (corvane_interface_assistants_assistant_get_job_running(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(window))) {
+                    quiet_since = 0;
+                    return false;
+                }
+                if (!quiet_since) quiet_since = g_get_monotonic_time();
+                return g_get_monotonic_time() - quiet_since > G_USEC_PER_SEC;
+            }, 60000));
         }
         send_real_key(window, GDK_KEY_Escape);
         // (A window just opened on a busy machine takes its first key late.)
