@@ -175,12 +175,13 @@ inline void give_keyboard(GtkWidget* widget) {
 }
 
 // Presses and releases the key of `keysym`, with the modifiers of `modifiers` held (Control, Shift,
-// Alt), on the X server of `widget`'s window, and waits until the window has received it.
-inline void send_real_key(GtkWidget* widget, guint keysym, GdkModifierType modifiers) {
+// Alt), on the X server of `widget`'s window, and waits until the window has received it. Returns
+// whether it did.
+inline bool send_real_key(GtkWidget* widget, guint keysym, GdkModifierType modifiers) {
     using namespace real_keys_detail;
     const auto& x = api();
     Display* display = xdisplay_of(widget);
-    if (!x.ok() || !display) return;
+    if (!x.ok() || !display) return false;
     std::vector<KeyCode> held;
     if (modifiers & GDK_CONTROL_MASK) held.push_back(x.keycode(display, GDK_KEY_Control_L));
     if (modifiers & GDK_SHIFT_MASK) held.push_back(x.keycode(display, GDK_KEY_Shift_L));
@@ -194,8 +195,9 @@ inline void send_real_key(GtkWidget* widget, guint keysym, GdkModifierType modif
     x.fake_key(display, code, False, CurrentTime);
     for (auto m = held.rbegin(); m != held.rend(); ++m) x.fake_key(display, *m, False, CurrentTime);
     x.sync(display, False);
-    spin_until([&] { return released.count() >= int(held.size()) + 1; }, 2000);
+    const bool arrived = spin_until([&] { return released.count() >= int(held.size()) + 1; }, 2000);
     spin_for(30);
+    return arrived;
 }
 
 // Presses and releases each key of `keys` (with Control held where asked) one after the other in one
@@ -225,8 +227,8 @@ inline void send_real_keys_at_once(GtkWidget* widget, const std::vector<std::pai
 }
 
 // The same with Shift held when `shift`.
-inline void send_real_key(GtkWidget* widget, guint keysym, bool shift = false) {
-    send_real_key(widget, keysym, shift ? GDK_SHIFT_MASK : GdkModifierType(0));
+inline bool send_real_key(GtkWidget* widget, guint keysym, bool shift = false) {
+    return send_real_key(widget, keysym, shift ? GDK_SHIFT_MASK : GdkModifierType(0));
 }
 
 // Types `text` (ASCII letters, digits, blanks and punctuation of a US keyboard) key by key.

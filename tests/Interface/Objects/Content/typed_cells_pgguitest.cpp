@@ -476,8 +476,8 @@ TEST(CellsHoldWhatWasTyped, TheRefusedCellsNoteGoesOnEscapeOrAClickElsewhere) {
     EXPECT_FALSE(f.dirty());
 
     ASSERT_TRUE(refuse());
-    send_real_key(GTK_WIDGET(f.view), GDK_KEY_Escape);
-    EXPECT_TRUE(gone()) << "Escape";
+    const bool arrived = send_real_key(GTK_WIDGET(f.view), GDK_KEY_Escape);
+    EXPECT_TRUE(gone()) << "Escape" << (arrived ? "" : " (the window did not get the key within 2 s)") << "; the note: " << f.refusal();
 
     ASSERT_TRUE(refuse());
     auto* elsewhere = f.cell(2, 2);
