@@ -26,6 +26,7 @@
 #include "Interface/Helpers/color_helper.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/workbench.hpp"
+#include "Interface/Widgets/filter_turns.hpp"
 
 using corvane::CString;
 using corvane::Error;
@@ -510,6 +511,9 @@ void font_chooser_opened(GtkButton*, gpointer data) {
             continue;
         if (GtkWidget* search = search_entry_of(window.get())) gtk_widget_grab_focus(search);
         count_touches(window.get());
+        // The chooser filters its families in idle turns, which the frames of its search field's
+        // blinking caret would hold back on a busy machine: the list would stay empty or short.
+        if (FamilyList families = families_of(window.get()); families.filter) corvane::widgets::keep_filtering(families.filter);
         auto* r = new FontReturn{window, gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button))};
         if (!r->wanted) {
             delete r;

@@ -6,6 +6,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/main_loop.hpp"
+#include "Interface/Widgets/filter_turns.hpp"
 
 struct _CorvaneInterfaceWidgetsNameChooser {
     GtkWidget parent_instance;
@@ -31,8 +32,6 @@ struct CorvaneInterfaceWidgetsNameChooserPrivate {
     // down (the rest follow in the next turn of the main loop). Owned by `selection`.
     GtkSliceListModel* rows = nullptr;
     guint growing = 0;  // the source that gives the list the rest of the names shown
-    guint search_watch = 0;     // looks whether a search of many names goes on (watch_search)
-    guint search_pending = 0;   // the names it had left to look at when last looked at
     GtkSingleSelection* selection = nullptr;
     GtkStringFilter* filter = nullptr;    // owned by `shown`
     GtkEventController* keys = nullptr;         // on the entry or the button
@@ -98,33 +97,6 @@ void entry_changed(GtkEditable* entry, Self* self) {
 // ---- the list ------------------------------------------------------------------------------------
 
 // The list's rows for all the names shown, at once.
-// A search of many names looks at them a slice per idle turn, behind the window's frames: while the
-// window keeps drawing frames slower than the screen's refresh (a caret's blink on a busy machine),
-// those turns never come and the list would stand still. A search that went no further since the
-// last look, kSliceWaitMs ago, takes its turns ahead of the frames (and beside input) to its end.
-// (Turning the search's slices off to end it at once would leave the list unaware of the names
-// found: GTK 4.8 tells no change then.)
-gboolean search_look(gpointer data) {
-    auto* p = priv(static_cast<Self*>(data));
-    const guint pending = p->shown ? gtk_filter_list_model_get_pending(p->shown) : 0;
-    if (pending > 0 && pending != p->search_pending) {
-        p->search_pending = pending;
-        return G_SOURCE_CONTINUE;
-    }
-    p->search_watch = 0;
-    if (pending > 0)
-        if (GSource* turns = g_main_context_find_source_by_funcs_user_data(nullptr, &g_idle_funcs, p->shown))
-            g_source_set_priority(turns, G_PRIORITY_DEFAULT);
-    return G_SOURCE_REMOVE;
-}
-
-void watch_search(GtkFilterListModel* shown, GParamSpec*, Self* self) {
-    auto* p = priv(self);
-    if (p->search_watch || gtk_filter_list_model_get_pending(shown) == 0) return;
-    p->search_pending = gtk_filter_list_model_get_pending(shown);
-    p->search_watch = g_timeout_add(corvane::kSliceWaitMs, search_look, self);
-}
-
 void grow(Self* self) {
     auto* p = priv(self);
     if (p->growing) g_source_remove(p->growing);
@@ -244,7 +216,6 @@ void popover_closed(GtkPopover*, Self* self) {
     // is watched only by the one open.
     if (p->growing) g_source_remove(p->growing);
     p->growing = 0;
-    corvane::remove_source(p->search_watch);
     if (p->shown) gtk_filter_list_model_set_model(p->shown, nullptr);
 }
 
@@ -275,7 +246,8 @@ void make_popover(Self* self) {
     gtk_string_filter_set_ignore_case(p->filter, TRUE);
     gtk_string_filter_set_match_mode(p->filter, GTK_STRING_FILTER_MATCH_MODE_SUBSTRING);
     p->shown = gtk_filter_list_model_new(nullptr, GTK_FILTER(p->filter));
-    g_signal_connect(p->shown, "notify::pending", G_CALLBACK(watch_search), self);
+    // A search of many names goes on while the window keeps drawing.
+    corvane::widgets::keep_filtering(p->shown);
     p->rows = gtk_slice_list_model_new(G_LIST_MODEL(p->shown), 0, G_MAXUINT);
     p->selection = gtk_single_selection_new(G_LIST_MODEL(p->rows));
     gtk_single_selection_set_can_unselect(p->selection, FALSE);
@@ -470,8 +442,6 @@ void dispose(GObject* object) {
     p->button = p->entry = p->search = p->list = p->label = p->scrolled = nullptr;
     if (p->growing) g_source_remove(p->growing);
     p->growing = 0;
-    corvane::remove_source(p->search_watch);
-    if (p->shown) g_signal_handlers_disconnect_by_data(p->shown, object);
     if (p->popover) {
         g_signal_handlers_disconnect_by_data(p->popover, object);
         gtk_widget_unparent(p->popover);

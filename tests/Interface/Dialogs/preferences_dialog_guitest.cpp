@@ -19,6 +19,7 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/workbench.hpp"
+#include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/test_support.hpp"
@@ -898,8 +899,8 @@ std::string drawn_font(GtkWidget* editor) {
 }  // namespace
 
 // Changing only the size in the editor's font chooser: the chooser opens on the current family
-// (not on the first family of its list), the family is kept, and the editors already open take the
-// new font at once, drawn at the chosen size.
+// (not on the first family of its list, nor on an empty list while its frames are slow), the family
+// is kept, and the editors already open take the new font at once, drawn at the chosen size.
 TEST_F(PreferencesDialogTest, ChangingOnlyTheEditorFontSizeKeepsTheFamily) {
     auto* editor_group = CORVANE_BRENNIC_CONTRACTS_SETTING_EDITOR_SETTING(group("editor"));
     g_object_set(editor_group, "font_with_size", "Monospace 11", nullptr);
@@ -926,6 +927,8 @@ TEST_F(PreferencesDialogTest, ChangingOnlyTheEditorFontSizeKeepsTheFamily) {
         chooser = shown.empty() ? nullptr : shown.front();
         return chooser && gtk_widget_get_mapped(GTK_WIDGET(chooser));
     }));
+    // As on a busy machine, every frame of the chooser takes longer than the screen's refresh.
+    SlowFrames slow(chooser);
     // The chooser fills its list of families a few at a time; once it has them all it is on the
     // current family.
     GtkWidget* list = find_widget(GTK_WIDGET(chooser), [](GtkWidget* w) {

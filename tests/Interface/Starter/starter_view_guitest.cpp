@@ -259,7 +259,8 @@ TEST(StartPage, AHiddenStartPageIgnoresKeys) {
     auto* hidden = a.starter();
     ASSERT_TRUE(select_row(hidden, "Org A"));
     auto workspace = adopt(corvane_interface_workbench_create_workspace(a.window));
-    ASSERT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(hidden)); }));
+    // The window crossfades from the start page to the workspace on its frames: seconds on a busy machine.
+    ASSERT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(hidden)); }, 30000));
     for (const char* name : {"view_iconic", "view_detail"}) {
         SCOPED_TRACE(name);
         GtkWidget* v = view(a, name);

@@ -114,10 +114,11 @@ TEST(UnreadableFiles, ReadableOrAbsentFilesShowNoNote) {
             });
         });
         GtkWidget* starter = corvane_interface_contracts_ide_iworkbench_get_starter(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(a.window));
+        // The start page fills its list from its delayed work, as it says why a file is not read.
         ASSERT_TRUE(spin_until([&] {
             return g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_starter_starter_view_get_selection(
                        CORVANE_INTERFACE_STARTER_STARTER_VIEW(starter)))) > 0;
-        }));
+        }, 30000));
         spin_for(100);
         EXPECT_TRUE(notices_of(starter).empty());
     }
