@@ -53,7 +53,8 @@ struct Files : ::testing::Test {
         // As opening a profile does it: a workspace tab built around the connection.
         workspace = adopt(corvane_interface_workbench_create_workspace(app->window));
         corvane_interface_contracts_ide_iworkspace_build_repository(workspace.get(), G_OBJECT(conn.get()));
-        ASSERT_TRUE(spin_until([&] { return selected_name() == "orders"; }, 10000));
+        // The tree reads the database, its schema and its tables before it selects the first table.
+        ASSERT_TRUE(spin_until([&] { return selected_name() == "orders"; }, 30000));
         CString folder(corvane_interface_workspace_build_folder(
             corvane_interface_kapplication_get_document(app->app.get()), corvane_brennic_contracts_database_iconnection_get_server(conn.get())));
         queries = path_join(folder.get(), "Queries");

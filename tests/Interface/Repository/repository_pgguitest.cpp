@@ -192,7 +192,9 @@ struct Tree : ::testing::Test {
         AdwTabView* tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(app->bench()));
         adw_tab_view_set_selected_page(tabs, adw_tab_view_append(tabs, GTK_WIDGET(workspace)));
         corvane_interface_contracts_ide_irepository_initialize(repo(), CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(workspace), G_OBJECT(conn.get()));
-        ASSERT_TRUE(spin_until([&] { return selected_name() == "MixedCase"; }, 10000)) << "first table selected";
+        // The tree reads the database, its schema and its tables one after the other before it
+        // selects the first table: seconds on a busy machine.
+        ASSERT_TRUE(spin_until([&] { return selected_name() == "MixedCase"; }, 30000)) << "first table selected";
         keep_popovers_open(workspace->pane);
     }
 
