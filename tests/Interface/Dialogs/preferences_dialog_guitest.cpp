@@ -948,7 +948,8 @@ TEST_F(PreferencesDialogTest, ChangingOnlyTheEditorFontSizeKeepsTheFamily) {
         if (desc) pango_font_description_free(desc);
         return f;
     };
-    EXPECT_TRUE(spin_until([&] { return g_ascii_strcasecmp(chosen_family().c_str(), family.c_str()) == 0; })) << chosen_family();
+    // (Each of its frames draws every family shown in its own font: seconds under the sanitizers.)
+    EXPECT_TRUE(spin_until([&] { return g_ascii_strcasecmp(chosen_family().c_str(), family.c_str()) == 0; }, 30000)) << chosen_family();
     // And its list shows that family's row, however far down the list it is.
     auto shown_selected = [&] {
         for (GtkWidget* row = gtk_widget_get_first_child(list); row; row = gtk_widget_get_next_sibling(row)) {
@@ -960,7 +961,7 @@ TEST_F(PreferencesDialogTest, ChangingOnlyTheEditorFontSizeKeepsTheFamily) {
         }
         return false;
     };
-    EXPECT_TRUE(spin_until(shown_selected));
+    EXPECT_TRUE(spin_until(shown_selected, 30000));
 
     // Only the size changes, through the chooser's size field; then "Select".
     GtkWidget* size = find_widget(GTK_WIDGET(chooser), [](GtkWidget* w) { return GTK_IS_SPIN_BUTTON(w) && gtk_widget_get_mapped(w); });

@@ -99,7 +99,8 @@ public:
             g_usleep(30000);
             return G_SOURCE_CONTINUE;
         }, &frames, nullptr);
-        EXPECT_TRUE(spin_until([&] { return frames >= 3; }));
+        // (A window that draws much, under the sanitizers on a busy machine, takes seconds a frame.)
+        EXPECT_TRUE(spin_until([&] { return frames >= 3; }, 30000));
     }
     ~SlowFrames() { gtk_widget_remove_tick_callback(GTK_WIDGET(window_), tick_); }
     int frames = 0;
