@@ -57,8 +57,16 @@ bool gtk_tooltip_critical(const gchar* domain, const gchar* message) {
            (g_strcmp0(domain, "Gtk") == 0 && g_str_has_prefix(message, "_gtk_widget_find_at_coords: assertion 'GDK_IS_SURFACE (surface)' failed"));
 }
 
+// GtkSourceView turns a buffer's highlighting off, with a critical message, when one line took it
+// more than two seconds of the clock: a test process that the machine's load kept waiting that long
+// meets it on any line. What the tests check of highlighting is what it shows, not how fast.
+bool source_view_clock_critical(const gchar* domain, const gchar* message) {
+    return g_strcmp0(domain, "GtkSourceView") == 0 && message &&
+           g_str_has_prefix(message, "Highlighting a single line took too much time");
+}
+
 gboolean critical_is_fatal(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
-    if (gtk_tooltip_critical(domain, message)) return FALSE;
+    if (gtk_tooltip_critical(domain, message) || source_view_clock_critical(domain, message)) return FALSE;
     // Where it came from, as the test ends here: the sanitizer's own report when it is built in.
     std::fprintf(stderr, "%s-CRITICAL: %s\n", domain ? domain : "", message ? message : "");
     if (__sanitizer_print_stack_trace) {
