@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 #include <gdk/x11/gdkx.h>
 #include <dlfcn.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -35,8 +36,9 @@ struct Api {
     int (*raise)(Display*, Window) = nullptr;
     Bool (*translate)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
     int (*sync)(Display*, Bool) = nullptr;
+    Bool (*query_pointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*) = nullptr;
     bool ok() const {
-        return fake_key && fake_button && fake_motion && keycode && set_focus && get_focus && raise && translate && sync;
+        return fake_key && fake_button && fake_motion && keycode && set_focus && get_focus && raise && translate && sync && query_pointer;
     }
 };
 
@@ -55,6 +57,7 @@ inline const Api& api() {
         out.raise = reinterpret_cast<decltype(out.raise)>(dlsym(x11, "XRaiseWindow"));
         out.translate = reinterpret_cast<decltype(out.translate)>(dlsym(x11, "XTranslateCoordinates"));
         out.sync = reinterpret_cast<decltype(out.sync)>(dlsym(x11, "XSync"));
+        out.query_pointer = reinterpret_cast<decltype(out.query_pointer)>(dlsym(x11, "XQueryPointer"));
         return out;
     }();
     return a;
@@ -157,6 +160,23 @@ inline void focus_window(Display* display, GtkWidget* widget) {
     if (focused != target) x.set_focus(display, target, RevertToParent, CurrentTime);
 }
 
+// What the X server does with input now, for the message of a key or click that did not arrive:
+// which window has the keyboard and which is under the pointer, beside the window of `widget`.
+inline std::string input_state(Display* display, GtkWidget* widget) {
+    const auto& x = api();
+    Window focused = 0, root = 0, child = 0;
+    int revert = 0, rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    x.get_focus(display, &focused, &revert);
+    x.query_pointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    char* text = g_strdup_printf("the keyboard is with X window 0x%lx, the pointer at %d,%d over 0x%lx (buttons and modifiers held: 0x%x); "
+                                 "the test's window is 0x%lx, its widget's 0x%lx",
+                                 focused, rx, ry, child, mask, xid_of(window_surface_of(widget)), xid_of(surface_of(widget)));
+    std::string out = text;
+    g_free(text);
+    return out;
+}
+
 }  // namespace real_keys_detail
 
 // Whether real keys can be sent to the window of `widget` (an X display and the XTest library).
@@ -188,14 +208,25 @@ inline bool send_real_key(GtkWidget* widget, guint keysym, GdkModifierType modif
     if (modifiers & GDK_ALT_MASK) held.push_back(x.keycode(display, GDK_KEY_Alt_L));
     KeyCode code = x.keycode(display, keysym);
     InputLock lock(widget);
+    Arrivals pressed({root_of(widget), native_of(widget)}, GDK_KEY_PRESS);
     Arrivals released({root_of(widget), native_of(widget)}, GDK_KEY_RELEASE);
-    focus_window(display, widget);
-    for (KeyCode m : held) x.fake_key(display, m, True, CurrentTime);
-    x.fake_key(display, code, True, CurrentTime);
-    x.fake_key(display, code, False, CurrentTime);
-    for (auto m = held.rbegin(); m != held.rend(); ++m) x.fake_key(display, *m, False, CurrentTime);
-    x.sync(display, False);
-    const bool arrived = spin_until([&] { return released.count() >= int(held.size()) + 1; }, 2000);
+    auto send = [&] {
+        focus_window(display, widget);
+        for (KeyCode m : held) x.fake_key(display, m, True, CurrentTime);
+        x.fake_key(display, code, True, CurrentTime);
+        x.fake_key(display, code, False, CurrentTime);
+        for (auto m = held.rbegin(); m != held.rend(); ++m) x.fake_key(display, *m, False, CurrentTime);
+        x.sync(display, False);
+        return spin_until([&] { return released.count() >= int(held.size()) + 1; }, 3000);
+    };
+    bool arrived = send();
+    if (!arrived && pressed.count() == 0 && released.count() == 0) {
+        // Not one of the presses reached the window, so nothing in it acted on them: the X server
+        // is told again, and the log says what it did with the input the first time.
+        fprintf(stderr, "real keys: key 0x%x did not reach the window in 3 s; %s; sent again\n", keysym,
+                input_state(display, widget).c_str());
+        arrived = send();
+    }
     spin_for(30);
     return arrived;
 }
@@ -303,6 +334,9 @@ inline bool click_real(GtkWidget* widget, double wx, double wy, guint button = G
             if (i + 1 < count) spin_for(40);
         }
         received = spin_until([&] { return pressed.count() >= count; }, 6000);
+        if (!received)
+            fprintf(stderr, "real clicks: %d of %d presses reached the window in 6 s; %s\n", pressed.count(), count,
+                    input_state(display, widget).c_str());
         spin_for(30);
     }
     park_real_pointer(gdk_display);  // the click may have destroyed `widget`

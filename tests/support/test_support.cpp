@@ -67,9 +67,12 @@ bool spin_until(const std::function<bool()>& done, int timeout_ms) {
 }
 
 void spin_for(int ms) {
+    // At least one turn of the loop: a test kept off the processor past the end by the machine's
+    // load still lets through what was ready when it asked (an answer given just before, say).
     gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
-    while (g_get_monotonic_time() < end)
+    do {
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    } while (g_get_monotonic_time() < end);
 }
 
 std::string read_file(const std::string& path) {
