@@ -28,6 +28,7 @@
 #include "Interface/Tools/dumper.hpp"
 #include "tests/Interface/Objects/Query/opened_tab.hpp"
 #include "tests/Interface/real_keys.hpp"
+#include "tests/Interface/running_job.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -821,21 +822,70 @@ TEST_F(UserKeys, EscapeClosesTheConnectionDialogTheAssistantsAndTheDumpTool) {
         ASSERT_TRUE(spin_until([&] { return (window = open()) != nullptr; }, 15000));
         // An assistant reads the databases as it opens, and Escape meanwhile asks whether to stop
         // reading (a busy machine reads for seconds): the key is for the window with nothing running.
-        // (The synchronisations read one side after the other: nothing has run for a second.)
-        if (CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(window)) {
+        // The synchronisations read one side after the other, so nothing running for a second is
+        // taken for the end; a reading that began later all the same gets the question, which is
+        // answered "Cancel" (the window stays), and Escape is pressed again once all is quiet.
+        auto quiet = [&] {
+            if (!CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(window)) return true;
             gint64 quiet_since = 0;
-            ASSERT_TRUE(spin_until([&] {
+            return spin_until([&] {
                 if (corvane_interface_assistants_assistant_get_job_running(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(window))) {
                     quiet_since = 0;
                     return false;
                 }
                 if (!quiet_since) quiet_since = g_get_monotonic_time();
                 return g_get_monotonic_time() - quiet_since > G_USEC_PER_SEC;
-            }, 60000));
+            }, 60000);
+        };
+        auto question = [] {
+            auto shown = visible_windows(ADW_TYPE_MESSAGE_DIALOG);
+            return shown.empty() ? nullptr : ADW_MESSAGE_DIALOG(shown.front());
+        };
+        // What became of the Escapes, for the message when the window stays: how many reached it,
+        // and how many came back up to it from the widget with the keyboard, unhandled on the way.
+        int reached = 0, unhandled = 0;
+        auto count_escapes = [&](GtkPropagationPhase phase, int* counter) {
+            GtkEventController* probe = gtk_event_controller_legacy_new();
+            gtk_event_controller_set_propagation_phase(probe, phase);
+            g_object_set_data(G_OBJECT(probe), "counter", counter);
+            g_signal_connect(probe, "event", G_CALLBACK(+[](GtkEventControllerLegacy* c, GdkEvent* event, gpointer) -> gboolean {
+                if (gdk_event_get_event_type(event) == GDK_KEY_PRESS && gdk_key_event_get_keyval(event) == GDK_KEY_Escape)
+                    ++*static_cast<int*>(g_object_get_data(G_OBJECT(c), "counter"));
+                return FALSE;
+            }), nullptr);
+            gtk_widget_add_controller(window, probe);
+        };
+        count_escapes(GTK_PHASE_CAPTURE, &reached);
+        count_escapes(GTK_PHASE_BUBBLE, &unhandled);
+        auto state = [&] {
+            std::string questions;
+            for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+                questions += std::string(" \"") + str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w))) + "\"";
+            GtkWidget* focus = GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window)) : nullptr;
+            return "Escape presses: " + std::to_string(reached) + " reached the window, " + std::to_string(unhandled) +
+                   " came back up to it unhandled; the keyboard is with " + (focus ? G_OBJECT_TYPE_NAME(focus) : "no widget") +
+                   "; the window is " + (GTK_IS_WINDOW(window) && gtk_window_is_active(GTK_WINDOW(window)) ? "active" : "not active") +
+                   "; questions shown:" + (questions.empty() ? " none" : questions) + "; a job runs: " +
+                   (CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(window) &&
+                            corvane_interface_assistants_assistant_get_job_running(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(window))
+                        ? "yes"
+                        : "no");
+        };
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; attempt++) {
+            ASSERT_TRUE(quiet());
+            send_real_key(window, GDK_KEY_Escape);
+            // (A window just opened on a busy machine takes its first key late.)
+            AdwMessageDialog* asked = nullptr;
+            closed = spin_until([&] { return open() == nullptr || (asked = question()) != nullptr; }, 15000) && !asked;
+            if (!asked) break;
+            answer(asked, 0);  // "Cancel"
+            ASSERT_TRUE(spin_until([&] { return question() == nullptr; }));
+            ASSERT_EQ(open(), window) << "Cancel keeps the window";
         }
-        send_real_key(window, GDK_KEY_Escape);
-        // (A window just opened on a busy machine takes its first key late.)
-        EXPECT_TRUE(spin_until([&] { return open() == nullptr; }, 15000)) << "Escape closed it";
+        EXPECT_TRUE(closed) << "Escape closed it. " << (closed ? std::string() : state());
+        // A window that stayed goes, so that the next tool's window is the one found.
+        if (!closed && open()) gtk_window_destroy(GTK_WINDOW(window));
     }
 }
 
