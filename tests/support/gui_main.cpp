@@ -43,12 +43,12 @@ void park_pointer() {
     flush(x);
 }
 
-// Every critical message ends the test, but two that GTK 4.8 itself makes and no test can keep away:
-// its tooltip, started under a pointer that a test's real click left over a window, is shown late
-// from a timer, and asks where the pointer is over its window also when that window has gone by
-// then (gdk_surface_get_device_position, then _gtk_widget_find_at_coords, on no surface). The
-// program's own calls of the first look at the surface first; it never calls the second. The messages
-// are still printed.
+// Every critical message ends the test, but GtkSourceView's one below and two that GTK 4.8 itself
+// makes and no test can keep away: its tooltip, started under a pointer that a test's real click left
+// over a window, is shown late from a timer, and asks where the pointer is over its window also when
+// that window has gone by then (gdk_surface_get_device_position, then _gtk_widget_find_at_coords, on
+// no surface). The program's own calls of the first look at the surface first; it never calls the
+// second. The messages are still printed.
 bool gtk_tooltip_critical(const gchar* domain, const gchar* message) {
     if (!message) return false;
     // Where the pointer is over the window, then which widget is there.
