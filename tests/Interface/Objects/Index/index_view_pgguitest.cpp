@@ -579,11 +579,17 @@ TEST(IndexEditor, SwitchingToThePreviewPrintsNoToolkitWarning) {
         auto tab = [&](int i) { return gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, i)); };
         // A click the busy machine did not deliver in time is clicked again (a tab clicked twice
         // stays shown).
-        auto click_tab = [&](int i) {
-            return spin_until([&] {
-                click_real(tab(i));
-                return spin_until([&] { return gtk_notebook_get_current_page(book) == i; }, 2000);
-            }, 30000);
+        // (The tabs scroll: one that does not fit beside the others is not shown, and not clicked.)
+        auto click_tab = [&](int i) -> ::testing::AssertionResult {
+            if (spin_until([&] {
+                    click_real(tab(i));
+                    return spin_until([&] { return gtk_notebook_get_current_page(book) == i; }, 2000);
+                }, 30000))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "tab " << i << " is " << (gtk_widget_get_mapped(tab(i)) ? "shown" : "not shown")
+                                                 << ", " << gtk_widget_get_width(tab(i)) << " wide, in a notebook "
+                                                 << gtk_widget_get_width(GTK_WIDGET(book)) << " wide, on page "
+                                                 << gtk_notebook_get_current_page(book);
         };
         ASSERT_TRUE(click_tab(comment));
         if (round % 2) {
